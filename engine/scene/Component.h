@@ -1,0 +1,88 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "engine/scene/Describe.h"
+#include "engine/scene/Handle.h"
+
+namespace tovrel {
+
+class Object;
+class Engine;
+class Transform;
+struct Contact;  // engine/physics
+class Collider;  // engine/physics
+
+// Every component type declares its name and how to make an empty one, so copies and files need no
+// second list of types.
+#define TOVREL_COMPONENT(Type)                                                          \
+public:                                                                                 \
+    static constexpr const char* kTypeName = #Type;                                     \
+    const char* typeName() const override { return kTypeName; }                         \
+    std::shared_ptr<::tovrel::Component> createEmpty() const override {                 \
+        return std::make_shared<Type>();                                                \
+    }                                                                                   \
+                                                                                        \
+private:
+
+class Component : public std::enable_shared_from_this<Component> {
+public:
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+    virtual ~Component() = default;
+
+    virtual const char* typeName() const = 0;
+    virtual std::shared_ptr<Component> createEmpty() const = 0;
+    // Lower values run first within each phase; equal values run in creation order.
+    virtual int order() const { return 0; }
+    // Fields and callable methods; see Describe.h.
+    virtual void describe(Describer&) {}
+
+    // Hooks, in the order of a frame (see Engine::frame).
+    virtual void onCreate() {}
+    virtual void onStart() {}
+    virtual void onPhysicsStep() {}
+    virtual void onContact(const Contact&) {}
+    virtual void onTriggerEnter(const Collider&) {}
+    virtual void onFrame() {}
+    virtual void onAfterFrame() {}
+    virtual void onDestroy() {}
+
+    Object& object() const { return *object_; }
+    Object* objectPtr() const { return object_; }
+    Transform& transform() const;
+    Engine& engine() const;
+    template <class T>
+    T* getComponent() const;
+
+    bool enabled = true;
+    // Enabled and on an object that is active through all its parents.
+    bool isActiveAndEnabled() const;
+
+    // Delayed calls of this component's own described methods, in game time.
+    void invoke(std::string_view method, float delay);
+    void invokeRepeating(std::string_view method, float delay, float interval);
+    void cancelInvoke();
+    bool isInvoking() const;
+    // Runs a described method now; false when the type has no method of that name.
+    bool callMethod(std::string_view method);
+
+    bool created() const { return created_; }
+    bool started() const { return started_; }
+    bool destroyPending() const { return destroyPending_; }
+    uint64_t sequence() const { return seq_; }
+
+private:
+    friend class Object;
+    friend class Engine;
+    Object* object_ = nullptr;
+    uint64_t seq_ = 0;
+    bool created_ = false;
+    bool started_ = false;
+    bool destroyPending_ = false;
+    bool inDispatch_ = false;
+};
+
+}  // namespace tovrel

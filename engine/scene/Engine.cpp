@@ -1,0 +1,474 @@
+#include "engine/scene/Engine.h"
+
+#include <algorithm>
+#include <cassert>
+#include <functional>
+
+#include "engine/services/Log.h"
+
+namespace tovrel {
+
+namespace {
+Engine* gCurrent = nullptr;
+
+bool dispatchBefore(const Component* a, const Component* b) {
+    int oa = a->order(), ob = b->order();
+    if (oa != ob) return oa < ob;
+    return a->sequence() < b->sequence();
+}
+
+// Collects the field addresses of one component, in description order.
+class FieldCollector final : public Describer {
+public:
+    void visitField(const FieldRef& f) override { fields.push_back(f); }
+    std::vector<FieldRef> fields;
+};
+
+void forEachObject(Object& o, const std::function<void(Object&)>& fn) {
+    fn(o);
+    for (size_t i = 0; i < o.childCount(); ++i) forEachObject(*o.child(i), fn);
+}
+}  // namespace
+
+Engine::Engine() : scene_(std::make_unique<Scene>("")), persistent_(std::make_unique<Scene>("(persistent)")) {
+    gCurrent = this;
+}
+
+Engine::~Engine() {
+    teardown(*scene_);
+    teardown(*persistent_);
+    systems_.clear();
+    systemsByType_.clear();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+Engine& Engine::current() {
+    assert(gCurrent && "no engine is running");
+    return *gCurrent;
+}
+
+bool Engine::hasCurrent() { return gCurrent != nullptr; }
+
+// ---- objects ----
+
+Object& Engine::createObject(const std::string& name, Object* parent) {
+    auto obj = std::make_shared<Object>(*this, name);
+    obj->seq_ = nextSeq_++;
+    Object& ref = *obj;
+    if (parent) {
+        obj->parent_ = parent;
+        parent->children_.push_back(std::move(obj));
+    } else {
+        Scene* target = building_ ? building_ : scene_.get();
+        obj->scene_ = target;
+        target->roots_.push_back(std::move(obj));
+    }
+    return ref;
+}
+
+void Engine::componentAttached(Component& c) {
+    c.seq_ = nextSeq_++;
+    if (holdCreate_ > 0) {
+        deferredCreate_.push_back(&c);
+        return;
+    }
+    std::vector<Component*> one{&c};
+    createPending(one);
+}
+
+// Joins the dispatch and creates those on active objects, in creation order.
+void Engine::createPending(std::vector<Component*>& list) {
+    for (Component* c : list) {
+        if (walking_) {
+            pendingDispatch_.push_back(c);
+        } else {
+            insertDispatch(c);
+        }
+        c->inDispatch_ = true;
+        unstarted_.push_back(c);
+    }
+    for (Component* c : list) {
+        if (!c->created_ && !c->destroyPending_ && c->object_->activeInHierarchy()) {
+            c->created_ = true;
+            c->onCreate();
+        }
+    }
+}
+
+void Engine::flushDeferredCreates() {
+    if (holdCreate_ > 0 || building_) return;
+    std::vector<Component*> list;
+    list.swap(deferredCreate_);
+    createPending(list);
+}
+
+void Engine::insertDispatch(Component* c) {
+    auto it = std::upper_bound(dispatch_.begin(), dispatch_.end(), c, dispatchBefore);
+    dispatch_.insert(it, c);
+}
+
+void Engine::objectActivated(Object& o) {
+    std::vector<Component*> toCreate;
+    std::function<void(Object&)> walk = [&](Object& x) {
+        if (!x.activeSelf()) return;
+        for (auto& c : x.components_)
+            if (!c->created_ && c->inDispatch_ && !c->destroyPending_) toCreate.push_back(c.get());
+        for (auto& ch : x.children_) walk(*ch);
+    };
+    walk(o);
+    std::sort(toCreate.begin(), toCreate.end(), [](auto* a, auto* b) { return a->sequence() < b->sequence(); });
+    for (Component* c : toCreate) {
+        if (c->created_) continue;
+        c->created_ = true;
+        c->onCreate();
+    }
+}
+
+void Engine::copySubtree(const Object& src, Object* parent, std::vector<std::pair<const Object*, Object*>>& map) {
+    Object& dst = createObject(src.name, parent);
+    dst.tag = src.tag;
+    dst.layer = src.layer;
+    dst.active_ = src.active_;
+    dst.transform_.localPosition = src.transform_.localPosition;
+    dst.transform_.localRotation = src.transform_.localRotation;
+    dst.transform_.localScale = src.transform_.localScale;
+    map.emplace_back(&src, &dst);
+    for (auto& c : src.components_) {
+        if (c->destroyPending_) continue;
+        auto copy = c->createEmpty();
+        copy->enabled = c->enabled;
+        FieldCollector from, to;
+        c->describe(from);
+        copy->describe(to);
+        assert(from.fields.size() == to.fields.size());
+        for (size_t i = 0; i < from.fields.size() && i < to.fields.size(); ++i)
+            to.fields[i].type->copy(to.fields[i].ptr, from.fields[i].ptr);
+        dst.addComponent(std::move(copy));
+    }
+    for (auto& ch : src.children_)
+        if (!ch->destroyPending_) copySubtree(*ch, &dst, map);
+}
+
+Object& Engine::instantiate(const Object& original, Object* parent) {
+    ++holdCreate_;
+    std::vector<std::pair<const Object*, Object*>> map;
+    copySubtree(original, parent, map);
+    auto mapped = [&](Object* o) -> Object* {
+        for (auto& [s, d] : map)
+            if (s == o) return d;
+        return nullptr;
+    };
+    // References into the copied subtree now point at the copies.
+    for (auto& [src, dst] : map) {
+        for (auto& c : dst->components_) {
+            FieldCollector fields;
+            c->describe(fields);
+            for (auto& f : fields.fields) {
+                f.type->forEachHandle(f.ptr, [&](HandleBase& h) {
+                    Object* target = h.targetObject();
+                    Object* copy = target ? mapped(target) : nullptr;
+                    if (!copy) return;
+                    if (!h.isComponentHandle()) {
+                        h.retargetObject(copy);
+                        return;
+                    }
+                    Component* tc = h.targetComponent();
+                    const auto& srcComps = target->components_;
+                    for (size_t i = 0, j = 0; i < srcComps.size(); ++i) {
+                        if (srcComps[i]->destroyPending_) continue;
+                        if (srcComps[i].get() == tc) {
+                            if (j < copy->components_.size()) h.retargetComponent(copy->components_[j].get());
+                            break;
+                        }
+                        ++j;
+                    }
+                });
+            }
+        }
+    }
+    Object& root = *map.front().second;
+    --holdCreate_;
+    flushDeferredCreates();
+    return root;
+}
+
+Object& Engine::instantiate(const Object& original, const Vec3& position, const Quat& rotation, Object* parent) {
+    // Place before the components are created, so their set-up sees the final position.
+    ++holdCreate_;
+    Object& root = instantiate(original, parent);
+    root.transform().setPosition(position);
+    root.transform().setRotation(rotation);
+    --holdCreate_;
+    flushDeferredCreates();
+    return root;
+}
+
+void Engine::destroy(Object& object) {
+    if (object.destroyPending_) return;
+    forEachObject(object, [](Object& o) {
+        o.destroyPending_ = true;
+        for (auto& c : o.components_) c->destroyPending_ = true;
+    });
+    pendingDestroyObjects_.emplace_back(&object);
+    if (!inFrame_) applyDestroys();
+}
+
+void Engine::destroy(Component& component) {
+    if (component.destroyPending_) return;
+    component.destroyPending_ = true;
+    pendingDestroyComponents_.emplace_back(&component);
+    if (!inFrame_) applyDestroys();
+}
+
+void Engine::applyDestroys() {
+    while (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty()) {
+        auto comps = std::move(pendingDestroyComponents_);
+        auto objs = std::move(pendingDestroyObjects_);
+        pendingDestroyComponents_.clear();
+        pendingDestroyObjects_.clear();
+        std::vector<std::shared_ptr<Component>> keepComps;
+        for (auto& h : comps) {
+            Component* c = h.get();
+            if (!c) continue;
+            if (c->created_) c->onDestroy();
+            keepComps.push_back(c->shared_from_this());
+        }
+        std::vector<std::shared_ptr<Object>> keepObjs;
+        for (auto& h : objs) {
+            Object* o = h.get();
+            if (!o) continue;
+            forEachObject(*o, [](Object& x) {
+                for (auto& c : x.components_)
+                    if (c->created_) c->onDestroy();
+            });
+            keepObjs.push_back(o->shared_from_this());
+        }
+        auto dead = [](Component* c) { return c->destroyPending_; };
+        std::erase_if(dispatch_, dead);
+        std::erase_if(pendingDispatch_, dead);
+        std::erase_if(unstarted_, dead);
+        std::erase_if(deferredCreate_, dead);
+        for (auto& c : keepComps) std::erase(c->object_->components_, c);
+        for (auto& o : keepObjs) {
+            if (o->parent_) {
+                std::erase(o->parent_->children_, o);
+            } else if (o->scene_) {
+                std::erase(o->scene_->roots_, o);
+            }
+            o->parent_ = nullptr;
+        }
+        // keepComps and keepObjs release the last owners here.
+    }
+}
+
+void Engine::teardown(Scene& s) {
+    auto roots = s.roots_;
+    for (auto& r : roots) {
+        if (!r->destroyPending_) {
+            forEachObject(*r, [](Object& o) {
+                o.destroyPending_ = true;
+                for (auto& c : o.components_) c->destroyPending_ = true;
+            });
+        }
+        pendingDestroyObjects_.emplace_back(r.get());
+    }
+    bool was = inFrame_;
+    inFrame_ = false;
+    applyDestroys();
+    inFrame_ = was;
+    s.roots_.clear();
+}
+
+void Engine::dontDestroyOnLoad(Object& object) {
+    Object* root = &object;
+    while (root->parent_) root = root->parent_;
+    if (root->scene_ == persistent_.get()) return;
+    auto self = root->shared_from_this();
+    if (root->scene_) std::erase(root->scene_->roots_, self);
+    root->scene_ = persistent_.get();
+    persistent_->roots_.push_back(self);
+}
+
+void Engine::collectTagged(const std::vector<std::shared_ptr<Object>>& roots, const std::string& tag,
+                           std::vector<Object*>& out, bool firstOnly) const {
+    for (auto& r : roots) {
+        std::function<bool(Object&)> walk = [&](Object& o) {
+            if (o.destroyPending_ || !o.activeSelf()) return false;
+            if (o.tag == tag) {
+                out.push_back(&o);
+                if (firstOnly) return true;
+            }
+            for (auto& ch : o.children_)
+                if (walk(*ch)) return true;
+            return false;
+        };
+        if (walk(*r) && firstOnly) return;
+    }
+}
+
+Object* Engine::findWithTag(const std::string& tag) const {
+    std::vector<Object*> out;
+    collectTagged(scene_->roots_, tag, out, true);
+    if (out.empty()) collectTagged(persistent_->roots_, tag, out, true);
+    return out.empty() ? nullptr : out.front();
+}
+
+std::vector<Object*> Engine::findAllWithTag(const std::string& tag) const {
+    std::vector<Object*> out;
+    collectTagged(scene_->roots_, tag, out, false);
+    collectTagged(persistent_->roots_, tag, out, false);
+    return out;
+}
+
+Object* Engine::findRoot(const std::string& name) const {
+    for (auto* s : {scene_.get(), persistent_.get()})
+        for (auto& r : s->roots_)
+            if (r->name == name && !r->destroyPending_) return r.get();
+    return nullptr;
+}
+
+Object* Engine::findPath(const std::string& path) const {
+    size_t slash = path.find('/');
+    Object* root = findRoot(path.substr(0, slash));
+    if (!root || slash == std::string::npos) return root;
+    return root->findPath(std::string_view(path).substr(slash + 1));
+}
+
+std::vector<Component*> Engine::dispatchList() const { return dispatch_; }
+
+// ---- scenes ----
+
+bool Engine::loadScene(const std::string& name) {
+    if (!registry_.canLoad(name)) {
+        log::info("Scene " + name + " cannot be loaded: no such scene");
+        return false;
+    }
+    pendingLoad_ = name;
+    return true;
+}
+
+bool Engine::loadSceneNow(const std::string& name) {
+    pendingLoad_.clear();
+    return buildAndSwap(name);
+}
+
+void Engine::resetScene(const std::string& name) {
+    for (auto& s : systems_) s->sceneUnloading(*this);
+    teardown(*scene_);
+    scene_ = std::make_unique<Scene>(name);
+    time_.physicsStep = Time::kDefaultPhysicsStep;
+    for (auto& s : systems_) s->sceneLoaded(*this);
+}
+
+bool Engine::buildAndSwap(const std::string& name) {
+    const SceneRegistry::Builder* builder = registry_.find(name);
+    if (!builder) {
+        log::info("Scene " + name + " cannot be loaded: no such scene");
+        return false;
+    }
+    auto next = std::make_unique<Scene>(name);
+    auto savedDeferred = std::move(deferredCreate_);
+    deferredCreate_.clear();
+    building_ = next.get();
+    ++holdCreate_;
+    std::string failure;
+    try {
+        (*builder)(*this, *next);
+    } catch (const std::exception& e) {
+        failure = e.what();
+    }
+    --holdCreate_;
+    building_ = nullptr;
+    auto created = std::move(deferredCreate_);
+    deferredCreate_ = std::move(savedDeferred);
+    if (!failure.empty()) {
+        log::error("Scene " + name + " could not be loaded: " + failure);
+        return false;  // `next` and everything built in it go away here
+    }
+    for (auto& s : systems_) s->sceneUnloading(*this);
+    teardown(*scene_);
+    scene_ = std::move(next);
+    time_.physicsStep = scene_->physicsStep.value_or(Time::kDefaultPhysicsStep);
+    createPending(created);
+    for (auto& s : systems_) s->sceneLoaded(*this);
+    return true;
+}
+
+void Engine::switchScene() {
+    if (pendingLoad_.empty()) return;
+    std::string name = std::move(pendingLoad_);
+    pendingLoad_.clear();
+    buildAndSwap(name);
+}
+
+// ---- the frame ----
+
+template <class Fn>
+void Engine::dispatch(Fn&& fn) {
+    walking_ = true;
+    for (size_t i = 0; i < dispatch_.size(); ++i) {
+        Component* c = dispatch_[i];
+        if (c->destroyPending_ || !c->created_ || !c->started_ || !c->isActiveAndEnabled()) continue;
+        fn(*c);
+    }
+    walking_ = false;
+}
+
+void Engine::endPhase() {
+    applyDestroys();
+    if (!pendingDispatch_.empty()) {
+        auto pending = std::move(pendingDispatch_);
+        pendingDispatch_.clear();
+        for (Component* c : pending)
+            if (!c->destroyPending_) insertDispatch(c);
+    }
+}
+
+void Engine::runStarts() {
+    // Components created by a set-up start in the same pass.
+    for (int pass = 0; pass < 16 && !unstarted_.empty(); ++pass) {
+        std::vector<Component*> ready;
+        for (Component* c : unstarted_)
+            if (c->created_ && !c->destroyPending_ && c->isActiveAndEnabled()) ready.push_back(c);
+        if (ready.empty()) return;
+        std::sort(ready.begin(), ready.end(), dispatchBefore);
+        std::erase_if(unstarted_, [&](Component* c) { return std::find(ready.begin(), ready.end(), c) != ready.end(); });
+        walking_ = true;
+        for (Component* c : ready) {
+            if (c->destroyPending_ || c->started_) continue;
+            c->started_ = true;
+            c->onStart();
+        }
+        walking_ = false;
+        endPhase();
+    }
+}
+
+void Engine::frame(float unscaledSeconds) {
+    inFrame_ = true;
+    ++frameCount_;
+    for (auto& s : systems_) s->beginFrame(*this);
+    int steps = time_.beginFrame(unscaledSeconds);
+    // Set-up runs before a component's first physics step as well as before its first frame.
+    runStarts();
+    for (int i = 0; i < steps; ++i) {
+        time_.setInPhysicsStep(true);
+        dispatch([](Component& c) { c.onPhysicsStep(); });
+        endPhase();
+        for (auto& s : systems_) s->physicsStep(*this, time_.physicsStep);
+        endPhase();
+        time_.setInPhysicsStep(false);
+    }
+    runStarts();
+    dispatch([](Component& c) { c.onFrame(); });
+    endPhase();
+    time_.runDueCalls();
+    endPhase();
+    dispatch([](Component& c) { c.onAfterFrame(); });
+    endPhase();
+    for (auto& s : systems_) s->render(*this);
+    inFrame_ = false;
+    switchScene();
+}
+
+}  // namespace tovrel

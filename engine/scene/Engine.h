@@ -1,0 +1,151 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Object.h"
+#include "engine/scene/Scene.h"
+#include "engine/scene/SceneRegistry.h"
+#include "engine/time/Time.h"
+
+namespace tovrel {
+
+class Engine;
+
+// A backend or world that takes part in the frame (input, physics, rendering, audio, UI).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    // First in a frame: read input, poll devices.
+    virtual void beginFrame(Engine&) {}
+    // Once per physics step, after the components' steps: step the world, deliver events.
+    virtual void physicsStep(Engine&, float /*stepSeconds*/) {}
+    // After the frame's logic and deferred destroys.
+    virtual void render(Engine&) {}
+    // The active scene is about to be torn down (its objects are still there).
+    virtual void sceneUnloading(Engine&) {}
+    // A new scene was loaded and its components created.
+    virtual void sceneLoaded(Engine&) {}
+};
+
+// The generic runtime: objects, components, the frame, scenes and systems. One engine is current
+// at a time; the game's class statics and services reach it through Engine::current().
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& current();
+    static bool hasCurrent();
+
+    Time& time() { return time_; }
+    SceneRegistry& scenes() { return registry_; }
+
+    // Systems, one of each type, called in the order they were added.
+    template <class S>
+    S& addSystem(std::unique_ptr<S> s) {
+        S& ref = *s;
+        systemsByType_[std::type_index(typeid(S))] = s.get();
+        systems_.push_back(std::move(s));
+        return ref;
+    }
+    template <class S>
+    S* system() const {
+        auto it = systemsByType_.find(std::type_index(typeid(S)));
+        return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
+    }
+    // Registers an existing system under another type too (a backend under its interface).
+    template <class Interface, class S>
+    void aliasSystem(S& s) {
+        systemsByType_[std::type_index(typeid(Interface))] = static_cast<Interface*>(&s);
+    }
+
+    // Scenes.
+    Scene& scene() { return *scene_; }
+    const std::string& activeSceneName() const { return scene_->name(); }
+    bool canLoadScene(const std::string& name) const { return registry_.canLoad(name); }
+    // Replaces the active scene at the end of this frame. False (and a log line) for an unknown name.
+    bool loadScene(const std::string& name);
+    // Replaces the active scene now (start-up, tests). False when the scene is unknown or its
+    // builder failed; the engine then stays in the scene it was in.
+    bool loadSceneNow(const std::string& name);
+    const std::string& pendingSceneLoad() const { return pendingLoad_; }
+    // Starts an empty scene of this name (tests and tools).
+    void resetScene(const std::string& name);
+
+    // Objects. A new object joins the active scene (or the scene being built) as a root,
+    // or becomes a child of `parent`.
+    Object& createObject(const std::string& name, Object* parent = nullptr);
+    // Copies `original` and its subtree with every described field; references that point inside
+    // the subtree are remapped to the copies. The copy is placed at the world position and rotation.
+    Object& instantiate(const Object& original, const Vec3& position, const Quat& rotation,
+                        Object* parent = nullptr);
+    Object& instantiate(const Object& original, Object* parent = nullptr);
+    // Deferred to the end of the current phase.
+    void destroy(Object& object);
+    void destroy(Component& component);
+    // Moves the object's root to the persistent root, which survives scene loads.
+    void dontDestroyOnLoad(Object& object);
+    Object* findWithTag(const std::string& tag) const;
+    std::vector<Object*> findAllWithTag(const std::string& tag) const;
+    // Root objects by name, in the active scene then the persistent root.
+    Object* findRoot(const std::string& name) const;
+    Object* findPath(const std::string& path) const;
+    const std::vector<std::shared_ptr<Object>>& persistentRoots() const { return persistent_->roots(); }
+    const Scene* persistentScene() const { return persistent_.get(); }
+
+    // One frame with `unscaledSeconds` of real time.
+    void frame(float unscaledSeconds);
+    uint64_t frameCount() const { return frameCount_; }
+    // Components in dispatch order (tests, tools).
+    std::vector<Component*> dispatchList() const;
+
+    // Called by Object.
+    void componentAttached(Component& c);
+    void objectActivated(Object& o);
+
+private:
+    void endPhase();
+    void runStarts();
+    template <class Fn>
+    void dispatch(Fn&& fn);
+    void applyDestroys();
+    void destroyNow(Object& o);
+    void createPending(std::vector<Component*>& list);
+    void flushDeferredCreates();
+    void teardown(Scene& s);
+    void copySubtree(const Object& src, Object* parent, std::vector<std::pair<const Object*, Object*>>& map);
+    void insertDispatch(Component* c);
+    void switchScene();
+    bool buildAndSwap(const std::string& name);
+    void collectTagged(const std::vector<std::shared_ptr<Object>>& roots, const std::string& tag,
+                       std::vector<Object*>& out, bool firstOnly) const;
+    std::vector<std::shared_ptr<Object>>& rootsOf(Scene& s) { return s.roots_; }
+
+    Time time_;
+    SceneRegistry registry_;
+    std::unique_ptr<Scene> scene_;
+    std::unique_ptr<Scene> persistent_;
+    Scene* building_ = nullptr;
+    std::vector<std::unique_ptr<EngineSystem>> systems_;
+    std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
+    std::vector<Component*> dispatch_;
+    std::vector<Component*> pendingDispatch_;
+    std::vector<Handle<Object>> pendingDestroyObjects_;
+    std::vector<Handle<Component>> pendingDestroyComponents_;
+    std::vector<Component*> unstarted_;
+    std::vector<Component*> deferredCreate_;
+    int holdCreate_ = 0;
+    bool inFrame_ = false;
+    std::string pendingLoad_;
+    uint64_t nextSeq_ = 1;
+    uint64_t frameCount_ = 0;
+    bool walking_ = false;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,27 @@
+#pragma once
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace tovrel {
+
+class Object;
+
+// The objects of one loaded scene. The engine owns the active scene and the persistent root.
+class Scene {
+public:
+    explicit Scene(std::string name) : name_(std::move(name)) {}
+    const std::string& name() const { return name_; }
+    const std::vector<std::shared_ptr<Object>>& roots() const { return roots_; }
+    // The scene's physics step in seconds of game time, when it sets one.
+    std::optional<float> physicsStep;
+
+private:
+    friend class Engine;
+    friend class Object;
+    std::string name_;
+    std::vector<std::shared_ptr<Object>> roots_;
+};
+
+}  // namespace tovrel

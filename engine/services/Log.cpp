@@ -1,0 +1,58 @@
+#include "engine/services/Log.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+#include <mutex>
+#include <utility>
+
+namespace tovrel::log {
+namespace {
+std::mutex mtx;  // the analytics check may answer off the main loop
+std::ofstream file;
+bool toStderr = true;
+bool capturing = false;
+std::vector<std::string> captured;
+
+void write(std::string_view level, std::string_view line) {
+    std::lock_guard lock(mtx);
+    std::string text = std::string(level) + ": " + std::string(line);
+    if (toStderr) std::cerr << text << '\n';
+    if (file.is_open()) {
+        file << text << '\n';
+        file.flush();
+    }
+    if (capturing) captured.push_back(text);
+}
+}  // namespace
+
+void info(std::string_view line) { write("info", line); }
+void error(std::string_view line) { write("error", line); }
+
+void setFile(const std::filesystem::path& path) {
+    std::lock_guard lock(mtx);
+    if (file.is_open()) file.close();
+    if (path.empty()) return;
+    std::error_code ec;
+    std::filesystem::create_directories(path.parent_path(), ec);
+    file.open(path, std::ios::app);
+}
+
+void setStderr(bool on) {
+    std::lock_guard lock(mtx);
+    toStderr = on;
+}
+
+void startCapture() {
+    std::lock_guard lock(mtx);
+    capturing = true;
+    captured.clear();
+}
+
+std::vector<std::string> stopCapture() {
+    std::lock_guard lock(mtx);
+    capturing = false;
+    return std::exchange(captured, {});
+}
+
+}  // namespace tovrel::log

@@ -1,0 +1,357 @@
+#include "engine/store/PreferenceStore.h"
+
+#include <sqlite3.h>
+
+#include <cmath>
+#include <ctime>
+#include <limits>
+#include <system_error>
+
+#include "engine/services/Log.h"
+
+namespace tovrel {
+namespace {
+
+constexpr const char* kMemory = ":memory:";
+
+bool isDamaged(int rc) {
+    rc &= 0xff;
+    return rc == SQLITE_CORRUPT || rc == SQLITE_NOTADB;
+}
+
+// Errors that say the file itself cannot serve as a store, so it is moved aside.
+bool isUnusableFile(int rc) {
+    rc &= 0xff;
+    return isDamaged(rc) || rc == SQLITE_CANTOPEN || rc == SQLITE_READONLY;
+}
+
+std::filesystem::path asideName(const std::filesystem::path& file) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
+    std::filesystem::path base = file;
+    base += std::string(".corrupt-") + stamp;
+    std::filesystem::path candidate = base;
+    std::error_code ec;
+    for (int n = 1; std::filesystem::exists(candidate, ec); ++n) {
+        candidate = base;
+        candidate += "-" + std::to_string(n);
+    }
+    return candidate;
+}
+
+std::filesystem::path withSuffix(const std::filesystem::path& file, const char* suffix) {
+    std::filesystem::path p = file;
+    p += suffix;
+    return p;
+}
+
+// Keeps a statement reusable whatever path leaves the scope.
+struct StatementReset {
+    sqlite3_stmt* stmt;
+    ~StatementReset() {
+        sqlite3_reset(stmt);
+        sqlite3_clear_bindings(stmt);
+    }
+};
+
+// A key stays alive for the whole step; an empty one must still bind as text, not NULL.
+void bindKey(sqlite3_stmt* stmt, std::string_view key) {
+    sqlite3_bind_text(stmt, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+}
+
+std::unique_ptr<PreferenceStore>& globalSlot() {
+    static std::unique_ptr<PreferenceStore> slot;
+    return slot;
+}
+
+}  // namespace
+
+PreferenceStore::PreferenceStore(std::filesystem::path file, Options options)
+    : file_(std::move(file)), options_(options) {
+    if (file_.empty()) {
+        openDb(kMemory);
+        return;
+    }
+    std::error_code ec;
+    if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    int rc = ec ? SQLITE_CANTOPEN : openDb(file_.string());
+    if (rc == SQLITE_OK) {
+        onDisk_ = true;
+        return;
+    }
+    if (isUnusableFile(rc) && std::filesystem::exists(file_, ec)) {
+        recover(why_);
+        return;
+    }
+    log::info("preference store " + file_.string() + " could not be opened (" +
+              (ec ? ec.message() : why_) + "); progress and settings are kept in memory for this run");
+    openDb(kMemory);
+}
+
+PreferenceStore::~PreferenceStore() {
+    finish();
+    closeDb();
+}
+
+int PreferenceStore::openDb(const std::string& name) {
+    closeDb();
+    int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    if (rc != SQLITE_OK) {
+        why_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
+        closeDb();
+        return rc;
+    }
+    sqlite3_busy_timeout(db_, static_cast<int>(options_.busyTimeout.count()));
+    if (sqlite3_db_readonly(db_, "main") == 1) {
+        why_ = "read-only";
+        closeDb();
+        return SQLITE_READONLY;
+    }
+    // Reading every page is what reveals a damaged file; a store is small enough for it.
+    std::string verdict;
+    rc = sqlite3_exec(
+        db_, "PRAGMA quick_check(1)",
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+            return 0;
+        },
+        &verdict, nullptr);
+    if (rc == SQLITE_OK && verdict != "ok") {
+        why_ = "integrity check: " + verdict;
+        rc = SQLITE_CORRUPT;
+    } else if (rc != SQLITE_OK) {
+        why_ = sqlite3_errmsg(db_);
+    }
+    if (rc != SQLITE_OK && (rc & 0xff) != SQLITE_BUSY) {
+        closeDb();
+        return rc;
+    }
+    // Switching to WAL can meet another process's lock; it then stays as it is, which is still safe.
+    sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+    sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    if (!prepare()) {
+        rc = sqlite3_errcode(db_);
+        if ((rc & 0xff) != SQLITE_BUSY) {
+            // A table of another shape is as unreadable to us as garbage.
+            why_ = sqlite3_errmsg(db_);
+            closeDb();
+            return isUnusableFile(rc) ? rc : SQLITE_CORRUPT;
+        }
+    }
+    return SQLITE_OK;
+}
+
+bool PreferenceStore::prepare() {
+    if (ready_) return true;
+    if (!db_) return false;
+    if (sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
+                     nullptr, nullptr, nullptr) != SQLITE_OK)
+        return false;
+    auto make = [this](const char* sql, sqlite3_stmt** out) {
+        return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
+    };
+    if (!make("SELECT value FROM prefs WHERE key = ?1", &select_) ||
+        !make("INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
+              &upsert_) ||
+        !make("DELETE FROM prefs WHERE key = ?1", &erase_)) {
+        sqlite3_finalize(select_);
+        sqlite3_finalize(upsert_);
+        sqlite3_finalize(erase_);
+        select_ = upsert_ = erase_ = nullptr;
+        return false;
+    }
+    ready_ = true;
+    return true;
+}
+
+void PreferenceStore::closeDb() {
+    sqlite3_finalize(select_);
+    sqlite3_finalize(upsert_);
+    sqlite3_finalize(erase_);
+    select_ = upsert_ = erase_ = nullptr;
+    ready_ = false;
+    if (db_) sqlite3_close_v2(db_);
+    db_ = nullptr;
+}
+
+void PreferenceStore::recover(const std::string& reason) {
+    closeDb();
+    if (file_.empty()) {
+        openDb(kMemory);
+        return;
+    }
+    onDisk_ = false;
+    std::filesystem::path aside = asideName(file_);
+    std::error_code ec;
+    std::filesystem::rename(file_, aside, ec);
+    if (ec) {
+        log::info("preference store " + file_.string() + " could not be read (" + reason +
+                  ") nor moved aside (" + ec.message() + "); progress and settings are kept in memory for this run");
+        openDb(kMemory);
+        return;
+    }
+    // A journal left beside the old file would be replayed into the fresh one.
+    std::error_code ignored;
+    std::filesystem::rename(withSuffix(file_, "-wal"), withSuffix(aside, "-wal"), ignored);
+    std::filesystem::remove(withSuffix(file_, "-shm"), ignored);
+    std::filesystem::remove(withSuffix(file_, "-journal"), ignored);
+    if (openDb(file_.string()) == SQLITE_OK) {
+        onDisk_ = true;
+        log::info("preference store " + file_.string() + " could not be read (" + reason + "); moved it to " +
+                  aside.string() + " and started a fresh store");
+        return;
+    }
+    log::info("preference store " + file_.string() + " could not be read (" + reason + "); moved it to " +
+              aside.string() + " but a fresh store could not be made (" + why_ +
+              "); progress and settings are kept in memory for this run");
+    openDb(kMemory);
+}
+
+PreferenceStore::Value PreferenceStore::readStoredValue(sqlite3_stmt* stmt) {
+    switch (sqlite3_column_type(stmt, 0)) {
+        case SQLITE_INTEGER: {
+            sqlite3_int64 v = sqlite3_column_int64(stmt, 0);
+            if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
+                return {Kind::Other};
+            return {Kind::Int, static_cast<std::int32_t>(v)};
+        }
+        case SQLITE_FLOAT:
+            return {Kind::Float, 0, static_cast<float>(sqlite3_column_double(stmt, 0))};
+        case SQLITE_NULL:  // SQLite keeps a NaN as NULL, and only a NaN float ever writes one
+            return {Kind::Float, 0, std::numeric_limits<float>::quiet_NaN()};
+        default:
+            return {Kind::Other};
+    }
+}
+
+std::optional<PreferenceStore::Value> PreferenceStore::lookup(std::string_view key) {
+    if (auto it = pending_.find(key); it != pending_.end()) {
+        if (it->second.kind == Kind::Erased) return std::nullopt;
+        return it->second;
+    }
+    if (!prepare()) return std::nullopt;
+    int rc;
+    {
+        StatementReset guard{select_};
+        bindKey(select_, key);
+        rc = sqlite3_step(select_);
+        if (rc == SQLITE_ROW) return readStoredValue(select_);
+        if (rc == SQLITE_DONE) return std::nullopt;
+        why_ = sqlite3_errmsg(db_);
+    }
+    if (isDamaged(rc) && onDisk_) {
+        recover(why_);
+    } else {
+        log::info("preference store: could not read \"" + std::string(key) + "\" (" + why_ + ")");
+    }
+    return std::nullopt;
+}
+
+void PreferenceStore::put(std::string_view key, Value value) {
+    if (auto it = pending_.find(key); it != pending_.end())
+        it->second = value;
+    else
+        pending_.emplace(std::string(key), value);
+}
+
+std::int32_t PreferenceStore::getInt(std::string_view key, std::int32_t defaultValue) {
+    auto v = lookup(key);
+    return v && v->kind == Kind::Int ? v->i : defaultValue;
+}
+
+float PreferenceStore::getFloat(std::string_view key, float defaultValue) {
+    auto v = lookup(key);
+    return v && v->kind == Kind::Float ? v->f : defaultValue;
+}
+
+void PreferenceStore::setInt(std::string_view key, std::int32_t value) { put(key, {Kind::Int, value}); }
+void PreferenceStore::setFloat(std::string_view key, float value) { put(key, {Kind::Float, 0, value}); }
+void PreferenceStore::deleteKey(std::string_view key) { put(key, {Kind::Erased}); }
+bool PreferenceStore::hasKey(std::string_view key) { return lookup(key).has_value(); }
+
+int PreferenceStore::commitPending() {
+    if (!prepare()) {
+        why_ = db_ ? sqlite3_errmsg(db_) : "no database";
+        return db_ ? sqlite3_errcode(db_) : SQLITE_ERROR;
+    }
+    auto fail = [this](int rc) {
+        why_ = sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return rc;
+    };
+    int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    for (const auto& [key, value] : pending_) {
+        sqlite3_stmt* stmt = value.kind == Kind::Erased ? erase_ : upsert_;
+        StatementReset guard{stmt};
+        bindKey(stmt, key);
+        if (value.kind == Kind::Int) sqlite3_bind_int(stmt, 2, value.i);
+        if (value.kind == Kind::Float) sqlite3_bind_double(stmt, 2, value.f);
+        rc = sqlite3_step(stmt);
+        if (rc != SQLITE_DONE) return fail(rc);
+    }
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    return SQLITE_OK;
+}
+
+bool PreferenceStore::flush() {
+    if (pending_.empty()) return true;
+    int rc = commitPending();
+    if (isDamaged(rc) && onDisk_) {
+        recover(why_);
+        rc = commitPending();
+    }
+    std::string count = std::to_string(pending_.size());
+    if (rc == SQLITE_OK) {
+        pending_.clear();
+        if (flushFailed_) log::info("preference store: saved " + count + " values that had been kept back");
+        flushFailed_ = false;
+        return true;
+    }
+    log::info("preference store: could not save " + count + " values (" + why_ +
+              "); keeping them for the next flush");
+    flushFailed_ = true;
+    return false;
+}
+
+void PreferenceStore::finish() {
+    if (!onDisk_) return;
+    if (!flush())
+        log::info("preference store: closing " + file_.string() + " with " + std::to_string(pending_.size()) +
+                  " values unsaved");
+    onDisk_ = false;
+}
+
+void PreferenceStore::close() {
+    if (!onDisk_) return;
+    finish();
+    openDb(kMemory);
+}
+
+PreferenceStore& PreferenceStore::global() {
+    auto& slot = globalSlot();
+    if (!slot) slot = std::make_unique<PreferenceStore>();
+    return *slot;
+}
+
+PreferenceStore& PreferenceStore::openGlobal(const std::filesystem::path& file, Options options) {
+    auto& slot = globalSlot();
+    slot.reset();  // the old store commits before the new one reads
+    slot = std::make_unique<PreferenceStore>(file, options);
+    return *slot;
+}
+
+std::unique_ptr<PreferenceStore> PreferenceStore::replaceGlobal(std::unique_ptr<PreferenceStore> store) {
+    return std::exchange(globalSlot(), std::move(store));
+}
+
+PreferenceStore::ScopedGlobal::ScopedGlobal(const std::filesystem::path& file, Options options)
+    : previous_(replaceGlobal(std::make_unique<PreferenceStore>(file, options))) {}
+
+PreferenceStore::ScopedGlobal::~ScopedGlobal() { replaceGlobal(std::move(previous_)); }
+
+}  // namespace tovrel

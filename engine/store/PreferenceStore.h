@@ -1,0 +1,103 @@
+#pragma once
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tovrel {
+
+// Small durable key-value store on SQLite: 32-bit ints and floats under case-sensitive keys.
+//
+// A key holds one kind at a time; writing the other kind replaces it. Reading a key with the
+// wrong kind gives the caller's default, as if the key were missing (hasKey still says it
+// exists), so an int is never silently reinterpreted as a float or the reverse.
+//
+// Writes are buffered until flush(), which commits them in one durable transaction
+// (WAL, synchronous=FULL). A flush that cannot commit (another process holds the lock past
+// the busy timeout, disk full) keeps the writes in memory, logs one line and tries again at
+// the next flush. Reads see buffered writes. Main thread only.
+class PreferenceStore {
+public:
+    struct Options {
+        std::chrono::milliseconds busyTimeout{1000};
+    };
+
+    // An empty path makes an in-memory store that nothing persists.
+    explicit PreferenceStore(std::filesystem::path file = {}, Options options = {});
+    PreferenceStore(const PreferenceStore&) = delete;
+    PreferenceStore& operator=(const PreferenceStore&) = delete;
+    ~PreferenceStore();  // flushes what is still buffered
+
+    std::int32_t getInt(std::string_view key, std::int32_t defaultValue = 0);
+    float getFloat(std::string_view key, float defaultValue = 0.0f);
+    void setInt(std::string_view key, std::int32_t value);
+    void setFloat(std::string_view key, float value);
+    bool hasKey(std::string_view key);
+    void deleteKey(std::string_view key);
+
+    // True when every buffered write is on disk.
+    bool flush();
+    // Flushes and closes the file; the store then works in memory only.
+    void close();
+
+    const std::filesystem::path& file() const { return file_; }
+    std::size_t pendingWrites() const { return pending_.size(); }
+
+    // The store the game uses. Until openGlobal() is called it is an in-memory one.
+    static PreferenceStore& global();
+    static PreferenceStore& openGlobal(const std::filesystem::path& file, Options options = {});
+    // Puts another store in place of the global one and hands back the previous one.
+    static std::unique_ptr<PreferenceStore> replaceGlobal(std::unique_ptr<PreferenceStore> store);
+
+    // Tests: a fresh global store for the scope, the previous one restored afterwards.
+    class ScopedGlobal {
+    public:
+        explicit ScopedGlobal(const std::filesystem::path& file = {}, Options options = {});
+        ~ScopedGlobal();
+        ScopedGlobal(const ScopedGlobal&) = delete;
+        ScopedGlobal& operator=(const ScopedGlobal&) = delete;
+        PreferenceStore& store() { return global(); }
+
+    private:
+        std::unique_ptr<PreferenceStore> previous_;
+    };
+
+private:
+    enum class Kind : std::uint8_t { Int, Float, Other, Erased };  // Other: stored, of no usable kind
+    struct Value {
+        Kind kind;
+        std::int32_t i = 0;
+        float f = 0.0f;
+    };
+
+    int openDb(const std::string& name);
+    bool prepare();
+    void closeDb();
+    void finish();
+    std::optional<Value> lookup(std::string_view key);
+    void put(std::string_view key, Value value);
+    int commitPending();
+    void recover(const std::string& reason);
+    static Value readStoredValue(sqlite3_stmt* stmt);
+
+    std::filesystem::path file_;
+    Options options_;
+    sqlite3* db_ = nullptr;
+    bool onDisk_ = false;
+    bool ready_ = false;  // schema in place and statements prepared
+    std::string why_;     // the last SQLite failure, for the log
+    sqlite3_stmt* select_ = nullptr;
+    sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* erase_ = nullptr;
+    std::map<std::string, Value, std::less<>> pending_;
+    bool flushFailed_ = false;
+};
+
+}  // namespace tovrel

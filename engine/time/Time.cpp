@@ -1,0 +1,82 @@
+#include "engine/time/Time.h"
+
+#include <algorithm>
+#include <string>
+
+#include "engine/scene/Object.h"
+#include "engine/services/Log.h"
+
+namespace tovrel {
+
+void Time::invoke(Component& c, std::string method, float delay) {
+    calls_.push_back({Handle<Component>(&c), std::move(method), gameTime_ + std::max(0.0f, delay), -1, nextOrder_++});
+}
+
+void Time::invokeRepeating(Component& c, std::string method, float delay, float interval) {
+    calls_.push_back(
+        {Handle<Component>(&c), std::move(method), gameTime_ + std::max(0.0f, delay), std::max(0.0f, interval), nextOrder_++});
+}
+
+void Time::cancelInvoke(const Component& c) {
+    std::erase_if(calls_, [&](const Call& call) { return call.target.get() == &c || !call.target; });
+}
+
+bool Time::isInvoking(const Component& c) const {
+    return std::any_of(calls_.begin(), calls_.end(), [&](const Call& call) { return call.target.get() == &c; });
+}
+
+int Time::beginFrame(float unscaledSeconds) {
+    unscaledDelta_ = std::max(0.0f, unscaledSeconds);
+    float scale = std::max(0.0f, timeScale);
+    frameDelta_ = unscaledDelta_ * scale;
+    gameTime_ += frameDelta_;
+    realTime_ += unscaledDelta_;
+    physicsAccumulator_ += frameDelta_;
+    float step = physicsStep > 0 ? physicsStep : kDefaultPhysicsStep;
+    int steps = 0;
+    // A small tolerance keeps 3 steps in 0.06 s from becoming 2 through rounding.
+    while (physicsAccumulator_ + 1e-7 >= step && steps < kMaxPhysicsStepsPerFrame) {
+        physicsAccumulator_ -= step;
+        ++steps;
+    }
+    if (steps == kMaxPhysicsStepsPerFrame && physicsAccumulator_ > step) physicsAccumulator_ = 0;  // drop the backlog
+    return steps;
+}
+
+void Time::runDueCalls() {
+    // A repeating call that fell behind catches up, one occurrence at a time, in due order.
+    constexpr int kMaxCallsPerFrame = 10000;
+    for (int guard = 0; guard < kMaxCallsPerFrame; ++guard) {
+        auto best = calls_.end();
+        for (auto it = calls_.begin(); it != calls_.end(); ++it) {
+            if (it->due > gameTime_ + 1e-9) continue;
+            if (best == calls_.end() || it->due < best->due || (it->due == best->due && it->order < best->order))
+                best = it;
+        }
+        if (best == calls_.end()) return;
+        Component* target = best->target.get();
+        std::string method = best->method;
+        if (!target || target->destroyPending()) {
+            calls_.erase(best);
+            continue;
+        }
+        if (best->interval < 0) {
+            calls_.erase(best);
+        } else {
+            // An interval of 0 repeats once a frame.
+            best->due = best->interval > 0 ? best->due + best->interval : gameTime_ + 1e-6;
+            best->order = nextOrder_++;
+        }
+        if (!target->callMethod(method))
+            log::info("Delayed call of " + method + " on " + target->typeName() + ": no such method");
+    }
+}
+
+void Time::reset() {
+    calls_.clear();
+    gameTime_ = realTime_ = physicsAccumulator_ = 0;
+    frameDelta_ = unscaledDelta_ = 0;
+    timeScale = 1;
+}
+
+}  // namespace tovrel

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "game/persistence/LevelStats.h"
+#include "game/persistence/RecordedFrame.h"
+
+// The only way the game reaches its stored progress and settings. Holds nothing itself:
+// every read goes to the preference store and every write is flushed before returning.
+class Saver {
+public:
+    Saver() = delete;
+
+    static bool getFirstTime();
+    static void saveFirstTime(bool firstTime);
+    static bool readVibrationsEnabled();
+    static void saveVibrationsEnabled(bool vibrationsEnabled);
+    static std::int32_t getMenuOpenCount();
+    static void saveMenuOpenCount(std::int32_t count);
+    static bool rateGameDialogShown();
+    static void saveRateGameDialogShown(bool shown);
+    static float readSFXVolume();
+    static void saveSFXVolume(float volume);
+    static float readMusicVolume();
+    static void saveMusicVolume(float volume);
+
+    static std::int32_t getNumberOfFailedAttemptsForLevel(std::int32_t level);
+    static void saveNumberOfFailedAttemptsForLevel(std::int32_t level, std::int32_t attempts);
+
+    static bool hasBestTimeForLevel(std::int32_t level);
+    static float getBestTimeForLevel(std::int32_t level);
+    // Free play keeps the highest score, numbered levels the lowest time.
+    static bool bestScoreCanBeImproved(const LevelStats& data);
+    static bool levelIsCompleted(std::int32_t level);
+    // Stores the result only; the recording is not stored here.
+    static void SaveLevelStats(const LevelStats& data, const std::optional<Recording>& recordedGame = std::nullopt);
+    static void SaveLevelStats(const LevelStats& data, const Recording& recordedGame);
+    // Highest n with levels 0..n all completed; -1 when level 0 is not.
+    static std::int32_t getMaxCompletedLevel();
+
+    // Recordings under 4 frames are not stored. A stored recording replaces the previous one
+    // of the level entirely, in one commit.
+    static void saveHighScoreRecording(const Recording& recordedGame, std::int32_t level);
+    static void saveHighScoreRecording(const std::optional<Recording>& recordedGame, std::int32_t level);
+    static std::optional<Recording> readHighScoreRecording(std::int32_t level);
+
+    // Key names, for tools and tests that look at the store directly.
+    static std::string failedAttemptsKey(std::int32_t level);
+    static std::string bestTimeKey(std::int32_t level);
+    static std::string completedKey(std::int32_t level);
+    static std::string recordingKey(std::int32_t level, const char* field, std::size_t index);
+};

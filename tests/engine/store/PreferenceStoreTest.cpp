@@ -1,0 +1,267 @@
+#include "engine/store/PreferenceStore.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <limits>
+#include <regex>
+
+#include "engine/services/Log.h"
+
+using tovrel::PreferenceStore;
+namespace fs = std::filesystem;
+
+namespace {
+
+class PreferenceStoreTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tovrel::log::setStderr(false);
+        dir = fs::temp_directory_path() /
+              ("tovrel-store-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        file = dir / "nested" / "prefs.sqlite";
+    }
+    void TearDown() override {
+        fs::remove_all(dir);
+        tovrel::log::setStderr(true);
+    }
+    static bool contains(const std::vector<std::string>& lines, const std::string& part) {
+        for (const auto& l : lines)
+            if (l.find(part) != std::string::npos) return true;
+        return false;
+    }
+    fs::path dir, file;
+};
+
+struct IntCase {
+    std::string key;
+    std::int32_t value;
+};
+struct FloatCase {
+    std::string key;
+    float value;
+};
+
+TEST_F(PreferenceStoreTest, ValuesSurviveReopenWithKeysTakenLiterally) {
+    const std::vector<IntCase> ints = {
+        {"menuopencount", 7},
+        {"MenuOpenCount", -3},  // keys are case-sensitive
+        {"", 42},
+        {"'); DROP TABLE prefs; --", 1},
+        {"min", std::numeric_limits<std::int32_t>::min()},
+        {"max", std::numeric_limits<std::int32_t>::max()},
+        {"level-2completed", 0},
+    };
+    const std::vector<FloatCase> floats = {
+        {"SFXvolume", 0.25f},
+        {"level4time", 83.5f},
+        {"tiny", std::numeric_limits<float>::denorm_min()},
+        {"huge", std::numeric_limits<float>::max()},
+        {"negative", -1.0e-3f},
+        {"infinite", std::numeric_limits<float>::infinity()},
+        {"ünïcode key", 3.0f},
+    };
+    {
+        PreferenceStore store(file);  // the folder does not exist yet
+        for (const auto& c : ints) store.setInt(c.key, c.value);
+        for (const auto& c : floats) store.setFloat(c.key, c.value);
+        store.setFloat("nan", std::numeric_limits<float>::quiet_NaN());
+        ASSERT_TRUE(store.flush());
+        EXPECT_EQ(store.pendingWrites(), 0u);
+    }
+    PreferenceStore store(file);
+    for (const auto& c : ints) {
+        SCOPED_TRACE(c.key);
+        EXPECT_TRUE(store.hasKey(c.key));
+        EXPECT_EQ(store.getInt(c.key, 99), c.value);
+    }
+    for (const auto& c : floats) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store.getFloat(c.key, 99.0f), c.value);
+    }
+    EXPECT_TRUE(std::isnan(store.getFloat("nan", 1.0f)));
+    EXPECT_FALSE(store.hasKey("menuOpenCount"));
+    EXPECT_EQ(store.getInt("menuOpenCount", 5), 5);
+}
+
+TEST_F(PreferenceStoreTest, KeyHoldsOneKindAndOtherKindReadsDefault) {
+    PreferenceStore store(file);
+    store.setInt("k", 3);
+    EXPECT_EQ(store.getFloat("k", 1.5f), 1.5f);  // buffered
+    store.flush();
+    EXPECT_EQ(store.getFloat("k", 1.5f), 1.5f);  // stored
+    EXPECT_TRUE(store.hasKey("k"));
+    store.setFloat("k", 2.0f);
+    store.flush();
+    EXPECT_EQ(store.getInt("k", -1), -1);
+    EXPECT_EQ(store.getFloat("k", 0.0f), 2.0f);
+}
+
+TEST_F(PreferenceStoreTest, DeletedKeyIsGoneAfterReopen) {
+    {
+        PreferenceStore store(file);
+        store.setInt("a", 1);
+        store.setInt("b", 2);
+        store.flush();
+        store.deleteKey("a");
+        EXPECT_FALSE(store.hasKey("a"));
+        store.flush();
+    }
+    PreferenceStore store(file);
+    EXPECT_FALSE(store.hasKey("a"));
+    EXPECT_EQ(store.getInt("b", 0), 2);
+}
+
+TEST_F(PreferenceStoreTest, UnflushedWritesAreCommittedByCloseAndDestructor) {
+    {
+        PreferenceStore store(file);
+        store.setInt("byDestructor", 1);
+    }
+    {
+        PreferenceStore store(file);
+        store.setInt("byClose", 2);
+        store.close();
+        // The game may still write after closing; nothing crashes, nothing reaches the file.
+        store.setInt("afterClose", 3);
+        EXPECT_EQ(store.getInt("afterClose", 0), 3);
+    }
+    PreferenceStore store(file);
+    EXPECT_EQ(store.getInt("byDestructor", 0), 1);
+    EXPECT_EQ(store.getInt("byClose", 0), 2);
+    EXPECT_FALSE(store.hasKey("afterClose"));
+}
+
+TEST_F(PreferenceStoreTest, FlushedWriteSurvivesSigkillRightAfterFlush) {
+    int pipeFd[2];
+    ASSERT_EQ(::pipe(pipeFd), 0);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(pipeFd[0]);
+        PreferenceStore store(file);
+        for (std::int32_t i = 1; i <= 20; ++i) {
+            store.setInt("counter", i);
+            store.setFloat("score", static_cast<float>(i) + 0.5f);
+            if (!store.flush()) ::_exit(2);
+            char c = static_cast<char>(i);
+            if (::write(pipeFd[1], &c, 1) != 1) ::_exit(3);
+        }
+        store.setInt("unflushed", 1);
+        for (;;) ::pause();
+    }
+    ::close(pipeFd[1]);
+    char last = 0;
+    ASSERT_EQ(::read(pipeFd[0], &last, 1), 1);
+    ::kill(child, SIGKILL);  // the first flush has returned; the rest may be anywhere
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ::close(pipeFd[0]);
+    ASSERT_TRUE(WIFSIGNALED(status));
+
+    PreferenceStore store(file);
+    std::int32_t counter = store.getInt("counter", 0);
+    EXPECT_GE(counter, last);
+    EXPECT_EQ(store.getFloat("score", 0.0f), static_cast<float>(counter) + 0.5f);  // one commit, both values
+    EXPECT_FALSE(store.hasKey("unflushed"));
+}
+
+TEST_F(PreferenceStoreTest, CorruptFileIsMovedAsideAndFreshStoreUsed) {
+    fs::create_directories(file.parent_path());
+    {
+        std::ofstream garbage(file, std::ios::binary);
+        for (int i = 0; i < 4096; ++i) garbage.put(static_cast<char>((i * 7919) & 0xff));
+    }
+    tovrel::log::startCapture();
+    {
+        PreferenceStore store(file);
+        EXPECT_FALSE(store.hasKey("anything"));
+        store.setInt("fresh", 1);
+        EXPECT_TRUE(store.flush());
+    }
+    auto lines = tovrel::log::stopCapture();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("moved it to"), std::string::npos) << lines[0];
+
+    std::vector<fs::path> aside;
+    for (const auto& entry : fs::directory_iterator(file.parent_path()))
+        if (entry.path().filename().string().starts_with("prefs.sqlite.corrupt-")) aside.push_back(entry.path());
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_TRUE(std::regex_match(aside[0].filename().string(),
+                                 std::regex(R"(prefs\.sqlite\.corrupt-\d{8}-\d{6}(-\d+)?)")));
+    EXPECT_EQ(fs::file_size(aside[0]), 4096u);  // kept as it was, for whoever wants to look
+    EXPECT_NE(lines[0].find(aside[0].string()), std::string::npos);
+    PreferenceStore reopened(file);
+    EXPECT_EQ(reopened.getInt("fresh", 0), 1);
+}
+
+TEST_F(PreferenceStoreTest, PlaceThatCannotHoldAFileFallsBackToMemory) {
+    fs::create_directories(dir);
+    std::ofstream(dir / "plainfile") << "x";
+    tovrel::log::startCapture();
+    PreferenceStore store(dir / "plainfile" / "prefs.sqlite");
+    store.setInt("k", 5);
+    EXPECT_TRUE(store.flush());
+    EXPECT_EQ(store.getInt("k", 0), 5);
+    auto lines = tovrel::log::stopCapture();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(contains(lines, "kept in memory")) << lines[0];
+}
+
+TEST_F(PreferenceStoreTest, WriteBlockedByAnotherProcessIsKeptAndRetried) {
+    PreferenceStore::Options quick{std::chrono::milliseconds(50)};
+    PreferenceStore first(file, quick);
+    PreferenceStore second(file, quick);
+    first.setInt("fromFirst", 1);
+    ASSERT_TRUE(first.flush());
+
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+
+    tovrel::log::startCapture();
+    second.setInt("fromSecond", 2);
+    EXPECT_FALSE(second.flush());
+    EXPECT_EQ(second.pendingWrites(), 1u);
+    EXPECT_EQ(second.getInt("fromSecond", 0), 2);       // still readable while kept back
+    EXPECT_EQ(second.getInt("fromFirst", 0), 1);        // readers are not blocked by the writer
+    auto blocked = tovrel::log::stopCapture();
+    ASSERT_EQ(blocked.size(), 1u);
+    EXPECT_TRUE(contains(blocked, "keeping them for the next flush")) << blocked[0];
+
+    sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+
+    tovrel::log::startCapture();
+    first.setInt("fromFirst", 10);
+    EXPECT_TRUE(first.flush());
+    EXPECT_TRUE(second.flush());
+    EXPECT_TRUE(contains(tovrel::log::stopCapture(), "saved 1 values that had been kept back"));
+
+    PreferenceStore third(file);
+    EXPECT_EQ(third.getInt("fromFirst", 0), 10);
+    EXPECT_EQ(third.getInt("fromSecond", 0), 2);
+}
+
+TEST_F(PreferenceStoreTest, GlobalIsInMemoryUntilOpenedAndScopedSwapRestores) {
+    PreferenceStore& before = PreferenceStore::global();
+    before.setInt("outer", 1);
+    {
+        PreferenceStore::ScopedGlobal scope(file);
+        EXPECT_NE(&PreferenceStore::global(), &before);
+        EXPECT_FALSE(PreferenceStore::global().hasKey("outer"));
+        PreferenceStore::global().setInt("inner", 2);
+    }
+    EXPECT_EQ(&PreferenceStore::global(), &before);
+    EXPECT_EQ(PreferenceStore::global().getInt("outer", 0), 1);
+    PreferenceStore reopened(file);
+    EXPECT_EQ(reopened.getInt("inner", 0), 2);  // the scoped store committed when it went
+}
+
+}  // namespace
