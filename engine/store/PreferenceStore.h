@@ -13,6 +13,11 @@ struct sqlite3_stmt;
 
 namespace tovrel {
 
+struct PreferenceStoreOptions {
+    // How long a flush waits for another process's write to finish before keeping its values back.
+    std::chrono::milliseconds busyTimeout{1000};
+};
+
 // Small durable key-value store on SQLite: 32-bit ints and floats under case-sensitive keys.
 //
 // A key holds one kind at a time; writing the other kind replaces it. Reading a key with the
@@ -25,9 +30,7 @@ namespace tovrel {
 // the next flush. Reads see buffered writes. Main thread only.
 class PreferenceStore {
 public:
-    struct Options {
-        std::chrono::milliseconds busyTimeout{1000};
-    };
+    using Options = PreferenceStoreOptions;
 
     // An empty path makes an in-memory store that nothing persists.
     explicit PreferenceStore(std::filesystem::path file = {}, Options options = {});

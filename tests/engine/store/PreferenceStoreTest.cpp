@@ -6,10 +6,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cmath>
 #include <fstream>
 #include <limits>
-#include <regex>
 
 #include "engine/services/Log.h"
 
@@ -193,8 +193,11 @@ TEST_F(PreferenceStoreTest, CorruptFileIsMovedAsideAndFreshStoreUsed) {
     for (const auto& entry : fs::directory_iterator(file.parent_path()))
         if (entry.path().filename().string().starts_with("prefs.sqlite.corrupt-")) aside.push_back(entry.path());
     ASSERT_EQ(aside.size(), 1u);
-    EXPECT_TRUE(std::regex_match(aside[0].filename().string(),
-                                 std::regex(R"(prefs\.sqlite\.corrupt-\d{8}-\d{6}(-\d+)?)")));
+    // prefs.sqlite.corrupt-YYYYMMDD-HHMMSS
+    const std::string stamp = aside[0].filename().string().substr(std::string("prefs.sqlite.corrupt-").size());
+    ASSERT_EQ(stamp.size(), 15u) << stamp;
+    for (std::size_t i = 0; i < stamp.size(); ++i)
+        EXPECT_TRUE(i == 8 ? stamp[i] == '-' : std::isdigit(static_cast<unsigned char>(stamp[i]))) << stamp;
     EXPECT_EQ(fs::file_size(aside[0]), 4096u);  // kept as it was, for whoever wants to look
     EXPECT_NE(lines[0].find(aside[0].string()), std::string::npos);
     PreferenceStore reopened(file);

@@ -121,7 +121,9 @@ TEST_F(SaverTest, SaveLevelStatsKeepsTheRightBestAndCompletion) {
         EXPECT_EQ(disk.hasKey("level" + level + "time"), c.after.hasTime);
         EXPECT_EQ(disk.getFloat("level" + level + "time", 0.0f), c.after.time);
         EXPECT_EQ(disk.hasKey("level" + level + "completed"), c.after.completed.has_value());
-        if (c.after.completed) EXPECT_EQ(disk.getInt("level" + level + "completed", -1), *c.after.completed);
+        if (c.after.completed) {
+            EXPECT_EQ(disk.getInt("level" + level + "completed", -1), *c.after.completed);
+        }
         EXPECT_EQ(Saver::hasBestTimeForLevel(c.level), c.after.hasTime);
         EXPECT_EQ(Saver::getBestTimeForLevel(c.level), c.after.time);
     }
@@ -243,7 +245,9 @@ TEST_F(SaverTest, ShorterRecordingOverALongerOneReadsBackAtItsOwnLength) {
 
     // Growing again brings back nothing of the first recording.
     Saver::saveHighScoreRecording(makeRecording(7, 300.0f), 3);
-    expectSameFrames(*onDiskRecording(), makeRecording(7, 300.0f));
+    auto grown = Saver::readHighScoreRecording(3);
+    ASSERT_TRUE(grown.has_value());
+    expectSameFrames(*grown, makeRecording(7, 300.0f));
     // Other levels are untouched.
     Saver::saveHighScoreRecording(makeRecording(6, 400.0f), 4);
     Saver::saveHighScoreRecording(makeRecording(4, 500.0f), 3);

@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Sets up a fresh Debian 12 machine, builds everything and runs the whole test suite.
+# TOVREL_PRESET=debug-asan runs it under the sanitizers.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$here"
+preset="${TOVREL_PRESET:-release}"
+bash "$here/scripts/setup.sh"
+cmake --preset "$preset" >/dev/null
+build="$here/build"
+[ "$preset" = "debug-asan" ] && build="$here/build-asan"
+jobs="$(nproc)"
+cmake --build "$build" -j"$jobs"
+# The windowed tests need a display: give them a virtual one when there is none.
+if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+  exec xvfb-run -a -s "-screen 0 1280x720x24" ctest --preset "$preset" -j"$jobs"
+fi
+exec ctest --preset "$preset" -j"$jobs"

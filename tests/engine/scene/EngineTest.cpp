@@ -1,0 +1,275 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/services/Log.h"
+
+using namespace tovrel;
+
+namespace {
+std::vector<std::string> gCalls;
+
+class Recorder : public Component {
+    TOVREL_COMPONENT(Recorder)
+public:
+    std::string label = "r";
+    void describe(Describer& d) override { d.field("label", label); }
+    void onCreate() override { gCalls.push_back(label + ".create"); }
+    void onStart() override { gCalls.push_back(label + ".start"); }
+    void onPhysicsStep() override { gCalls.push_back(label + ".physics"); }
+    void onFrame() override { gCalls.push_back(label + ".frame"); }
+    void onAfterFrame() override { gCalls.push_back(label + ".after"); }
+    void onDestroy() override { gCalls.push_back(label + ".destroy"); }
+};
+
+class Early : public Recorder {
+    TOVREL_COMPONENT(Early)
+public:
+    int order() const override { return -10; }
+};
+
+class Linker : public Component {
+    TOVREL_COMPONENT(Linker)
+public:
+    Handle<Object> target;
+    Handle<Recorder> recorder;
+    std::vector<Handle<Object>> many;
+    float speed = 1;
+    void describe(Describer& d) override {
+        d.field("target", target);
+        d.field("recorder", recorder);
+        d.field("many", many);
+        d.field("speed", speed, range(0, 10));
+    }
+};
+
+class Ticker : public Component {
+    TOVREL_COMPONENT(Ticker)
+public:
+    std::vector<float> at;
+    void describe(Describer& d) override { d.method("tick", this, &Ticker::tick); }
+    void tick() { at.push_back(engine().time().time()); }
+};
+
+struct EngineFixture : ::testing::Test {
+    Engine engine;
+    void SetUp() override {
+        gCalls.clear();
+        engine.resetScene("Test");
+    }
+    Recorder& add(const std::string& label, Object* parent = nullptr) {
+        auto& c = engine.createObject(label, parent).addComponent<Recorder>();
+        c.label = label;
+        return c;
+    }
+};
+}  // namespace
+
+TEST_F(EngineFixture, HooksRunInFrameOrderAcrossFrames) {
+    Recorder& a = add("a");
+    // Creation happens when the component is attached; its label was set afterwards.
+    EXPECT_EQ(gCalls, std::vector<std::string>{"r.create"});
+    gCalls.clear();
+    (void)a;
+    engine.frame(0.02f);  // exactly one physics step
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a.start", "a.physics", "a.frame", "a.after"}));
+    gCalls.clear();
+    engine.frame(0.01f);  // no physics step this frame
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a.frame", "a.after"}));
+    gCalls.clear();
+    engine.frame(0.03f);  // 0.04 accumulated: two steps
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"a.physics", "a.physics", "a.frame", "a.after"}));
+}
+
+TEST_F(EngineFixture, OrderValueRunsFirstThenCreationOrder) {
+    add("first");
+    add("second");
+    auto& e = engine.createObject("early").addComponent<Early>();
+    e.label = "early";
+    gCalls.clear();
+    engine.frame(0.001f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"early.start", "first.start", "second.start", "early.frame",
+                                                "first.frame", "second.frame", "early.after", "first.after",
+                                                "second.after"}));
+}
+
+TEST_F(EngineFixture, InactiveObjectsAreCreatedWhenFirstActivated) {
+    Object& parent = engine.createObject("parent");
+    parent.setActive(false);
+    gCalls.clear();
+    auto& c = engine.createObject("child", &parent).addComponent<Recorder>();
+    c.label = "child";
+    engine.frame(0.001f);
+    EXPECT_TRUE(gCalls.empty());
+    EXPECT_FALSE(c.object().activeInHierarchy());
+    parent.setActive(true);
+    EXPECT_EQ(gCalls, std::vector<std::string>{"child.create"});
+    engine.frame(0.001f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"child.create", "child.start", "child.frame", "child.after"}));
+}
+
+namespace {
+class Destroyer : public Component {
+    TOVREL_COMPONENT(Destroyer)
+public:
+    Handle<Object> victim;
+    bool victimSeenAlive = false;
+    void onFrame() override {
+        if (victim) {
+            engine().destroy(*victim);
+            victimSeenAlive = static_cast<bool>(victim);  // deferred: still there in this phase
+        }
+    }
+};
+}  // namespace
+
+TEST_F(EngineFixture, DestroyIsDeferredToPhaseEndAndEmptiesHandles) {
+    auto& d = engine.createObject("d").addComponent<Destroyer>();
+    Recorder& v = add("v");
+    add("child", &v.object());
+    Handle<Object> victim(&v.object());
+    Handle<Recorder> comp(&v);
+    d.victim = victim;
+    gCalls.clear();
+    engine.frame(0.001f);
+    EXPECT_TRUE(d.victimSeenAlive);
+    EXPECT_FALSE(victim);
+    EXPECT_FALSE(comp);
+    EXPECT_EQ(comp.get(), nullptr);
+    // The victim got its start but no frame after it was destroyed; both destroy hooks ran.
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"v.start", "child.start", "v.destroy", "child.destroy"}));
+    EXPECT_EQ(engine.scene().roots().size(), 1u);
+}
+
+TEST_F(EngineFixture, CopyRemapsReferencesInsideTheSubtree) {
+    Object& outside = engine.createObject("outside");
+    Object& tmpl = engine.createObject("template");
+    Object& part = engine.createObject("part", &tmpl);
+    auto& rec = part.addComponent<Recorder>();
+    rec.label = "tmplRec";
+    auto& link = tmpl.addComponent<Linker>();
+    link.target = Handle<Object>(&part);
+    link.recorder = Handle<Recorder>(&rec);
+    link.many = {Handle<Object>(&outside), Handle<Object>(&tmpl)};
+    link.speed = 7;
+    tmpl.tag = "T";
+    tmpl.layer = 5;
+
+    gCalls.clear();
+    Object& copy = engine.instantiate(tmpl, Vec3(1, 2, 3), quatFromEuler({0, 90, 0}));
+    auto* clink = copy.getComponent<Linker>();
+    ASSERT_NE(clink, nullptr);
+    EXPECT_EQ(clink->speed, 7);
+    EXPECT_EQ(copy.tag, "T");
+    EXPECT_EQ(copy.layer, 5);
+    Object* cpart = copy.find("part");
+    ASSERT_NE(cpart, nullptr);
+    EXPECT_NE(cpart, &part);
+    EXPECT_EQ(clink->target.get(), cpart);
+    EXPECT_EQ(clink->recorder.get(), cpart->getComponent<Recorder>());
+    EXPECT_EQ(cpart->getComponent<Recorder>()->label, "tmplRec");
+    EXPECT_EQ(clink->many[0].get(), &outside);  // outside the subtree: unchanged
+    EXPECT_EQ(clink->many[1].get(), &copy);
+    EXPECT_NEAR(copy.transform().position().y, 2, 1e-6);
+    // Created once, with its fields already copied.
+    EXPECT_EQ(gCalls, std::vector<std::string>{"tmplRec.create"});
+}
+
+TEST_F(EngineFixture, DelayedCallsFollowTheTimeScaleAndCancel) {
+    struct Case {
+        float scale;
+        int frames;
+        size_t expected;
+    };
+    // Once at 0.5 s, then every 0.25 s: at 60 fps over 2 s of real time.
+    for (Case c : {Case{1.0f, 120, 7}, Case{0.05f, 120, 0}, Case{0.0f, 120, 0}, Case{0.05f, 1000, 2}}) {
+        engine.resetScene("Test");
+        engine.time().reset();
+        auto& t = engine.createObject("t").addComponent<Ticker>();
+        engine.time().timeScale = c.scale;
+        t.invokeRepeating("tick", 0.5f, 0.25f);
+        for (int i = 0; i < c.frames; ++i) engine.frame(1.0f / 60.0f);
+        EXPECT_EQ(t.at.size(), c.expected) << "scale " << c.scale << " frames " << c.frames;
+        for (size_t i = 1; i < t.at.size(); ++i) EXPECT_NEAR(t.at[i] - t.at[i - 1], 0.25f, 1.0f / 60.0f + 1e-4f);
+        t.cancelInvoke();
+        size_t before = t.at.size();
+        engine.time().timeScale = 1;
+        for (int i = 0; i < 60; ++i) engine.frame(1.0f / 60.0f);
+        EXPECT_EQ(t.at.size(), before);
+    }
+}
+
+TEST_F(EngineFixture, DelayedCallOfDestroyedComponentIsDropped) {
+    auto& t = engine.createObject("t").addComponent<Ticker>();
+    t.invoke("tick", 0.1f);
+    EXPECT_EQ(engine.time().pendingCalls(), 1u);
+    engine.destroy(t.object());
+    for (int i = 0; i < 20; ++i) engine.frame(1.0f / 60.0f);
+    EXPECT_EQ(engine.time().pendingCalls(), 0u);
+}
+
+TEST_F(EngineFixture, SceneLoadReplacesAtFrameEndAndKeepsPersistentObjects) {
+    engine.scenes().add("A", [](Engine& e, Scene&) { e.createObject("inA").addComponent<Recorder>().label = "A"; });
+    engine.scenes().add("B", [](Engine& e, Scene&) { e.createObject("inB").tag = "InB"; });
+    engine.scenes().add("Broken", [](Engine& e, Scene&) {
+        e.createObject("half");
+        throw SceneLoadError("bad field");
+    });
+    ASSERT_TRUE(engine.loadSceneNow("A"));
+    Object& music = engine.createObject("music");
+    music.tag = "IN_GAME_MUSIC";
+    engine.dontDestroyOnLoad(music);
+    Handle<Object> inA(engine.findRoot("inA"));
+    ASSERT_TRUE(inA);
+
+    EXPECT_TRUE(engine.loadScene("B"));
+    EXPECT_TRUE(inA);  // not before the frame ends
+    engine.frame(0.01f);
+    EXPECT_FALSE(inA);
+    EXPECT_EQ(engine.activeSceneName(), "B");
+    EXPECT_NE(engine.findWithTag("InB"), nullptr);
+    EXPECT_EQ(engine.findWithTag("IN_GAME_MUSIC"), &music);
+    EXPECT_TRUE(music.persistent());
+
+    tovrel::log::setStderr(false);
+    tovrel::log::startCapture();
+    EXPECT_FALSE(engine.loadSceneNow("Broken"));
+    EXPECT_FALSE(engine.loadScene("Nope"));
+    auto lines = log::stopCapture();
+    tovrel::log::setStderr(true);
+    EXPECT_EQ(engine.activeSceneName(), "B");
+    EXPECT_EQ(engine.findRoot("half"), nullptr);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("bad field"), std::string::npos);
+    EXPECT_FALSE(engine.canLoadScene("Nope"));
+    EXPECT_TRUE(engine.canLoadScene("Broken"));
+}
+
+namespace {
+class Spawner : public Component {
+    TOVREL_COMPONENT(Spawner)
+public:
+    void onStart() override {
+        auto& r = engine().createObject("spawned").addComponent<Recorder>();
+        r.label = "spawned";
+    }
+};
+}  // namespace
+
+TEST_F(EngineFixture, ComponentsCreatedInSetUpStartBeforeTheirFirstFrame) {
+    engine.createObject("s").addComponent<Spawner>();
+    gCalls.clear();
+    engine.frame(0.001f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"r.create", "spawned.start", "spawned.frame", "spawned.after"}));
+}
+
+TEST(ComponentRegistryTest, CreatesByName) {
+    ComponentRegistry reg;
+    reg.add<Recorder>();
+    EXPECT_TRUE(reg.has("Recorder"));
+    EXPECT_NE(reg.create("Recorder"), nullptr);
+    EXPECT_EQ(reg.create("Nope"), nullptr);
+}
