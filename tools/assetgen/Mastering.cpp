@@ -42,6 +42,16 @@ void softClip(std::vector<float>& channel, float drive) {
     for (float& s : channel) s = std::tanh(s * drive) * norm;
 }
 
+void limitPeaks(std::vector<float>& samples, float threshold, float ceiling) {
+    const float room = ceiling - threshold;
+    if (room <= 0.0f) return;
+    for (float& s : samples) {
+        const float a = std::fabs(s);
+        if (a <= threshold) continue;
+        s = std::copysign(threshold + room * std::tanh((a - threshold) / room), s);
+    }
+}
+
 void normalizePeak(Clip& clip, float targetPeak) {
     const float p = clip.peak();
     if (p <= 0.0f) return;

@@ -15,6 +15,9 @@ void fadeIn(std::vector<float>& channel, float sampleRate, float seconds);
 void fadeOut(std::vector<float>& channel, float sampleRate, float seconds);
 // Rounds off peaks; drive 1 is gentle.
 void softClip(std::vector<float>& channel, float drive);
+// Leaves samples up to threshold alone and bends louder ones smoothly towards ceiling, which
+// none reaches: a limiter without attack or release, fine for the rare peaks of a soft mix.
+void limitPeaks(std::vector<float>& samples, float threshold, float ceiling);
 // Scales every channel by one factor so the loudest sample of the clip is targetPeak.
 void normalizePeak(Clip& clip, float targetPeak);
 

@@ -21,6 +21,8 @@ public:
     double barSeconds() const { return 240.0 / spec_.bpm; }
     int totalBars() const;
     double seconds() const { return totalBars() * barSeconds() + spec_.tailSeconds; }
+    // Gain the last render applied to reach its peak; shows how loud the mix came out before mastering.
+    float masterGain() const { return masterGain_; }
 
 private:
     struct Send {
@@ -63,6 +65,7 @@ private:
     };
     std::vector<MotifNote> motif_;
     std::vector<float> dryL_, dryR_, revL_, revR_, delay_;
+    float masterGain_ = 1.0f;
 };
 
 }  // namespace tovrel::assetgen
