@@ -1,12 +1,174 @@
 #include "app/App.h"
 
+#include <SDL.h>
+
+#include <cstdio>
 #include <iostream>
+#include <nlohmann/json.hpp>
+
+#include "app/Backends.h"
+#include "app/Options.h"
+#include "app/Scenes.h"
+#include "app/Screenshots.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/input/SdlInput.h"
+#include "engine/math/Random.h"
+#include "engine/render/RenderSystem.h"
+#include "engine/render/Window.h"
+#include "engine/scene/Engine.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/Log.h"
+#include "engine/services/Paths.h"
+#include "engine/store/PreferenceStore.h"
+#include "engine/ui/UiSystem.h"
+#include "game/core/sphereControl.h"
+#include "game/flow/RunOutcome.h"
 
 namespace tovrel {
+namespace {
 
-int runApp(int, char**) {
-    std::cout << "tovrel\n";
+constexpr float kHeadlessFrame = 1.0f / 60.0f;
+// Longest real frame the game is allowed to see: a stall or a resume after minimising must not
+// throw the sphere through the floor.
+constexpr float kMaxFrameSeconds = 0.1f;
+constexpr int kHeadlessDefaultFrames = 3600;
+constexpr int kFramesAfterEnd = 60;
+
+void printOutcome(const std::string& scene, uint64_t frames) {
+    const RunOutcome& o = RunOutcome::last();
+    nlohmann::json line = {
+        {"scene", scene},
+        {"frames", frames},
+        {"level", o.ended ? o.level : sphereControl::currentLevel},
+        {"ended", o.ended},
+        {"completed", o.completed},
+        {"score", o.score},
+        {"scoreIsTime", o.scoreIsTime},
+    };
+    std::cout << line.dump() << std::endl;
+}
+
+// Runs frames until the limit, or until a level has ended and a short tail has played out.
+uint64_t runFrames(Engine& engine, int limit, const std::function<bool()>& afterFrame) {
+    uint64_t run = 0;
+    uint64_t endedAt = 0;
+    while (limit <= 0 || run < static_cast<uint64_t>(limit)) {
+        if (!afterFrame()) break;
+        ++run;
+        if (RunOutcome::last().ended && endedAt == 0) endedAt = run;
+        if (endedAt != 0 && run - endedAt >= kFramesAfterEnd && limit > 0) break;
+    }
+    return run;
+}
+
+int runHeadless(const AppOptions& o) {
+    Engine engine;
+    ScriptedInput& input = installHeadlessBackends(engine);
+    if (!o.inputFile.empty()) {
+        std::string error;
+        if (!input.loadFile(o.inputFile, &error)) {
+            std::cerr << "tovrel: " << error << "\n";
+            return 2;
+        }
+    }
+    registerGameScenes(engine);
+    std::string scene = o.scene.empty() ? firstSceneName() : o.scene;
+    if (!engine.canLoadScene(scene)) {
+        std::cerr << "tovrel: unknown scene \"" << scene << "\" (scenes: " << sceneList(engine) << ")\n";
+        return 2;
+    }
+    if (!engine.loadSceneNow(scene)) {
+        std::cerr << "tovrel: scene \"" << scene << "\" could not be loaded; see the log\n";
+        return 1;
+    }
+    int limit = o.frames > 0 ? o.frames : kHeadlessDefaultFrames;
+    uint64_t frames = runFrames(engine, limit, [&] {
+        engine.frame(kHeadlessFrame);
+        return true;
+    });
+    printOutcome(scene, frames);
     return 0;
+}
+
+int runWindowed(const AppOptions& o) {
+    Window window;
+    std::string error;
+    if (!window.create(o.width, o.height, o.fullscreen, error)) {
+        std::cerr << "tovrel: cannot open a window (" << error << "); run with --headless to play without a display\n";
+        return 1;
+    }
+    Engine engine;
+    if (!installWindowedBackends(engine, window, error)) {
+        std::cerr << "tovrel: cannot start the renderer (" << error << "); run with --headless to play without a display\n";
+        return 1;
+    }
+    registerGameScenes(engine);
+    std::string scene = o.scene.empty() ? firstSceneName() : o.scene;
+    if (!engine.canLoadScene(scene)) {
+        std::cerr << "tovrel: unknown scene \"" << scene << "\" (scenes: " << sceneList(engine) << ")\n";
+        return 2;
+    }
+    if (!o.inputFile.empty()) log::info("Scripted input is for headless runs; the window reads the real devices");
+    if (!engine.loadSceneNow(scene)) {
+        std::cerr << "tovrel: scene \"" << scene << "\" could not be loaded; see the log\n";
+        return 1;
+    }
+    auto* input = engine.system<Input>();
+    auto* audio = engine.system<AudioSystem>();
+    auto* renderer = engine.system<RenderSystem>();
+    auto* ui = engine.system<UiSystem>();
+    const bool capture = !o.screenshotFile.empty();
+    const int limit = capture ? (o.frames > 0 ? o.frames : 120) : o.frames;
+    uint64_t last = SDL_GetPerformanceCounter();
+    const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
+    int exitCode = 0;
+    uint64_t run = 0;
+    while (limit <= 0 || run < static_cast<uint64_t>(limit)) {
+        uint64_t now = SDL_GetPerformanceCounter();
+        float dt = static_cast<float>(static_cast<double>(now - last) / freq);
+        last = now;
+        // Screenshot runs use the headless frame time so the picture does not depend on the machine.
+        dt = capture ? kHeadlessFrame : std::min(dt, kMaxFrameSeconds);
+        engine.frame(dt);
+        ++run;
+        if (input->quitRequested()) break;
+        if (input->focusLost() && audio) audio->pauseAll();
+        if (input->focusGained() && audio) audio->resumeAll();
+        if (input->getKeyDown("f11")) window.toggleFullscreen();
+        if (input->resized() || input->getKeyDown("f11")) {
+            int w = 0, h = 0;
+            window.drawableSize(w, h);
+            renderer->setViewportSize(w, h);
+        }
+        (void)ui;
+        if (input->getKeyDown("k") || input->getKeyDown("f12"))
+            saveScreenshot(engine, nextScreenshotPath(paths::dataDir() / "screenshots"));
+        if (capture && run == static_cast<uint64_t>(limit)) {
+            if (!saveScreenshot(engine, o.screenshotFile)) exitCode = 1;
+        }
+        window.swap();
+    }
+    return exitCode;
+}
+
+}  // namespace
+
+int runApp(int argc, char** argv) {
+    AppOptions o;
+    if (auto code = parseOptions(argc, argv, o)) return *code;
+    if (!o.dataDir.empty()) paths::setDataDir(o.dataDir);
+    std::filesystem::path data = paths::dataDir();
+    log::setFile(data / "tovrel.log");
+    registerAllComponents();
+    if (o.checkContent) return checkShippedContent();
+    Random::seed(o.seed);
+    PreferenceStore::openGlobal(data / "prefs.sqlite");
+    Analytics::setFile(data / "analytics.jsonl");
+    Analytics::checkAndFixDependencies();
+    int code = o.headless ? runHeadless(o) : runWindowed(o);
+    PreferenceStore::global().close();
+    return code;
 }
 
 }  // namespace tovrel

@@ -1,11 +1,19 @@
-# tovrel_module(NAME DIRS dir... LIBS lib...): a static library of every .cpp below the folders,
+# tovrel_module(NAME DIRS dir... [FILES f...] [EXCLUDE regex...] LIBS lib...): a static library of every .cpp below the folders,
 # or an interface library while the folders hold only headers.
 function(tovrel_module name)
-  cmake_parse_arguments(M "" "" "DIRS;LIBS" ${ARGN})
+  cmake_parse_arguments(M "" "" "DIRS;FILES;EXCLUDE;LIBS" ${ARGN})
   set(sources "")
   foreach(dir ${M_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
     list(APPEND sources ${found})
+  endforeach()
+  foreach(pattern ${M_EXCLUDE})
+    list(FILTER sources EXCLUDE REGEX "${pattern}")
+  endforeach()
+  foreach(f ${M_FILES})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${f})
+      list(APPEND sources ${CMAKE_SOURCE_DIR}/${f})
+    endif()
   endforeach()
   if(sources)
     add_library(${name} STATIC ${sources})

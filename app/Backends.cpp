@@ -1,0 +1,66 @@
+#include "app/Backends.h"
+
+#include "engine/audio/NullAudio.h"
+#include "engine/audio/Register.h"
+#include "engine/audio/SdlMixerAudio.h"
+#include "engine/input/Register.h"
+#include "engine/input/ScriptedInput.h"
+#include "engine/input/SdlInput.h"
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Register.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/NullRenderer.h"
+#include "engine/render/Register.h"
+#include "engine/render/Window.h"
+#include "engine/scene/ComponentRegistry.h"
+#include "engine/scene/Engine.h"
+#include "engine/services/Register.h"
+#include "engine/ui/Register.h"
+#include "engine/ui/UiSystem.h"
+#include "game/Register.h"
+
+namespace tovrel {
+
+ScriptedInput& installHeadlessBackends(Engine& engine, int w, int h) {
+    auto& input = engine.addSystem(std::make_unique<ScriptedInput>(w, h));
+    engine.aliasSystem<Input>(input);
+    engine.addSystem(std::make_unique<PhysicsWorld>());
+    auto& audio = engine.addSystem(std::make_unique<NullAudio>());
+    engine.aliasSystem<AudioSystem>(audio);
+    // The UI submits its overlay before the renderer draws, so it comes first.
+    engine.addSystem(std::make_unique<UiSystem>());
+    auto& renderer = engine.addSystem(std::make_unique<NullRenderer>());
+    renderer.setViewportSize(w, h);
+    engine.aliasSystem<RenderSystem>(renderer);
+    return input;
+}
+
+bool installWindowedBackends(Engine& engine, Window& window, std::string& error) {
+    auto& input = engine.addSystem(std::make_unique<SdlInput>(window.sdlWindow()));
+    engine.aliasSystem<Input>(input);
+    engine.addSystem(std::make_unique<PhysicsWorld>());
+    auto& audio = engine.addSystem(std::make_unique<SdlMixerAudio>("Tovrel"));
+    engine.aliasSystem<AudioSystem>(audio);
+    engine.addSystem(std::make_unique<UiSystem>());
+    auto gl = std::make_unique<GlRenderer>(&window);
+    if (!gl->init(error)) return false;
+    int w = 0, h = 0;
+    window.drawableSize(w, h);
+    gl->setViewportSize(w, h);
+    auto& renderer = engine.addSystem(std::move(gl));
+    engine.aliasSystem<RenderSystem>(renderer);
+    return true;
+}
+
+void registerAllComponents() {
+    auto& r = ComponentRegistry::global();
+    registerPhysicsComponents(r);
+    registerRenderComponents(r);
+    registerInputComponents(r);
+    registerAudioComponents(r);
+    registerUiComponents(r);
+    registerServiceComponents(r);
+    registerGameComponents(r);
+}
+
+}  // namespace tovrel

@@ -1,0 +1,23 @@
+#pragma once
+#include <memory>
+#include <string>
+
+#include "app/Options.h"
+
+namespace tovrel {
+
+class Engine;
+class Window;
+class ScriptedInput;
+
+// The systems of a headless run: scripted input, Bullet, silent audio, UI layout, null renderer.
+ScriptedInput& installHeadlessBackends(Engine& engine, int screenWidth = 1280, int screenHeight = 720);
+
+// The systems of a windowed run on `window`: SDL input, Bullet, SDL_mixer, UI, OpenGL.
+// False, with `error` set, when the renderer cannot start.
+bool installWindowedBackends(Engine& engine, Window& window, std::string& error);
+
+// Every component type of the engine and the game, for scene files.
+void registerAllComponents();
+
+}  // namespace tovrel

@@ -1,0 +1,50 @@
+#include "app/Options.h"
+
+#include <CLI/CLI.hpp>
+#include <iostream>
+#include <regex>
+
+namespace tovrel {
+
+std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
+    CLI::App cli{"Tovrel: a glowing sphere rolls through hand-built levels; tap left to shrink it, right to grow it."};
+    cli.set_version_flag("--version", std::string("tovrel ") + TOVREL_VERSION);
+    std::string windowed;
+    cli.add_flag("--headless", o.headless, "Run without a window, at a fixed 1/60 s frame, and print the outcome as JSON");
+    cli.add_option("--scene", o.scene, "Scene to start (for example Level1)");
+    cli.add_option("--frames", o.frames, "Frames to run (headless default 3600)")->check(CLI::PositiveNumber);
+    cli.add_option("--seed", o.seed, "Seed of every random draw");
+    cli.add_option("--data-dir", o.dataDir, "Folder for the preference store, logs and screenshots");
+    cli.add_option("--input", o.inputFile, "Scripted input timeline (JSON)")->check(CLI::ExistingFile);
+    cli.add_option("--screenshot", o.screenshotFile, "Save the last frame as a PNG here and exit (use with --frames)");
+    cli.add_option("--windowed", windowed, "Window size, WIDTHxHEIGHT")->check([](const std::string& s) {
+        return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? std::string()
+                                                                                 : std::string("expected WIDTHxHEIGHT");
+    });
+    cli.add_flag("--fullscreen", o.fullscreen, "Start in desktop fullscreen");
+    cli.add_flag("--check-content", o.checkContent, "Validate every shipped scene, prefab and material, then exit");
+    try {
+        cli.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        std::cout << cli.help();
+        return 0;
+    } catch (const CLI::CallForVersion& e) {
+        std::cout << e.what() << "\n";
+        return 0;
+    } catch (const CLI::ParseError& e) {
+        std::cerr << "tovrel: " << e.what() << " (see --help)\n";
+        return 2;
+    }
+    if (!windowed.empty()) {
+        auto x = windowed.find('x');
+        o.width = std::stoi(windowed.substr(0, x));
+        o.height = std::stoi(windowed.substr(x + 1));
+    }
+    if (!o.screenshotFile.empty() && o.headless) {
+        std::cerr << "tovrel: --screenshot needs a window; leave out --headless\n";
+        return 2;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tovrel

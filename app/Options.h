@@ -1,0 +1,26 @@
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+
+namespace tovrel {
+
+struct AppOptions {
+    bool headless = false;
+    std::string scene;  // empty: the game's first scene
+    int frames = 0;     // 0: no limit (headless runs default to 3600)
+    uint64_t seed = 1;
+    std::string dataDir;
+    std::string inputFile;
+    std::string screenshotFile;
+    int width = 1280;
+    int height = 720;
+    bool fullscreen = false;
+    bool checkContent = false;
+};
+
+// Fills `out` from the command line. Returns an exit code when the program should stop now
+// (help, version, or an error already printed), nothing when it should run.
+std::optional<int> parseOptions(int argc, char** argv, AppOptions& out);
+
+}  // namespace tovrel

@@ -1,0 +1,6 @@
+#pragma once
+namespace tovrel {
+class ComponentRegistry;
+// AudioSource.
+void registerAudioComponents(ComponentRegistry& registry);
+}  // namespace tovrel

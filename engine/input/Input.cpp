@@ -1,0 +1,244 @@
+#include "engine/input/Input.h"
+
+#include <algorithm>
+#include <cctype>
+
+namespace tovrel {
+
+const char* touchPhaseName(TouchPhase phase) {
+    switch (phase) {
+        case TouchPhase::Began:
+            return "began";
+        case TouchPhase::Moved:
+            return "moved";
+        case TouchPhase::Stationary:
+            return "stationary";
+        case TouchPhase::Ended:
+            return "ended";
+        case TouchPhase::Canceled:
+            return "canceled";
+    }
+    return "?";
+}
+
+std::string Input::normalizeKeyName(std::string_view name) {
+    std::string out(name);
+    for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (out == "enter") out = "return";
+    return out;
+}
+
+bool Input::keyIn(const std::unordered_set<std::string>& set, std::string_view name) const {
+    if (set.empty()) return false;
+    return set.count(normalizeKeyName(name)) != 0;
+}
+
+bool Input::getKeyDown(std::string_view name) const { return keyIn(keysDown_, name); }
+bool Input::getKey(std::string_view name) const { return keyIn(keysHeld_, name); }
+bool Input::getKeyUp(std::string_view name) const { return keyIn(keysUp_, name); }
+
+bool Input::mouseButton(int button) const {
+    if (button < 0 || button > 2) return false;
+    return keysHeld_.count("mouse " + std::to_string(button)) != 0;
+}
+
+float Input::getAxis(std::string_view name) const {
+    auto held = [&](const char* k) { return keysHeld_.count(k) != 0; };
+    if (name == "Horizontal") {
+        float v = 0;
+        if (held("left") || held("a")) v -= 1;
+        if (held("right") || held("d")) v += 1;
+        return v;
+    }
+    if (name == "Vertical") {
+        float v = 0;
+        if (held("down") || held("s")) v -= 1;
+        if (held("up") || held("w")) v += 1;
+        return v;
+    }
+    if (name == "Mouse X") return mouseDelta_.x * 0.1f;
+    if (name == "Mouse Y") return mouseDelta_.y * 0.1f;
+    return 0;
+}
+
+namespace {
+const char* buttonKey(std::string_view name, int which) {
+    if (name == "Fire1") return which == 0 ? "mouse 0" : "left ctrl";
+    if (name == "Fire2") return which == 0 ? "mouse 1" : "left alt";
+    if (name == "Jump") return which == 0 ? "space" : nullptr;
+    if (name == "Cancel") return which == 0 ? "escape" : nullptr;
+    if (name == "Submit") return which == 0 ? "return" : "space";
+    return nullptr;
+}
+}  // namespace
+
+bool Input::getButton(std::string_view name) const {
+    for (int i = 0; i < 2; ++i)
+        if (const char* k = buttonKey(name, i); k && keysHeld_.count(k)) return true;
+    return false;
+}
+bool Input::getButtonDown(std::string_view name) const {
+    for (int i = 0; i < 2; ++i)
+        if (const char* k = buttonKey(name, i); k && keysDown_.count(k)) return true;
+    return false;
+}
+bool Input::getButtonUp(std::string_view name) const {
+    for (int i = 0; i < 2; ++i)
+        if (const char* k = buttonKey(name, i); k && keysUp_.count(k)) return true;
+    return false;
+}
+
+void Input::queueTouchDown(int id, Vec2 p) { queue_.push_back({RawEvent::Down, id, p, {}}); }
+void Input::queueTouchMove(int id, Vec2 p) { queue_.push_back({RawEvent::Move, id, p, {}}); }
+void Input::queueTouchUp(int id, Vec2 p) { queue_.push_back({RawEvent::Up, id, p, {}}); }
+void Input::queueTouchCancel(int id) { queue_.push_back({RawEvent::Cancel, id, {}, {}}); }
+void Input::queueKeyDown(std::string_view name) {
+    queue_.push_back({RawEvent::KeyDown, 0, {}, normalizeKeyName(name)});
+}
+void Input::queueKeyUp(std::string_view name) { queue_.push_back({RawEvent::KeyUp, 0, {}, normalizeKeyName(name)}); }
+void Input::queueMouseButton(int button, bool down) {
+    std::string k = "mouse " + std::to_string(button);
+    if (down)
+        queueKeyDown(k);
+    else
+        queueKeyUp(k);
+}
+void Input::setMousePosition(Vec2 p) { mouse_ = p; }
+void Input::setScreenSizeNow(int w, int h) {
+    if (w > 0 && h > 0 && (w != screenW_ || h != screenH_)) {
+        screenW_ = w;
+        screenH_ = h;
+        pendingResized_ = true;
+    }
+}
+void Input::setWindowFlags(bool quit, bool lost, bool gained, bool resized) {
+    pendingQuit_ = pendingQuit_ || quit;
+    pendingLost_ = pendingLost_ || lost;
+    pendingGained_ = pendingGained_ || gained;
+    pendingResized_ = pendingResized_ || resized;
+    if (lost) hasFocus_ = false;
+    if (gained) hasFocus_ = true;
+}
+
+void Input::queueReleaseAll() {
+    for (auto& f : fingers_) queue_.push_back({RawEvent::Cancel, f.touch.fingerId, {}, {}});
+    for (auto& k : keysHeld_) queue_.push_back({RawEvent::KeyUp, 0, {}, k});
+}
+
+void Input::advanceFrame() {
+    // Fingers that ended last frame leave now.
+    std::erase_if(fingers_, [](const Finger& f) { return f.ending; });
+    keysDown_.clear();
+    keysUp_.clear();
+    for (auto& f : fingers_) f.lastFramePosition = f.touch.position;
+
+    std::vector<RawEvent> events = std::move(carried_);
+    carried_.clear();
+    events.insert(events.end(), std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
+    queue_.clear();
+
+    std::unordered_set<int> begunNow;
+    std::unordered_set<std::string> keyChanged;
+    // Once an event of a finger or key waits for the next frame, its later events wait too.
+    std::unordered_set<int> waitingFingers;
+    std::unordered_set<std::string> waitingKeys;
+    for (auto& e : events) {
+        bool isKey = e.kind == RawEvent::KeyDown || e.kind == RawEvent::KeyUp;
+        bool carrying = false;
+        if (isKey ? waitingKeys.count(e.key) != 0 : waitingFingers.count(e.id) != 0) {
+            carried_.push_back(std::move(e));
+            continue;
+        }
+        auto finger = std::find_if(fingers_.begin(), fingers_.end(),
+                                   [&](const Finger& f) { return f.touch.fingerId == e.id && !f.ending; });
+        switch (e.kind) {
+            case RawEvent::Down:
+                if (finger != fingers_.end()) {
+                    finger->touch.position = e.pos;  // a second down for a held finger is a move
+                    break;
+                }
+                if (std::any_of(fingers_.begin(), fingers_.end(),
+                                [&](const Finger& f) { return f.touch.fingerId == e.id; })) {
+                    // The same finger ended this frame: it comes back down next frame.
+                    carrying = true;
+                    carried_.push_back(std::move(e));
+                    break;
+                }
+                fingers_.push_back({Touch{e.id, e.pos, {0, 0}, TouchPhase::Began}, e.pos, false, TouchPhase::Ended});
+                begunNow.insert(e.id);
+                break;
+            case RawEvent::Move:
+                if (finger != fingers_.end()) finger->touch.position = e.pos;
+                break;
+            case RawEvent::Up:
+            case RawEvent::Cancel:
+                if (finger == fingers_.end()) break;
+                if (begunNow.count(e.id)) {
+                    // Began this frame: it has to be seen as Began before it ends.
+                    carrying = true;
+                    carried_.push_back(std::move(e));
+                    break;
+                }
+                if (e.kind == RawEvent::Up) finger->touch.position = e.pos;
+                finger->ending = true;
+                finger->endPhase = e.kind == RawEvent::Up ? TouchPhase::Ended : TouchPhase::Canceled;
+                break;
+            case RawEvent::KeyDown:
+                if (keysHeld_.count(e.key)) break;  // repeat
+                if (keyChanged.count(e.key)) {
+                    carrying = true;
+                    carried_.push_back(std::move(e));
+                    break;
+                }
+                keysHeld_.insert(e.key);
+                keysDown_.insert(e.key);
+                keyChanged.insert(e.key);
+                break;
+            case RawEvent::KeyUp:
+                if (!keysHeld_.count(e.key)) break;
+                if (keyChanged.count(e.key)) {
+                    carrying = true;
+                    carried_.push_back(std::move(e));
+                    break;
+                }
+                keysHeld_.erase(e.key);
+                keysUp_.insert(e.key);
+                keyChanged.insert(e.key);
+                break;
+        }
+        if (carrying) {
+            if (isKey)
+                waitingKeys.insert(carried_.back().key);
+            else
+                waitingFingers.insert(carried_.back().id);
+        }
+    }
+
+    touches_.clear();
+    for (auto& f : fingers_) {
+        Touch& t = f.touch;
+        if (begunNow.count(t.fingerId)) {
+            t.phase = TouchPhase::Began;
+            t.deltaPosition = {0, 0};
+        } else {
+            t.deltaPosition = t.position - f.lastFramePosition;
+            if (f.ending)
+                t.phase = f.endPhase;
+            else
+                t.phase =
+                    (t.deltaPosition.x != 0 || t.deltaPosition.y != 0) ? TouchPhase::Moved : TouchPhase::Stationary;
+        }
+        touches_.push_back(t);
+    }
+
+    quit_ = pendingQuit_;
+    focusLost_ = pendingLost_;
+    focusGained_ = pendingGained_;
+    resized_ = pendingResized_;
+    pendingQuit_ = pendingLost_ = pendingGained_ = pendingResized_ = false;
+
+    mouseDelta_ = mouse_ - mouseAtLastFrame_;
+    mouseAtLastFrame_ = mouse_;
+}
+
+}  // namespace tovrel

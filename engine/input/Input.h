@@ -1,0 +1,111 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+#include "engine/input/Touch.h"
+#include "engine/math/Math.h"
+#include "engine/scene/Engine.h"
+
+namespace tovrel {
+
+// What the player did this frame: touches, keys, axes, the mouse and the screen's size.
+// Backends (SdlInput, ScriptedInput) queue raw events; beginFrame turns them into this frame's
+// state, so every query answers the same all through one frame. Register a backend with
+// `engine.aliasSystem<Input>(backend)` and add it before the systems that read it (UI).
+//
+// Key names are lower case: "a".."z", "0".."9", "up", "down", "left", "right", "space", "return",
+// "escape", "backspace", "tab", "left shift", "right shift", "left ctrl", "right ctrl",
+// "left alt", "right alt", "f1".."f12".
+class Input : public EngineSystem {
+public:
+    // The mouse acts as this finger while its left button is held.
+    static constexpr int kMouseFingerId = 0;
+
+    int touchCount() const { return static_cast<int>(touches_.size()); }
+    // 0 <= i < touchCount(); ordered by the time each finger went down.
+    const Touch& touch(int i) const { return touches_.at(static_cast<size_t>(i)); }
+    const std::vector<Touch>& touches() const { return touches_; }
+
+    // Went down this frame / is held / was released this frame. Unknown names read false.
+    bool getKeyDown(std::string_view name) const;
+    bool getKey(std::string_view name) const;
+    bool getKeyUp(std::string_view name) const;
+    bool anyKeyDown() const { return !keysDown_.empty(); }
+
+    // "Horizontal" (left/a -1, right/d +1), "Vertical" (down/s -1, up/w +1), "Mouse X" and
+    // "Mouse Y" (mouse movement this frame, 0.1 per pixel, y up). Unknown axes read 0.
+    float getAxis(std::string_view name) const;
+    // "Fire1": the left mouse button or left ctrl. "Jump": space. "Cancel": escape.
+    bool getButton(std::string_view name) const;
+    bool getButtonDown(std::string_view name) const;
+    bool getButtonUp(std::string_view name) const;
+
+    // Pixels, origin bottom left.
+    Vec2 mousePosition() const { return mouse_; }
+    // 0 left, 1 right, 2 middle; also readable as the keys "mouse 0", "mouse 1", "mouse 2".
+    bool mouseButton(int button) const;
+    int screenWidth() const { return screenW_; }
+    int screenHeight() const { return screenH_; }
+
+    // Window events of this frame (always false without a window).
+    bool quitRequested() const { return quit_; }
+    bool focusLost() const { return focusLost_; }
+    bool focusGained() const { return focusGained_; }
+    bool resized() const { return resized_; }
+    bool hasFocus() const { return hasFocus_; }
+
+    // Lower-case name used by the queries for an SDL key name ("Left Shift" -> "left shift").
+    static std::string normalizeKeyName(std::string_view name);
+
+protected:
+    // Raw events, applied in order at the next advanceFrame(). A finger that goes down and up
+    // between two frames still reads Began in one frame and Ended in the next; a key pressed and
+    // released between two frames reads down (and held) in one frame and up in the next.
+    void queueTouchDown(int fingerId, Vec2 position);
+    void queueTouchMove(int fingerId, Vec2 position);
+    void queueTouchUp(int fingerId, Vec2 position);
+    void queueTouchCancel(int fingerId);
+    void queueKeyDown(std::string_view name);
+    void queueKeyUp(std::string_view name);
+    void queueMouseButton(int button, bool down);
+    void setMousePosition(Vec2 position);
+    void setScreenSizeNow(int width, int height);
+    // Window events for the next advanceFrame (they read true for that one frame).
+    void setWindowFlags(bool quit, bool focusLost, bool focusGained, bool resized);
+    // Releases every key and cancels every touch (focus lost: the key-ups never come).
+    void queueReleaseAll();
+    // Builds this frame's state from the queued events. Backends call it in beginFrame.
+    void advanceFrame();
+
+private:
+    struct RawEvent {
+        enum Kind { Down, Move, Up, Cancel, KeyDown, KeyUp } kind;
+        int id = 0;
+        Vec2 pos{0, 0};
+        std::string key;
+    };
+    struct Finger {
+        Touch touch;
+        Vec2 lastFramePosition;
+        bool ending = false;
+        TouchPhase endPhase = TouchPhase::Ended;
+    };
+    bool keyIn(const std::unordered_set<std::string>& set, std::string_view name) const;
+
+    std::vector<RawEvent> queue_;
+    std::vector<RawEvent> carried_;  // events held over to the next frame
+    std::vector<Finger> fingers_;
+    std::vector<Touch> touches_;
+    std::unordered_set<std::string> keysHeld_, keysDown_, keysUp_;
+    Vec2 mouse_{0, 0};
+    Vec2 mouseAtLastFrame_{0, 0};
+    Vec2 mouseDelta_{0, 0};
+    int screenW_ = 1280, screenH_ = 720;
+    bool quit_ = false, focusLost_ = false, focusGained_ = false, resized_ = false, hasFocus_ = true;
+    bool pendingQuit_ = false, pendingLost_ = false, pendingGained_ = false, pendingResized_ = false;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,90 @@
+#pragma once
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/input/Input.h"
+
+namespace tovrel {
+
+// Input for headless runs and tests: a timeline of touches and keys by frame or by time, and a
+// programmatic API that queues events for the next frame.
+//
+// File format (`--input FILE`):
+//   {"version": 1, "screen": [1280, 720],
+//    "events": [
+//      {"frame": 10, "tap": [900, 300]},                 // touch down this frame, up the next
+//      {"time": 1.5, "key": "up"},                       // key down this frame, up the next
+//      {"frame": 20, "keyDown": "left shift"}, {"frame": 30, "keyUp": "left shift"},
+//      {"frame": 40, "touch": {"id": 1, "phase": "began", "pos": [100, 100]}},
+//      {"frame": 41, "touch": {"id": 1, "phase": "moved", "pos": [160, 100]}},
+//      {"frame": 42, "touch": {"id": 1, "phase": "ended", "pos": [160, 100]}},
+//      {"realTime": 3.0, "screen": [1920, 1080]}]}
+// "frame" counts the engine's frames from 1 (the first frame run is frame 1); "time" is game
+// seconds, "realTime" unscaled seconds, both as read at the start of the frame (the first frame
+// whose start reaches the time fires the event). Touch phases: "began", "moved", "ended",
+// "canceled". Touch ids are 1 or more (0 is the mouse). Positions are pixels, origin bottom left.
+class ScriptedInput : public Input {
+public:
+    struct Event {
+        enum class When { Frame, Time, RealTime } when = When::Frame;
+        double at = 0;  // frame number or seconds
+        enum class Kind {
+            Tap,
+            Key,
+            KeyDown,
+            KeyUp,
+            TouchBegan,
+            TouchMoved,
+            TouchEnded,
+            TouchCanceled,
+            Screen
+        } kind = Kind::Tap;
+        int id = 1;
+        Vec2 pos{0, 0};  // or the screen size
+        std::string key;
+    };
+
+    explicit ScriptedInput(int width = 1280, int height = 720);
+
+    // Reads a timeline file. On failure returns nothing and sets `error` to one line naming the
+    // file and the JSON path of the fault ("run.json: /events/3/tap: expected [x, y]").
+    static std::optional<std::vector<Event>> parseFile(const std::filesystem::path& file, std::string& error,
+                                                       std::optional<Vec2>* screen = nullptr);
+    static std::optional<std::vector<Event>> parseText(const std::string& text, const std::string& sourceName,
+                                                       std::string& error, std::optional<Vec2>* screen = nullptr);
+    // Loads a file into this backend (screen size included); false and a log line on failure.
+    bool loadFile(const std::filesystem::path& file, std::string* error = nullptr);
+    void addEvents(std::vector<Event> events);
+    // Events not fired yet.
+    size_t pendingEvents() const { return timeline_.size(); }
+    // The frame or time of the last event, so a headless run knows when the script is over.
+    bool finished() const { return timeline_.empty(); }
+
+    // Queue for the next frame.
+    void tap(float x, float y, int fingerId = 1);
+    void pressKey(const std::string& name);  // down next frame, up the frame after
+    void keyDown(const std::string& name);
+    void keyUp(const std::string& name);
+    void beginTouch(int fingerId, Vec2 position);
+    void moveTouch(int fingerId, Vec2 position);
+    void endTouch(int fingerId, Vec2 position);
+    void cancelTouch(int fingerId);
+    void setMouse(Vec2 position) { setMousePosition(position); }
+    void setScreenSize(int width, int height) { setScreenSizeNow(width, height); }
+    // Window events for the next frame only.
+    void signalFocusLost() { lostNext_ = true; }
+    void signalFocusGained() { gainedNext_ = true; }
+    void signalQuit() { quitNext_ = true; }
+
+    void beginFrame(Engine& engine) override;
+
+private:
+    void apply(const Event& e);
+
+    std::vector<Event> timeline_;  // sorted by nothing; fired when due, in file order
+    bool lostNext_ = false, gainedNext_ = false, quitNext_ = false;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,37 @@
+#pragma once
+#include "engine/input/Input.h"
+
+struct SDL_Window;
+union SDL_Event;
+
+namespace tovrel {
+
+// Input from SDL. beginFrame pumps every pending SDL event: keys, the mouse (one touch, finger
+// Input::kMouseFingerId, while the left button is held), touch fingers (converted to drawable
+// pixels, origin bottom left) and window events (quit, focus, resize). SDL's mouse events
+// synthesized from touches are ignored, and so are touches synthesized from the mouse, so a real
+// touch never arrives twice. Positions are in drawable pixels, so high-DPI screens read true.
+class SdlInput : public Input {
+public:
+    // Without a window (tests), the screen size stays as given here or by setScreenSize.
+    explicit SdlInput(SDL_Window* window = nullptr, int width = 1280, int height = 720);
+
+    void beginFrame(Engine&) override;
+    // Applies one event (beginFrame calls it for every pumped event).
+    void handleEvent(const SDL_Event& event);
+    void setScreenSize(int width, int height) { setScreenSizeNow(width, height); }
+    void setWindow(SDL_Window* window) { window_ = window; }
+
+private:
+    void refreshScale();
+    Vec2 mouseToPixels(int x, int y) const;
+
+    SDL_Window* window_ = nullptr;
+    float scaleX_ = 1, scaleY_ = 1;  // drawable pixels per window coordinate
+    bool quit_ = false, lost_ = false, gained_ = false, resized_ = false;
+    bool mouseTouching_ = false;
+    static constexpr long long kFreeSlot = -1;
+    std::vector<long long> fingerIds_;  // SDL finger ids; index + 1 is our finger id
+};
+
+}  // namespace tovrel

@@ -1,0 +1,182 @@
+#include "engine/io/ContentLibrary.h"
+
+#include <fstream>
+#include <set>
+#include <sstream>
+
+#include "engine/io/ContentError.h"
+#include "engine/services/Paths.h"
+
+namespace tovrel {
+
+namespace {
+
+std::string escapePointer(const std::string& key) {
+    std::string out;
+    for (char c : key) {
+        if (c == '~') out += "~0";
+        else if (c == '/') out += "~1";
+        else out += c;
+    }
+    return out;
+}
+
+// Tracks where the parser is, so a duplicate key can be named by its JSON pointer.
+struct Frame {
+    bool array = false;
+    long index = -1;
+    std::string key;
+    std::set<std::string> keys;
+};
+
+std::string pointerOf(const std::vector<Frame>& stack, size_t depth) {
+    std::string out;
+    for (size_t i = 0; i < depth && i < stack.size(); ++i) {
+        const Frame& f = stack[i];
+        out += "/" + (f.array ? std::to_string(f.index) : escapePointer(f.key));
+    }
+    return out;
+}
+
+}  // namespace
+
+ContentLibrary::ContentLibrary(std::filesystem::path root) : root_(std::move(root)) {
+    for (ContentKind kind : {ContentKind::Scene, ContentKind::Prefab, ContentKind::Material}) {
+        std::error_code ec;
+        std::filesystem::directory_iterator it(root_ / folderOf(kind), ec), end;
+        for (; !ec && it != end; it.increment(ec)) {
+            const auto& p = it->path();
+            if (p.extension() != ".json") continue;
+            std::error_code fe;
+            if (!it->is_regular_file(fe)) continue;
+            entries_[static_cast<int>(kind)][p.stem().string()].file = p;
+        }
+    }
+}
+
+std::shared_ptr<ContentLibrary> ContentLibrary::shipped() {
+    static std::shared_ptr<ContentLibrary> lib = std::make_shared<ContentLibrary>(paths::contentDir());
+    return lib;
+}
+
+const char* ContentLibrary::folderOf(ContentKind kind) {
+    switch (kind) {
+        case ContentKind::Scene: return "scenes";
+        case ContentKind::Prefab: return "prefabs";
+        case ContentKind::Material: return "materials";
+    }
+    return "";
+}
+
+const char* ContentLibrary::kindName(ContentKind kind) {
+    switch (kind) {
+        case ContentKind::Scene: return "scene";
+        case ContentKind::Prefab: return "prefab";
+        case ContentKind::Material: return "material";
+    }
+    return "";
+}
+
+std::vector<std::string> ContentLibrary::names(ContentKind kind) const {
+    std::vector<std::string> out;
+    for (auto& [name, e] : entries_[static_cast<int>(kind)]) out.push_back(name);
+    return out;
+}
+
+bool ContentLibrary::has(ContentKind kind, const std::string& name) const { return entry(kind, name) != nullptr; }
+
+const ContentLibrary::Entry* ContentLibrary::entry(ContentKind kind, const std::string& name) const {
+    auto& map = entries_[static_cast<int>(kind)];
+    auto it = map.find(name);
+    return it == map.end() ? nullptr : &it->second;
+}
+
+std::string ContentLibrary::displayPath(ContentKind kind, const std::string& name) const {
+    std::string base = root_.filename().string();
+    if (base.empty()) base = root_.parent_path().filename().string();
+    return base + "/" + folderOf(kind) + "/" + name + ".json";
+}
+
+Json ContentLibrary::parse(const std::string& text, const std::string& displayFile) {
+    std::vector<Frame> stack;
+    std::string duplicate;
+    auto enterValue = [&] {
+        if (!stack.empty() && stack.back().array) ++stack.back().index;
+    };
+    Json::parser_callback_t cb = [&](int, Json::parse_event_t event, Json& parsed) {
+        switch (event) {
+            case Json::parse_event_t::object_start:
+                enterValue();
+                stack.push_back(Frame{});
+                break;
+            case Json::parse_event_t::array_start:
+                enterValue();
+                stack.push_back(Frame{true, -1, {}, {}});
+                break;
+            case Json::parse_event_t::key: {
+                Frame& f = stack.back();
+                f.key = parsed.get<std::string>();
+                if (!f.keys.insert(f.key).second && duplicate.empty()) duplicate = pointerOf(stack, stack.size());
+                break;
+            }
+            case Json::parse_event_t::value:
+                enterValue();
+                break;
+            case Json::parse_event_t::object_end:
+            case Json::parse_event_t::array_end:
+                if (!stack.empty()) stack.pop_back();
+                break;
+        }
+        return true;
+    };
+    Json doc;
+    try {
+        doc = Json::parse(text, cb);
+    } catch (const Json::exception& e) {
+        std::string what = e.what();
+        auto at = what.find("] ");
+        throw ContentError(displayFile, "", "not valid JSON: " + (at == std::string::npos ? what : what.substr(at + 2)));
+    }
+    if (!duplicate.empty()) throw ContentError(displayFile, duplicate, "key given twice");
+    return doc;
+}
+
+void ContentLibrary::checkFormat(const Json& doc, const std::string& displayFile) {
+    if (!doc.is_object()) throw ContentError(displayFile, "", "expected a JSON object at the root");
+    auto it = doc.find("format");
+    if (it == doc.end()) throw ContentError(displayFile, "/format", "missing format version");
+    if (!it->is_number_integer()) throw ContentError(displayFile, "/format", "format version must be a whole number");
+    if (it->get<long long>() != kFormatVersion)
+        throw ContentError(displayFile, "/format",
+                           "format version " + std::to_string(it->get<long long>()) + " is not supported (this build reads " +
+                               std::to_string(kFormatVersion) + ")");
+}
+
+const Json& ContentLibrary::document(ContentKind kind, const std::string& name) const {
+    const Entry* e = entry(kind, name);
+    std::string shown = displayPath(kind, name);
+    if (!e) throw ContentError(shown, "", std::string("no such ") + kindName(kind));
+    if (!e->error.empty()) throw ContentError(shown, e->errorPointer, e->errorMessage);
+    if (e->doc) return *e->doc;
+    try {
+        std::error_code ec;
+        auto size = std::filesystem::file_size(e->file, ec);
+        if (ec) throw ContentError(shown, "", "cannot be read: " + ec.message());
+        if (size > kMaxFileBytes) throw ContentError(shown, "", "is too large (" + std::to_string(size) + " bytes)");
+        std::ifstream in(e->file, std::ios::binary);
+        if (!in) throw ContentError(shown, "", "cannot be read");
+        std::stringstream ss;
+        ss << in.rdbuf();
+        auto doc = std::make_shared<Json>(parse(ss.str(), shown));
+        checkFormat(*doc, shown);
+        e->doc = std::move(doc);
+    } catch (const ContentError& err) {
+        e->error = err.what();
+        e->errorPointer = err.pointer();
+        e->errorMessage = err.message();
+        throw;
+    }
+    return *e->doc;
+}
+
+}  // namespace tovrel

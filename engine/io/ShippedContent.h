@@ -1,0 +1,36 @@
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/io/CodecRegistry.h"
+#include "engine/io/ContentLibrary.h"
+#include "engine/scene/ComponentRegistry.h"
+
+namespace tovrel {
+
+class Engine;
+
+struct ContentReport {
+    std::vector<std::string> registered;  // scene names now loadable
+    std::vector<std::string> errors;      // one line per file that failed, naming file and JSON pointer
+};
+
+// Adds a builder for every valid scene file to engine.scenes(), so canLoadScene(name) means "shipped
+// and valid". A scene with a fault is left out and its error logged and returned. Call it after every
+// register*Components function.
+ContentReport registerShippedScenes(Engine& engine,
+                                    std::shared_ptr<const ContentLibrary> library = ContentLibrary::shipped(),
+                                    const ComponentRegistry& components = ComponentRegistry::global(),
+                                    const CodecRegistry& codecs = CodecRegistry::global());
+
+// Validates every scene, prefab and material file; returns every error (none when all are valid).
+std::vector<std::string> checkAllContent(std::shared_ptr<const ContentLibrary> library = ContentLibrary::shipped(),
+                                         const ComponentRegistry& components = ComponentRegistry::global(),
+                                         const CodecRegistry& codecs = CodecRegistry::global());
+// The first error, or an empty string when every shipped file is valid.
+std::string checkContent(std::shared_ptr<const ContentLibrary> library = ContentLibrary::shipped(),
+                         const ComponentRegistry& components = ComponentRegistry::global(),
+                         const CodecRegistry& codecs = CodecRegistry::global());
+
+}  // namespace tovrel

@@ -1,0 +1,80 @@
+#pragma once
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Engine.h"
+
+namespace tovrel {
+
+class Collider;
+class Rigidbody;
+
+constexpr uint32_t kAllLayers = 0xFFFFFFFFu;
+constexpr uint32_t layerBit(int layer) { return layer >= 0 && layer < 32 ? (1u << layer) : 0u; }
+
+enum class QueryTriggers { Include, Ignore };
+
+struct RaycastHit {
+    Vec3 point{0};
+    Vec3 normal{0};
+    float distance = 0;  // metres from the ray's origin
+    Collider* collider = nullptr;
+};
+
+struct PhysicsStats {
+    size_t colliders = 0;  // registered colliders
+    size_t bodies = 0;     // registered rigid bodies
+    size_t contacts = 0;   // touching collider pairs after the last step
+};
+
+// The rigid-body world. Each engine physics step advances it by exactly one fixed step (no substeps,
+// no interpolation); the same scene and inputs give the same motion bit for bit. Contacts and
+// trigger entries are delivered after the step, in a fixed order, never from inside the solver.
+class PhysicsWorld final : public EngineSystem {
+public:
+    PhysicsWorld();
+    ~PhysicsWorld() override;
+    PhysicsWorld(const PhysicsWorld&) = delete;
+    PhysicsWorld& operator=(const PhysicsWorld&) = delete;
+
+    // The engine's world, or nullptr when it runs without physics.
+    static PhysicsWorld* of(Engine& engine) { return engine.system<PhysicsWorld>(); }
+
+    Vec3 gravity() const;  // metres per second squared; (0, -9.81, 0) by default
+    void setGravity(const Vec3& g);
+
+    // Which layers (0 to 31) collide; all do by default. Symmetric.
+    void setLayerCollision(int layerA, int layerB, bool collide);
+    bool layersCollide(int layerA, int layerB) const;
+
+    // Every active collider overlapping the ball (touching counts), on the layers of the mask,
+    // ordered by creation. Triggers are included unless asked otherwise.
+    std::vector<Collider*> overlapSphere(const Vec3& center, float radius, uint32_t layerMask = kAllLayers,
+                                         QueryTriggers triggers = QueryTriggers::Include);
+    // The nearest hit along the ray; false when nothing is hit.
+    bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
+                 float maxDistance = std::numeric_limits<float>::infinity(), uint32_t layerMask = kAllLayers,
+                 QueryTriggers triggers = QueryTriggers::Include);
+
+    PhysicsStats stats() const;
+
+    // EngineSystem
+    void physicsStep(Engine& engine, float stepSeconds) override;
+    void sceneUnloading(Engine& engine) override;
+    void sceneLoaded(Engine& engine) override;
+
+    // Called by the components.
+    void addCollider(Collider& c);
+    void removeCollider(Collider& c);
+    void addBody(Rigidbody& b);
+    void removeBody(Rigidbody& b);
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace tovrel

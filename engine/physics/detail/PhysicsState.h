@@ -1,0 +1,101 @@
+#pragma once
+// Private to engine/physics: the Bullet side of colliders and bodies.
+#include <btBulletDynamicsCommon.h>
+
+#include <memory>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Handle.h"
+
+namespace tovrel::physics_detail {
+
+inline btVector3 toBt(const Vec3& v) { return {v.x, v.y, v.z}; }
+inline Vec3 toVec(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion toBt(const Quat& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quat toQuat(const btQuaternion& q) { return Quat(q.w(), q.x(), q.y(), q.z()); }
+
+struct BodyState;
+struct ColliderState;
+
+// Stored in every Bullet collision object's user pointer; read by the pair filter and the queries.
+struct ObjectInfo {
+    ColliderState* collider = nullptr;  // set for a collider's own object (static or trigger)
+    BodyState* body = nullptr;          // the body the object is, or the body a trigger moves with
+    bool trigger = false;
+    bool dynamic = false;  // a non-kinematic body
+    int layer = 0;
+};
+
+// Everything that decides a collider's Bullet shape; a change means a new shape.
+struct ShapeKey {
+    ColliderShape kind = ColliderShape::Sphere;
+    Vec3 dims{0};  // sphere: radius; box: half extents; capsule: radius, segment, axis
+    Vec3 scale{1};
+    uint64_t meshVersion = 0;
+    size_t vertexCount = 0, indexCount = 0;
+    bool hull = false;  // a mesh built as its convex hull
+    bool valid = false;
+    bool operator==(const ShapeKey&) const = default;
+};
+
+// A Bullet shape with the storage a triangle surface points into (declared first, freed last).
+struct ShapeData {
+    std::vector<btScalar> meshVertices;
+    std::vector<int> meshIndices;
+    std::unique_ptr<btTriangleIndexVertexArray> meshArray;
+    std::unique_ptr<btCollisionShape> shape;
+};
+
+struct ColliderState {
+    Collider* collider = nullptr;
+    Handle<Collider> handle;
+    uint64_t seq = 0;
+
+    ShapeKey key;
+    ShapeData geo;
+    btCollisionShape* shape() const { return geo.shape.get(); }
+
+    bool active = false;
+    bool trigger = false;
+    // Part of a body's shape (solid collider under a Rigidbody).
+    BodyState* owner = nullptr;
+    btTransform localPose = btTransform::getIdentity();  // relative to the owner's pose
+    // Own object, for static colliders and triggers.
+    std::unique_ptr<btCollisionObject> object;
+    bool objectInWorld = false;
+    bool objectKinematic = false;
+    BodyState* follows = nullptr;  // the body a trigger moves with
+    ObjectInfo info;
+    btTransform lastPose = btTransform::getIdentity();
+    bool poseValid = false;
+};
+
+struct BodyState {
+    Rigidbody* rb = nullptr;
+    uint64_t seq = 0;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btEmptyShape> empty;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderState*> parts;  // by sequence; compound child i is parts[i]
+    bool direct = false;                // the body uses parts[0]'s shape itself
+    bool partsDirty = true;
+    bool shapeChanged = true;  // needs mass properties and a fresh entry in the world
+    bool active = false;
+    bool inWorld = false;
+    bool kinematicInWorld = false;
+    int layerInWorld = 0;
+    float massInWorld = -1;
+    ObjectInfo info;
+    Vec3 writtenPosition{0};
+    Quat writtenRotation{1, 0, 0, 0};
+    bool written = false;
+    Vec3 preStepVelocity{0};
+
+    // Hands the compound over to be freed after the sync, once the body no longer uses it.
+    void retireCompound(std::vector<std::unique_ptr<btCompoundShape>>& bin);
+};
+
+}  // namespace tovrel::physics_detail

@@ -1,0 +1,26 @@
+#pragma once
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+
+namespace tovrel {
+
+// Light from far away along the object's forward axis. The renderer uses the first active one.
+class DirectionalLight : public Component {
+    TOVREL_COMPONENT(DirectionalLight)
+public:
+    ~DirectionalLight() override;
+
+    Color color = Color::white();
+    float intensity = 1;
+
+    Vec3 direction() const;
+
+    void describe(Describer& d) override;
+    void onCreate() override;
+    void onDestroy() override;
+
+private:
+    bool registered_ = false;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,261 @@
+#pragma once
+// GLSL sources of the GL backend. Private to engine/render.
+// Colours arrive as the sRGB values scenes are written in; lighting runs in linear light and the
+// composite pass tone-maps and converts back.
+
+namespace tovrel::glsl {
+
+inline const char* const kMeshVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 iM0;
+layout(location = 4) in vec4 iM1;
+layout(location = 5) in vec4 iM2;
+layout(location = 6) in vec4 iM3;
+layout(location = 7) in vec4 iColor;
+layout(location = 8) in vec4 iEmission;
+layout(location = 9) in vec4 iParams;
+uniform mat4 uViewProj;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec4 vColor;
+out vec4 vEmission;
+out vec4 vParams;
+void main() {
+    mat4 m = mat4(iM0, iM1, iM2, iM3);
+    vec4 w = m * vec4(aPos, 1.0);
+    vWorld = w.xyz;
+    vNormal = transpose(inverse(mat3(m))) * aNormal;
+    vColor = iColor;
+    vEmission = iEmission;
+    vParams = iParams;
+    gl_Position = uViewProj * w;
+}
+)";
+
+inline const char* const kMeshFragment = R"(#version 330 core
+in vec3 vWorld;
+in vec3 vNormal;
+in vec4 vColor;
+in vec4 vEmission;
+in vec4 vParams;
+uniform vec3 uCamPos;
+uniform int uPointCount;
+uniform vec4 uPointPos[8];
+uniform vec3 uPointColor[8];
+uniform vec3 uDirDir;
+uniform vec3 uDirColor;
+uniform vec3 uSky;
+uniform vec3 uGround;
+uniform vec3 uFogColor;
+uniform vec3 uFog;
+uniform int uAdditive;
+out vec4 frag;
+
+vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+
+void main() {
+    vec3 base = toLinear(vColor.rgb);
+    vec3 emission = toLinear(vEmission.rgb) * vParams.y;
+    vec3 color;
+    if (vParams.x > 0.5) {
+        // Deformed meshes may carry zero normals until they are recalculated.
+        vec3 n = dot(vNormal, vNormal) > 1e-12 ? normalize(vNormal) : vec3(0.0, 1.0, 0.0);
+        if (!gl_FrontFacing) n = -n;
+        vec3 v = normalize(uCamPos - vWorld);
+        float smoothness = clamp(vEmission.a, 0.0, 1.0);
+        float shininess = exp2(10.0 * smoothness + 1.0);
+        float specular = mix(0.03, 0.45, smoothness) * (shininess + 8.0) / 25.0;
+        float hemi = n.y * 0.5 + 0.5;
+        vec3 light = mix(toLinear(uGround), toLinear(uSky), hemi) * base;
+        vec3 l = -uDirDir;
+        float nd = max(dot(n, l), 0.0);
+        vec3 h = normalize(l + v);
+        light += toLinear(uDirColor) * nd * (base + specular * pow(max(dot(n, h), 0.0), shininess));
+        for (int i = 0; i < uPointCount; ++i) {
+            vec3 d = uPointPos[i].xyz - vWorld;
+            float dist = length(d);
+            float x = dist / uPointPos[i].w;
+            float window = clamp(1.0 - x * x * x * x, 0.0, 1.0);
+            float att = window * window / (1.0 + 25.0 * x * x);
+            vec3 pl = d / max(dist, 1e-4);
+            float pnd = max(dot(n, pl), 0.0);
+            vec3 ph = normalize(pl + v);
+            light += toLinear(uPointColor[i]) * att * pnd * (base + specular * pow(max(dot(n, ph), 0.0), shininess));
+        }
+        // A faint rim from the sky keeps dark geometry readable against the dark background.
+        float rim = pow(1.0 - max(dot(n, v), 0.0), 4.0);
+        light += toLinear(uSky) * rim * 0.25;
+        color = light + emission;
+    } else {
+        color = base + emission;
+    }
+    float dist = length(uCamPos - vWorld);
+    float fog = uFog.z * clamp((dist - uFog.x) / max(uFog.y - uFog.x, 1e-3), 0.0, 1.0);
+    color = mix(color, toLinear(uFogColor), fog);
+    if (uAdditive == 1) frag = vec4(color * vColor.a, 1.0);
+    else frag = vec4(color, vColor.a);
+}
+)";
+
+inline const char* const kEffectVertex = R"(#version 330 core
+layout(location = 0) in vec3 aPos;
+layout(location = 1) in vec4 aColor;
+layout(location = 2) in vec2 aUv;
+uniform mat4 uViewProj;
+out vec4 vColor;
+out vec2 vUv;
+void main() {
+    vColor = aColor;
+    vUv = aUv;
+    gl_Position = uViewProj * vec4(aPos, 1.0);
+}
+)";
+
+inline const char* const kEffectFragment = R"(#version 330 core
+in vec4 vColor;
+in vec2 vUv;
+uniform int uBillboard;
+uniform int uAdditive;
+uniform float uBoost;
+out vec4 frag;
+void main() {
+    float a;
+    if (uBillboard == 1) {
+        float r = length(vUv);
+        if (r > 1.0) discard;
+        a = 1.0 - smoothstep(0.0, 1.0, r);
+        a *= a;
+    } else {
+        float across = abs(vUv.y * 2.0 - 1.0);
+        a = 1.0 - across * across;
+    }
+    vec3 c = pow(max(vColor.rgb, vec3(0.0)), vec3(2.2));
+    float alpha = vColor.a * a;
+    if (uAdditive == 1) frag = vec4(c * alpha * uBoost, 1.0);
+    else frag = vec4(c, alpha);
+}
+)";
+
+// One triangle that covers the screen; uv 0..1.
+inline const char* const kFullscreenVertex = R"(#version 330 core
+out vec2 vUv;
+void main() {
+    vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
+    vUv = p;
+    gl_Position = vec4(p * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline const char* const kBackgroundFragment = R"(#version 330 core
+in vec2 vUv;
+uniform vec3 uColor;
+uniform float uAspect;
+out vec4 frag;
+void main() {
+    vec3 c = pow(max(uColor, vec3(0.0)), vec3(2.2));
+    // Lighter towards the top and the middle, darker at the floor: depth without a skybox.
+    float vertical = mix(0.55, 1.35, smoothstep(0.0, 1.0, vUv.y));
+    vec2 d = (vUv - vec2(0.5, 0.62)) * vec2(uAspect, 1.0);
+    float glow = exp(-dot(d, d) * 2.2) * 0.6;
+    frag = vec4(c * (vertical + glow), 1.0);
+}
+)";
+
+inline const char* const kBrightFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform float uThreshold;
+out vec4 frag;
+void main() {
+    vec3 c = texture(uSource, vUv).rgb;
+    float b = max(c.r, max(c.g, c.b));
+    float knee = uThreshold * 0.5 + 1e-4;
+    float soft = clamp(b - uThreshold + knee, 0.0, 2.0 * knee);
+    soft = soft * soft / (4.0 * knee);
+    float contribution = max(soft, b - uThreshold) / max(b, 1e-4);
+    frag = vec4(min(c * contribution, vec3(64.0)), 1.0);
+}
+)";
+
+inline const char* const kBlurFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uSource;
+uniform vec2 uStep;
+out vec4 frag;
+void main() {
+    // Nine taps folded into five bilinear reads.
+    vec3 c = texture(uSource, vUv).rgb * 0.2270270270;
+    c += texture(uSource, vUv + uStep * 1.3846153846).rgb * 0.3162162162;
+    c += texture(uSource, vUv - uStep * 1.3846153846).rgb * 0.3162162162;
+    c += texture(uSource, vUv + uStep * 3.2307692308).rgb * 0.0702702703;
+    c += texture(uSource, vUv - uStep * 3.2307692308).rgb * 0.0702702703;
+    frag = vec4(c, 1.0);
+}
+)";
+
+inline const char* const kCompositeFragment = R"(#version 330 core
+in vec2 vUv;
+uniform sampler2D uScene;
+uniform sampler2D uBloom0;
+uniform sampler2D uBloom1;
+uniform sampler2D uBloom2;
+uniform sampler2D uBloom3;
+uniform float uBloomIntensity;
+uniform float uExposure;
+uniform float uVignette;
+uniform float uAspect;
+out vec4 frag;
+
+// Linear through the darks (the game lives in them), a soft shoulder above, and very bright
+// colours burn towards white so a glow has a hot core and a coloured halo.
+vec3 tonemap(vec3 c) {
+    float peak = max(c.r, max(c.g, c.b));
+    c += vec3(max(peak - 1.0, 0.0) * 0.12);
+    const float a = 0.6;
+    vec3 shoulder = a + (1.0 - a) * (1.0 - exp(-max(c - a, 0.0) / (1.0 - a)));
+    return mix(c, shoulder, step(vec3(a), c));
+}
+
+void main() {
+    vec3 c = texture(uScene, vUv).rgb;
+    vec3 bloom = texture(uBloom0, vUv).rgb * 0.45 + texture(uBloom1, vUv).rgb * 0.6 + texture(uBloom2, vUv).rgb * 0.8 +
+                 texture(uBloom3, vUv).rgb * 1.0;
+    c += bloom * uBloomIntensity;
+    c = tonemap(c * uExposure);
+    vec2 d = (vUv - 0.5) * vec2(uAspect, 1.0);
+    c *= 1.0 - uVignette * smoothstep(0.35, 1.1, length(d));
+    c = pow(c, vec3(1.0 / 2.2));
+    // Dither against banding in the dark gradients.
+    float n = fract(sin(dot(gl_FragCoord.xy, vec2(12.9898, 78.233))) * 43758.5453);
+    c += (n - 0.5) / 255.0;
+    frag = vec4(c, 1.0);
+}
+)";
+
+inline const char* const kOverlayVertex = R"(#version 330 core
+layout(location = 0) in vec2 aPos;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPos / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+inline const char* const kOverlayFragment = R"(#version 330 core
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 frag;
+void main() {
+    frag = texture(uTexture, vUv) * vColor;
+}
+)";
+
+}  // namespace tovrel::glsl

@@ -1,0 +1,43 @@
+#include "engine/render/MeshRenderer.h"
+
+#include "engine/render/RenderRegistry.h"
+
+namespace tovrel {
+
+using List = detail::RenderList<MeshRenderer>;
+
+MeshRenderer::~MeshRenderer() { List::remove(this, registered_); }
+
+Material& MeshRenderer::material() {
+    if (!ownsMaterial_) {
+        const auto& from = sharedMaterial ? sharedMaterial : Materials::defaultMaterial();
+        auto copy = std::make_shared<Material>(*from);
+        copy->name = from->name + " (Instance)";
+        sharedMaterial = std::move(copy);
+        ownsMaterial_ = true;
+    }
+    return *sharedMaterial;
+}
+
+void MeshRenderer::setMaterial(std::shared_ptr<Material> m) {
+    sharedMaterial = std::move(m);
+    ownsMaterial_ = false;
+}
+
+Mesh& MeshRenderer::ownMesh() {
+    if (!ownsMesh_ || !mesh) {
+        mesh = mesh ? std::make_shared<Mesh>(*mesh) : std::make_shared<Mesh>();
+        ownsMesh_ = true;
+    }
+    return *mesh;
+}
+
+void MeshRenderer::describe(Describer& d) {
+    d.field("mesh", mesh);
+    d.field("material", sharedMaterial);
+}
+
+void MeshRenderer::onCreate() { List::add(this, registered_); }
+void MeshRenderer::onDestroy() { List::remove(this, registered_); }
+
+}  // namespace tovrel

@@ -1,0 +1,27 @@
+#include "engine/render/RenderSettings.h"
+
+#include "engine/render/RenderRegistry.h"
+
+namespace tovrel {
+
+using List = detail::RenderList<RenderSettings>;
+
+RenderSettings::~RenderSettings() { List::remove(this, registered_); }
+
+void RenderSettings::describe(Describer& d) {
+    d.field("ambientSky", look.ambientSky);
+    d.field("ambientGround", look.ambientGround);
+    d.field("fog", look.fog);
+    d.field("fogColor", look.fogColor);
+    d.field("fogStart", look.fogStart, range(0, 1e6));
+    d.field("fogEnd", look.fogEnd, range(0, 1e6));
+    d.field("bloomThreshold", look.bloomThreshold, range(0, 100));
+    d.field("bloomIntensity", look.bloomIntensity, range(0, 100));
+    d.field("exposure", look.exposure, range(0, 100));
+    d.field("vignette", look.vignette, range(0, 1));
+}
+
+void RenderSettings::onCreate() { List::add(this, registered_); }
+void RenderSettings::onDestroy() { List::remove(this, registered_); }
+
+}  // namespace tovrel

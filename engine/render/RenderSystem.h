@@ -1,0 +1,87 @@
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "engine/render/FrameData.h"
+#include "engine/render/Overlay.h"
+#include "engine/scene/Engine.h"
+
+namespace tovrel {
+
+struct RenderStats {
+    int drawCalls = 0;   // of the last frame, scene and overlay
+    int instances = 0;   // mesh instances drawn
+    int batches = 0;     // instanced mesh draws
+    int culled = 0;      // renderers outside the view
+    int particles = 0;
+    int trailSegments = 0;
+    int overlayQuads = 0;
+    int pointLights = 0;
+};
+
+// Draws the active scene through the main camera. The CPU side (culling, batching, ribbons,
+// billboards, overlay list) is shared; a backend only turns the frame into pixels.
+class RenderSystem : public EngineSystem {
+public:
+    ~RenderSystem() override = default;
+
+    void render(Engine& engine) override;
+
+    const RenderStats& stats() const { return stats_; }
+    // The frame built last (tests, tools).
+    const FrameData& lastFrame() const { return frame_; }
+
+    // The drawable size in pixels; high-DPI screens have more pixels than window points.
+    void setViewportSize(int width, int height);
+    int viewportWidth() const { return viewportWidth_; }
+    int viewportHeight() const { return viewportHeight_; }
+
+    // Overlay: textures are RGBA8 rows from the top; quads submitted during a frame are drawn
+    // after the scene in submission order, then the list clears.
+    virtual TextureId createTexture(int width, int height, const uint8_t* rgba) = 0;
+    // Same size as created; false for an unknown id or size.
+    virtual bool updateTexture(TextureId id, int width, int height, const uint8_t* rgba) = 0;
+    virtual void destroyTexture(TextureId id) = 0;
+    void submitOverlay(const OverlayQuad& quad) { overlay_.push_back(quad); }
+    size_t pendingOverlayQuads() const { return overlay_.size(); }
+
+    // The last rendered frame as RGBA8 rows from the top; empty when the backend has no pixels.
+    virtual std::vector<uint8_t> readPixels(int& width, int& height) {
+        width = height = 0;
+        return {};
+    }
+
+    // Builds the frame without drawing it (render() calls it; benchmarks and tests may too).
+    void buildFrame(Engine& engine, FrameData& out);
+
+    // Draw calls the overlay takes: one per run of quads sharing a texture.
+    static int overlayRuns(const std::vector<OverlayQuad>& quads);
+
+protected:
+    // First in render(): a backend may update the viewport here.
+    virtual void prepare(Engine&) {}
+    // Turns the frame into pixels and fills the draw-call figures of `stats`.
+    virtual void draw(const FrameData& frame, RenderStats& stats) = 0;
+
+private:
+    struct Candidate {
+        uint64_t key;  // mesh id, blend
+        float depth;   // metres in front of the camera
+        const Mesh* mesh;
+        BlendMode blend;
+        InstanceData instance;
+    };
+    void buildMeshes(Engine& engine, FrameData& out);
+    void buildTrails(Engine& engine, FrameData& out, bool additive);
+    void buildParticles(Engine& engine, FrameData& out, bool additive);
+
+    FrameData frame_;
+    RenderStats stats_;
+    std::vector<OverlayQuad> overlay_;
+    std::vector<Candidate> candidates_;
+    std::vector<Vec3> ribbon_;
+    int viewportWidth_ = 1280;
+    int viewportHeight_ = 720;
+};
+
+}  // namespace tovrel

@@ -1,0 +1,53 @@
+#include "engine/render/TrailRenderer.h"
+
+#include "engine/render/RenderRegistry.h"
+#include "engine/scene/Engine.h"
+
+namespace tovrel {
+
+using List = detail::RenderList<TrailRenderer>;
+
+TrailRenderer::~TrailRenderer() { List::remove(this, registered_); }
+
+void TrailRenderer::clear() {
+    points_.clear();
+    hasHead_ = false;
+}
+
+float TrailRenderer::ageFraction(const TrailPoint& p, float now) const {
+    return time > 0 ? clamp01((now - p.time) / time) : 1.0f;
+}
+
+float TrailRenderer::widthAt(float f) const { return lerp(startWidth, endWidth, f); }
+Color TrailRenderer::colorAt(float f) const { return lerp(startColor, endColor, f); }
+
+void TrailRenderer::sample(const Vec3& worldPosition, float now) {
+    while (!points_.empty() && (time <= 0 || now - points_.front().time >= time)) points_.pop_front();
+    if (!emitting || time <= 0) {
+        hasHead_ = false;
+        return;
+    }
+    if (points_.empty() || glm::length(worldPosition - points_.back().position) >= minVertexDistance)
+        points_.push_back({worldPosition, now});
+    head_ = worldPosition;
+    hasHead_ = true;
+}
+
+void TrailRenderer::describe(Describer& d) {
+    d.field("time", time, range(0, 1e6));
+    d.field("startWidth", startWidth, range(0, 1e6));
+    d.field("endWidth", endWidth, range(0, 1e6));
+    d.field("startColor", startColor);
+    d.field("endColor", endColor);
+    d.field("minVertexDistance", minVertexDistance, range(0, 1e6));
+    d.field("emitting", emitting);
+    d.field("additive", additive);
+}
+
+void TrailRenderer::onCreate() { List::add(this, registered_); }
+
+void TrailRenderer::onAfterFrame() { sample(transform().position(), engine().time().time()); }
+
+void TrailRenderer::onDestroy() { List::remove(this, registered_); }
+
+}  // namespace tovrel

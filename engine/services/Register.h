@@ -1,0 +1,6 @@
+#pragma once
+namespace tovrel {
+class ComponentRegistry;
+// CameraShake.
+void registerServiceComponents(ComponentRegistry& registry);
+}  // namespace tovrel

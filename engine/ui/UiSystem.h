@@ -1,0 +1,99 @@
+#pragma once
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Engine.h"
+#include "engine/scene/Handle.h"
+#include "engine/ui/PointerEvent.h"
+#include "engine/ui/Rect2.h"
+
+namespace tovrel {
+
+class UiCanvas;
+class UiGraphic;
+class UiSelectable;
+class UiDragHandler;
+class TextRasterizer;
+class ShapeCache;
+
+// Lays out every canvas, turns this frame's touches into presses, clicks and drags, and draws the
+// canvases as overlay quads. Add it after the Input system (it reads the touches in beginFrame)
+// and before the render system (its quads are submitted in render() and drawn in that order).
+// Presses do not consume touches: the game reads the same touches.
+class UiSystem : public EngineSystem {
+public:
+    // One drawn quad (kept for tests and tools whether or not a renderer is there).
+    struct Quad {
+        Vec2 min, max;  // pixels, origin bottom left
+        Color color;
+        unsigned texture = 0;  // 0: plain colour
+        Vec2 uvMin{0, 0}, uvMax{1, 1};
+        const Object* source = nullptr;
+    };
+
+    UiSystem();
+    ~UiSystem() override;
+
+    void beginFrame(Engine&) override;
+    void render(Engine&) override;
+    void sceneLoaded(Engine&) override;
+    void sceneUnloading(Engine&) override;
+
+    // The screen size used when there is no Input system (pixels).
+    void setScreenSize(Vec2 pixels) { screen_ = pixels; }
+    Vec2 fallbackScreenSize() const { return screen_; }
+
+    // Lays out every canvas now.
+    void layout(Engine& engine);
+    // Processes the Input system's touches now (beginFrame calls it).
+    void processPointers(Engine& engine);
+    // The topmost element under a pixel that takes presses (graphics with raycastTarget, and
+    // objects with a selectable or drag handler); nullptr when none.
+    Object* hitTest(Engine& engine, Vec2 pixel);
+    bool isPointerOverUi(Engine& engine, Vec2 pixel) { return hitTest(engine, pixel) != nullptr; }
+
+    const std::vector<Quad>& lastQuads() const { return quads_; }
+    // Texts rasterised so far (the cache keeps unchanged texts).
+    int textRasterizations() const { return textRasterizations_; }
+
+    // Called by canvases.
+    void addCanvas(UiCanvas& c);
+    void removeCanvas(UiCanvas& c);
+    // Releases a text's texture (called by UiText::onDestroy).
+    void releaseTexture(unsigned texture);
+    TextRasterizer& text();
+
+private:
+    struct Pointer {
+        Vec2 press{0, 0};
+        Vec2 last{0, 0};
+        Handle<Object> pressedObject;
+        Handle<UiSelectable> selectable;
+        Handle<UiDragHandler> dragHandler;
+        bool dragging = false;
+    };
+    std::vector<UiCanvas*> sortedCanvases();
+    void layoutTree(Object& o);
+    void collectDraw(Object& o, std::vector<Quad>& out);
+    void drawText(class UiText& t, const Rect2& r, float pixelScale, const Color& c, std::vector<Quad>& out);
+    void drawImage(class UiImage& img, const Rect2& r, float pixelScale, const Color& c, std::vector<Quad>& out);
+    Object* hitIn(Object& o, Vec2 pixel);
+    void pointerBegan(Engine& engine, int id, Vec2 pos);
+    void pointerMoved(Engine& engine, int id, Vec2 pos, Vec2 delta);
+    void pointerEnded(Engine& engine, int id, Vec2 pos, bool canceled);
+    void rescan(Engine& engine);
+
+    std::vector<Handle<UiCanvas>> canvases_;
+    std::unordered_map<int, Pointer> pointers_;
+    std::vector<Quad> quads_;
+    Vec2 screen_{1920, 1080};
+    std::unique_ptr<TextRasterizer> text_;
+    std::unique_ptr<ShapeCache> shapes_;
+    int textRasterizations_ = 0;
+    class RenderSystem* renderer_ = nullptr;
+    bool scanned_ = false;
+};
+
+}  // namespace tovrel

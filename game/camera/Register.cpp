@@ -1,0 +1,14 @@
+#include "game/camera/Register.h"
+
+#include "engine/scene/ComponentRegistry.h"
+#include "game/camera/MenuSmoothFollow.h"
+#include "game/camera/SmoothFollow2DCamera.h"
+#include "game/menu/InGameMusicScript.h"
+#include "game/persistence/GameRecorderAndPlayer.h"
+
+void registerMusicCameraRecorderComponents(tovrel::ComponentRegistry& registry) {
+    registry.add<InGameMusicScript>();
+    registry.add<GameRecorderAndPlayer>();
+    registry.add<SmoothFollow2DCamera>();
+    registry.add<MenuSmoothFollow>();
+}

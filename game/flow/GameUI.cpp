@@ -1,0 +1,159 @@
+#include "game/flow/GameUI.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+
+#include "engine/scene/Engine.h"
+#include "engine/ui/UiText.h"
+#include "game/core/LevelIdentity.h"
+#include "game/core/sphereControl.h"
+#include "game/flow/HintHandler.h"
+#include "game/menu/MenuScript.h"
+#include "game/persistence/Saver.h"
+
+using namespace tovrel;
+
+float GameUI::time = 0;
+bool GameUI::overrideChronometer = false;
+
+namespace {
+
+std::string twoDigits(std::int64_t n) { return n < 10 ? "0" + std::to_string(n) : std::to_string(n); }
+
+void show(const Handle<Object>& o, bool visible) {
+    if (o) o->setActive(visible);
+}
+
+}  // namespace
+
+std::string GameUI::getReadableTime(float t) {
+    // Casting a float out of the integer range is undefined; such clocks read as the nearest end.
+    double whole = std::isfinite(t) ? std::trunc(static_cast<double>(t)) : 0.0;
+    whole = std::clamp(whole, static_cast<double>(std::numeric_limits<std::int64_t>::min() / 2),
+                       static_cast<double>(std::numeric_limits<std::int64_t>::max() / 2));
+    const auto seconds = static_cast<std::int64_t>(whole);
+    return twoDigits(seconds / 60) + ":" + twoDigits(seconds % 60);
+}
+
+std::string GameUI::sizeToArrows(int sphereSize) {
+    switch (sphereSize) {
+        case 0: return "↓↓";
+        case 1: return "↓";
+        case 3: return "↑";
+        case 4: return "↑↑";
+        default: return "neutral";
+    }
+}
+
+void GameUI::describe(Describer& d) {
+    d.field("chronometerText", chronometerText);
+    d.field("sphere", sphere);
+    d.field("pauseButton", pauseButton);
+    d.field("playButton", playButton);
+    d.field("pauseMenu", pauseMenu);
+    d.field("stateIndicator", stateIndicator);
+    d.field("hintPrompt", hintPrompt);
+    d.field("hintPanel", hintPanel);
+    d.method("resetStateIndicator", this, &GameUI::resetStateIndicator);
+    d.method("setStateIndicator", this, &GameUI::setStateIndicator);
+    d.method("blinkStateIndicator", this, &GameUI::blinkStateIndicator);
+    d.method("PauseGameNormal", this, &GameUI::PauseGameNormal);
+    d.method("PauseGameForHint", this, &GameUI::PauseGameForHint);
+    d.method("ContinueGame", this, &GameUI::ContinueGame);
+}
+
+void GameUI::onCreate() {
+    overrideChronometer = false;
+    identifyLevelFromSceneName(engine().activeSceneName());
+}
+
+void GameUI::onStart() {
+    time = 0;
+    findReferences();
+}
+
+void GameUI::findReferences() {
+    referencesFound = true;
+    sphereControlRef = sphere ? sphere->getComponent<sphereControl>() : nullptr;
+    stateIndicatorText = stateIndicator ? stateIndicator->getComponent<UiText>() : nullptr;
+    chronometer = chronometerText ? chronometerText->getComponent<UiText>() : nullptr;
+}
+
+UiText* GameUI::indicatorText() {
+    if (!referencesFound) findReferences();
+    return stateIndicatorText.get();
+}
+
+void GameUI::onFrame() {
+    time += engine().time().deltaTime();
+    if (!overrideChronometer && chronometer) chronometer->text = getReadableTime(time);
+}
+
+void GameUI::setStateIndicator() {
+    if (sphereControl::noGravity) {
+        set0gIndicator();
+    } else {
+        setIndicator();
+    }
+}
+
+void GameUI::setIndicator() {
+    UiText* text = indicatorText();
+    if (!sphereControlRef || !text || !stateIndicator->activeInHierarchy()) return;
+    static const char* const kLabels[] = {"XS", "S", "M", "L", "XL"};
+    const int s = sphereControlRef->SLevel();
+    const char* label = s >= 0 && s <= 4 ? kLabels[s] : "M";
+    text->text = std::string("[ ") + label + " ]";
+}
+
+void GameUI::set0gIndicator() {
+    UiText* text = indicatorText();
+    // The arrows follow the sphere's size, so without a sphere there is nothing to show.
+    if (!sphereControlRef || !text || !stateIndicator->activeInHierarchy()) return;
+    text->text = "[ " + sizeToArrows(sphereControlRef->SLevel()) + " ]";
+}
+
+void GameUI::blinkStateIndicator() {
+    if (UiText* text = indicatorText()) text->color = Color(1, 0, 0, 0.75f);
+    invoke("resetStateIndicator", 0.2f);
+}
+
+void GameUI::resetStateIndicator() {
+    if (UiText* text = indicatorText()) text->color = Color(1, 1, 1, 1);
+}
+
+void GameUI::PauseGameNormal() { PauseGame(false); }
+
+void GameUI::PauseGameForHint() {
+    Saver::saveNumberOfFailedAttemptsForLevel(sphereControl::currentLevel, 0);
+    PauseGame(true);
+}
+
+void GameUI::PauseGame(bool toShowHint) {
+    MenuScript::vibrateButtonPress();
+    sphereControl::ignoreInput = true;
+    engine().time().timeScale = 0;
+    show(pauseButton, false);
+    show(playButton, true);
+    if (!toShowHint) {
+        show(pauseMenu, true);
+    } else {
+        show(hintPrompt, false);
+        HintHandler::hintIsShowing = false;
+        show(hintPanel, true);
+    }
+}
+
+void GameUI::ContinueGame() {
+    MenuScript::vibrateButtonPress();
+    sphereControl::ignoreInput = false;
+    engine().time().timeScale = 1;
+    show(pauseButton, true);
+    show(playButton, false);
+    show(pauseMenu, false);
+    show(hintPrompt, false);
+    HintHandler::hintIsShowing = false;
+    show(hintPanel, false);
+}

@@ -1,0 +1,62 @@
+#pragma once
+#include <string>
+
+#include "engine/scene/Component.h"
+
+namespace tovrel {
+class UiText;
+}
+class sphereControl;
+
+// The in-level HUD: the scene clock and its chronometer, the sphere's size indicator, and pausing
+// to the pause menu or to the hint panel. Identifies the running level from the scene name when
+// it is created, before any set-up of the scene runs.
+class GameUI : public tovrel::Component {
+    TOVREL_COMPONENT(GameUI)
+public:
+    tovrel::Handle<tovrel::Object> chronometerText;  // a UiText
+    tovrel::Handle<tovrel::Object> sphere;           // carries sphereControl
+    tovrel::Handle<tovrel::Object> pauseButton;
+    tovrel::Handle<tovrel::Object> playButton;
+    tovrel::Handle<tovrel::Object> pauseMenu;
+    tovrel::Handle<tovrel::Object> stateIndicator;  // a UiText
+    tovrel::Handle<tovrel::Object> hintPrompt;
+    tovrel::Handle<tovrel::Object> hintPanel;
+
+    // Seconds of game time since the level's first frame.
+    static float time;
+    // Set by a level that writes its own score into the chronometer text.
+    static bool overrideChronometer;
+
+    // "mm:ss", each part two digits at least; minutes are not capped.
+    static std::string getReadableTime(float time);
+    // "↓↓" "↓" "neutral" "↑" "↑↑" for sizes 0 to 4; "neutral" otherwise.
+    static std::string sizeToArrows(int sphereSize);
+
+    void setStateIndicator();
+    void setIndicator();
+    void set0gIndicator();
+    void blinkStateIndicator();
+    void resetStateIndicator();
+
+    void PauseGameNormal();
+    void PauseGameForHint();
+    void PauseGame(bool toShowHint);
+    void ContinueGame();
+
+    void describe(tovrel::Describer& d) override;
+    void onCreate() override;
+    void onStart() override;
+    void onFrame() override;
+
+private:
+    // The look-ups of the set-up; also run on first use, since the sphere may ask for the
+    // indicator before this component's own set-up.
+    void findReferences();
+    tovrel::UiText* indicatorText();
+
+    tovrel::Handle<sphereControl> sphereControlRef;
+    tovrel::Handle<tovrel::UiText> stateIndicatorText;
+    tovrel::Handle<tovrel::UiText> chronometer;
+    bool referencesFound = false;
+};

@@ -1,0 +1,3 @@
+#include "game/flow/HintHandler.h"
+
+bool HintHandler::hintIsShowing = false;

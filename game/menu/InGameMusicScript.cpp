@@ -1,0 +1,163 @@
+#include "game/menu/InGameMusicScript.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/math/Random.h"
+#include "engine/scene/Engine.h"
+#include "engine/services/Log.h"
+#include "game/persistence/Saver.h"
+
+tovrel::Handle<InGameMusicScript> InGameMusicScript::inGameMusicSingleton;
+
+namespace {
+float clipLength(const tovrel::AudioClipPtr& clip) { return clip ? clip->length() : 0.0f; }
+}  // namespace
+
+InGameMusicScript* InGameMusicScript::find(const tovrel::Engine& engine) {
+    tovrel::Object* tagged = engine.findWithTag(TAG);
+    return tagged ? tagged->getComponent<InGameMusicScript>() : nullptr;
+}
+
+InGameMusicScript* InGameMusicScript::singleton() { return inGameMusicSingleton.get(); }
+
+tovrel::AudioSource* InGameMusicScript::audioSource() const { return _audioSource.get(); }
+
+void InGameMusicScript::describe(tovrel::Describer& d) {
+    d.field("menuMusic", menuMusic);
+    d.field("normalLevelSong1", normalLevelSong1);
+    d.field("normalLevelSong2", normalLevelSong2);
+    d.field("zgLevelSong1", zgLevelSong1);
+    d.field("zgLevelSong2", zgLevelSong2);
+    d.field("infMusic", infMusic);
+    d.field("infZGMusic", infZGMusic);
+    d.method("PlayMenuMusic", this, &InGameMusicScript::PlayMenuMusic);
+    d.method("PlayLevelsMusic", this, &InGameMusicScript::PlayLevelsMusic);
+    d.method("playNormalLevelSong1", this, &InGameMusicScript::playNormalLevelSong1);
+    d.method("playNormalLevelSong2", this, &InGameMusicScript::playNormalLevelSong2);
+    d.method("PlayZGLevelsMusic", this, &InGameMusicScript::PlayZGLevelsMusic);
+    d.method("playZGLevelSong1", this, &InGameMusicScript::playZGLevelSong1);
+    d.method("playZGLevelSong2", this, &InGameMusicScript::playZGLevelSong2);
+    d.method("playInfLevelSong", this, &InGameMusicScript::playInfLevelSong);
+    d.method("playInfZGLevelSong", this, &InGameMusicScript::playInfZGLevelSong);
+    d.method("StopMusic", this, &InGameMusicScript::StopMusic);
+    d.method("PauseMusic", this, &InGameMusicScript::PauseMusic);
+    d.method("ResumeMusic", this, &InGameMusicScript::ResumeMusic);
+}
+
+void InGameMusicScript::onCreate() {
+    engine().dontDestroyOnLoad(object());
+    if (!inGameMusicSingleton) {
+        inGameMusicSingleton.reset(this);
+        _audioSource.reset(getComponent<tovrel::AudioSource>());
+        if (!_audioSource) tovrel::log::info("InGameMusicScript: no AudioSource beside it; the music stays silent");
+        setVolume(Saver::readMusicVolume());
+        return;
+    }
+    // The menu was entered again and brought its own player: the one that is playing stays.
+    object().setActive(false);
+    inGameMusicSingleton->rejectedCopies.emplace_back(&object());
+    inGameMusicSingleton->PlayMenuMusic();
+}
+
+void InGameMusicScript::onStart() { PlayMenuMusic(); }
+
+void InGameMusicScript::onFrame() {
+    for (auto& copy : rejectedCopies)
+        if (copy) engine().destroy(*copy);
+    rejectedCopies.clear();
+}
+
+bool InGameMusicScript::startClip(const tovrel::AudioClipPtr& clip) {
+    tovrel::AudioSource* source = _audioSource.get();
+    if (!source) return false;
+    if (source->isPlaying()) source->stop();
+    source->clip = clip;
+    source->play();
+    return true;
+}
+
+void InGameMusicScript::scheduleSwitch(const char* method, const tovrel::AudioClipPtr& played,
+                                       const tovrel::AudioClipPtr& next) {
+    if (!_audioSource) return;
+    float length = clipLength(played);
+    if (length <= 0.0f && clipLength(next) <= 0.0f) return;
+    invoke(method, std::max(0.0f, length));
+}
+
+void InGameMusicScript::PlayMenuMusic() {
+    cancelInvoke();
+    if (!_audioSource) return;
+    startClip(menuMusic);
+}
+
+void InGameMusicScript::PlayLevelsMusic() {
+    cancelInvoke();
+    if (tovrel::Random::rangeInt(0, 1) == 1) {
+        playNormalLevelSong1();
+    } else {
+        playNormalLevelSong2();
+    }
+}
+
+void InGameMusicScript::playNormalLevelSong1() {
+    startClip(normalLevelSong1);
+    scheduleSwitch("playNormalLevelSong2", normalLevelSong1, normalLevelSong2);
+}
+
+void InGameMusicScript::playNormalLevelSong2() {
+    startClip(normalLevelSong2);
+    scheduleSwitch("playNormalLevelSong1", normalLevelSong2, normalLevelSong1);
+}
+
+void InGameMusicScript::PlayZGLevelsMusic() {
+    cancelInvoke();
+    if (tovrel::Random::rangeInt(0, 1) == 1) {
+        playZGLevelSong1();
+    } else {
+        playZGLevelSong2();
+    }
+}
+
+void InGameMusicScript::playZGLevelSong1() {
+    startClip(zgLevelSong1);
+    scheduleSwitch("playZGLevelSong2", zgLevelSong1, zgLevelSong2);
+}
+
+void InGameMusicScript::playZGLevelSong2() {
+    startClip(zgLevelSong2);
+    scheduleSwitch("playZGLevelSong1", zgLevelSong2, zgLevelSong1);
+}
+
+void InGameMusicScript::playInfLevelSong() {
+    cancelInvoke();
+    startClip(infMusic);
+    scheduleSwitch("playInfLevelSong", infMusic, infMusic);
+}
+
+void InGameMusicScript::playInfZGLevelSong() {
+    cancelInvoke();
+    startClip(infZGMusic);
+    scheduleSwitch("playInfZGLevelSong", infZGMusic, infZGMusic);
+}
+
+void InGameMusicScript::StopMusic() {
+    cancelInvoke();
+    if (_audioSource) _audioSource->stop();
+}
+
+void InGameMusicScript::PauseMusic() {
+    if (_audioSource) _audioSource->pause();
+}
+
+void InGameMusicScript::ResumeMusic() {
+    if (_audioSource) _audioSource->unpause();
+}
+
+void InGameMusicScript::setVolume(float volume) {
+    // The setting comes from the store, which is not trusted: keep the source in its range.
+    if (!std::isfinite(volume)) volume = 1.0f;
+    volume = std::clamp(volume, 0.0f, 1.0f);
+    if (_audioSource) _audioSource->volume = volumeNormalizer(volume);
+}

@@ -1,0 +1,75 @@
+#pragma once
+#include <vector>
+
+#include "engine/audio/AudioClip.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+
+namespace tovrel {
+class AudioSource;
+class Engine;
+}  // namespace tovrel
+
+// The game's one music player. It sits beside an AudioSource on the menu's object tagged
+// "IN_GAME_MUSIC", survives every scene load, and changes song only when asked: the menu song,
+// the two alternating songs of each level kind, and one repeating song per free-play kind.
+// Song switches are delayed calls in game time, at most one pending at a time.
+class InGameMusicScript : public tovrel::Component {
+    TOVREL_COMPONENT(InGameMusicScript)
+public:
+    static constexpr const char* TAG = "IN_GAME_MUSIC";
+    // Source volume at full music volume.
+    static constexpr float VOLUME_MULTI = 0.6f;
+
+    tovrel::AudioClipPtr menuMusic;
+    tovrel::AudioClipPtr normalLevelSong1;
+    tovrel::AudioClipPtr normalLevelSong2;
+    tovrel::AudioClipPtr zgLevelSong1;
+    tovrel::AudioClipPtr zgLevelSong2;
+    tovrel::AudioClipPtr infMusic;    // "Bars", "Wave"
+    tovrel::AudioClipPtr infZGMusic;  // "ZGTunnel", "ZGSwarm", "ZGRiver"
+
+    // The player on the object tagged "IN_GAME_MUSIC"; nullptr when no object carries the tag.
+    static InGameMusicScript* find(const tovrel::Engine& engine);
+    // The single player of this run; nullptr before the first one is created.
+    static InGameMusicScript* singleton();
+
+    void PlayMenuMusic();
+    void PlayLevelsMusic();
+    void playNormalLevelSong1();
+    void playNormalLevelSong2();
+    void PlayZGLevelsMusic();
+    void playZGLevelSong1();
+    void playZGLevelSong2();
+    void playInfLevelSong();
+    void playInfZGLevelSong();
+    void StopMusic();
+    // Pending switches stay scheduled while paused.
+    void PauseMusic();
+    void ResumeMusic();
+    // `volume` is the music setting, 0 to 1.
+    void setVolume(float volume);
+    static float volumeNormalizer(float input) { return input * VOLUME_MULTI; }
+
+    // The source this player drives; nullptr unless it is the single player.
+    tovrel::AudioSource* audioSource() const;
+
+    void describe(tovrel::Describer& d) override;
+    void onCreate() override;
+    void onStart() override;
+    void onFrame() override;
+
+private:
+    // Stops what plays, sets the clip and plays it from the start; false without a source.
+    bool startClip(const tovrel::AudioClipPtr& clip);
+    // Schedules `method` when `played` ends. Clips without length (missing files) would switch
+    // every frame without pause, so a cycle made only of them is not scheduled at all.
+    void scheduleSwitch(const char* method, const tovrel::AudioClipPtr& played, const tovrel::AudioClipPtr& next);
+
+    tovrel::Handle<tovrel::AudioSource> _audioSource;
+    // Copies brought by later loads of the menu, hidden at once and removed in the next frame:
+    // removing an object while its scene is still creating its components is not safe.
+    std::vector<tovrel::Handle<tovrel::Object>> rejectedCopies;
+
+    static tovrel::Handle<InGameMusicScript> inGameMusicSingleton;
+};

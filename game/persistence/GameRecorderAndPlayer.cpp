@@ -1,0 +1,96 @@
+#include "game/persistence/GameRecorderAndPlayer.h"
+
+#include <cmath>
+
+#include "engine/scene/Engine.h"
+#include "engine/services/Log.h"
+#include "game/core/sphereControl.h"
+#include "game/flow/GameUI.h"
+#include "game/persistence/Saver.h"
+
+std::optional<Recording> GameRecorderAndPlayer::currentRecording;
+std::optional<Recording> GameRecorderAndPlayer::highScoreRecordedGame;
+tovrel::Handle<GameRecorderAndPlayer> GameRecorderAndPlayer::recordingOwner;
+
+namespace {
+// The Wave free-play level hides the ghost.
+constexpr std::int32_t WAVE_LEVEL = -1;
+}  // namespace
+
+void GameRecorderAndPlayer::describe(tovrel::Describer& d) {
+    d.field("sphere", sphere);
+    d.field("positionIndicator", positionIndicator);
+    d.method("recordGame", this, &GameRecorderAndPlayer::recordGame);
+    d.method("readRecordedGame", this, &GameRecorderAndPlayer::readRecordedGame);
+}
+
+void GameRecorderAndPlayer::onStart() {
+    tovrel::log::info("trying to play stuff!");
+    currentRecording = Recording{};
+    recordingOwner.reset(this);
+    invokeRepeating("recordGame", 0.0f, RECORD_INTERVAL);
+    readRecordedGame();
+}
+
+void GameRecorderAndPlayer::readRecordedGame() {
+    playbackLevel_ = sphereControl::currentLevel;
+    highScoreRecordedGame = Saver::readHighScoreRecording(playbackLevel_);
+    if (!highScoreRecordedGame || highScoreRecordedGame->empty()) {
+        tovrel::log::info("problem with read game");
+        playerPointer_.reset();
+        return;
+    }
+    playerPointer_ = 0;
+}
+
+void GameRecorderAndPlayer::recordGame() {
+    if (!currentRecording) currentRecording = Recording{};
+    tovrel::Vec3 p = sphere ? sphere->transform().position() : tovrel::Vec3(0.0f);
+    currentRecording->push_back({GameUI::time, p.x, p.y});
+}
+
+void GameRecorderAndPlayer::onFrame() {
+    // Free-play scripts and the tutorial set the level number in their own set-up, which may
+    // run after this one: follow the level that is actually running.
+    if (sphereControl::currentLevel != playbackLevel_) readRecordedGame();
+    if (sphereControl::currentLevel == WAVE_LEVEL) return;
+    tovrel::Vec2 ghost = calcCoordsFromRecordedGame(GameUI::time, highScoreRecordedGame);
+    if (positionIndicator) positionIndicator->transform().setPosition({ghost.x, ghost.y, 0.0f});
+}
+
+tovrel::Vec2 GameRecorderAndPlayer::calcCoordsFromRecordedGame(float, const std::optional<Recording>& recordedGame) {
+    const tovrel::Vec2 origin(0.0f);
+    if (!recordedGame || recordedGame->empty() || !playerPointer_) return origin;
+    const Recording& frames = *recordedGame;
+    std::size_t& i = *playerPointer_;
+    if (i + 1 >= frames.size()) return origin;
+    const float now = GameUI::time;
+    while (i + 1 < frames.size() && frames[i + 1].timeStamp < now) ++i;
+    if (i + 1 >= frames.size()) return origin;
+    const RecordedFrame& a = frames[i];
+    const RecordedFrame& b = frames[i + 1];
+    // Samples taken after a level's end share one time stamp, and stored runs are not
+    // trusted: a zero or broken span must not put the ghost at NaN.
+    float span = b.timeStamp - a.timeStamp;
+    float weight = span > 0.0f ? (now - a.timeStamp) / span : (now >= b.timeStamp ? 1.0f : 0.0f);
+    if (!std::isfinite(weight)) weight = 0.0f;
+    weight = tovrel::clamp01(weight);
+    return {a.x + (b.x - a.x) * weight, a.y + (b.y - a.y) * weight};
+}
+
+bool GameRecorderAndPlayer::runSetsNewBest(const LevelStats& stats) {
+    if (!stats.completed && stats.level >= 0) return false;
+    if (!recordingOwner || !currentRecording) return false;
+    return !Saver::hasBestTimeForLevel(stats.level) || Saver::bestScoreCanBeImproved(stats);
+}
+
+bool GameRecorderAndPlayer::saveRecordingIfNewBest(const LevelStats& stats) {
+    if (!runSetsNewBest(stats)) return false;
+    Saver::saveHighScoreRecording(*currentRecording, stats.level);
+    return true;
+}
+
+void GameRecorderAndPlayer::saveRunResult(const LevelStats& stats) {
+    saveRecordingIfNewBest(stats);
+    Saver::SaveLevelStats(stats, currentRecording);
+}

@@ -1,0 +1,61 @@
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+#include "game/persistence/LevelStats.h"
+#include "game/persistence/RecordedFrame.h"
+
+// Samples the sphere's path ten times per second of game time into the run's recording, and
+// moves a ghost marker along the stored best run of the running level at the same chronometer
+// time. A run's recording is stored when the run sets a new best score for its level.
+class GameRecorderAndPlayer : public tovrel::Component {
+    TOVREL_COMPONENT(GameRecorderAndPlayer)
+public:
+    // Seconds of game time between two samples.
+    static constexpr float RECORD_INTERVAL = 0.1f;
+
+    tovrel::Handle<tovrel::Object> sphere;             // its world position is sampled
+    tovrel::Handle<tovrel::Object> positionIndicator;  // the ghost marker
+
+    // The run being recorded; a new empty one at every start of the component.
+    static std::optional<Recording> currentRecording;
+    // The run being played back, or nothing.
+    static std::optional<Recording> highScoreRecordedGame;
+
+    void recordGame();
+    // Loads the stored run of the running level to play back.
+    void readRecordedGame();
+    // The ghost's position at the chronometer time (GameUI::time; `time` is not used), or the
+    // origin when there is nothing (more) to play. Moves the playback position forward only.
+    tovrel::Vec2 calcCoordsFromRecordedGame(float time, const std::optional<Recording>& recordedGame);
+
+    // Whether this run's recording is the one to keep for its level: the run belongs to the
+    // recorder of the running scene, is not a failed numbered run, and beats the stored best (or
+    // there is none). Ask before the result is stored, since storing it moves the best.
+    static bool runSetsNewBest(const LevelStats& stats);
+    // Stores the run's recording when runSetsNewBest holds; true when it was handed to the store.
+    static bool saveRecordingIfNewBest(const LevelStats& stats);
+    // What the summary calls once per shown result: the recording when it is a new best, then
+    // the result itself through Saver::SaveLevelStats.
+    static void saveRunResult(const LevelStats& stats);
+
+    // Index of the frame of highScoreRecordedGame the playback stands on, or nothing.
+    std::optional<std::size_t> playerPointer() const { return playerPointer_; }
+    // The level whose stored run is played back.
+    std::int32_t playbackLevel() const { return playbackLevel_; }
+
+    void describe(tovrel::Describer& d) override;
+    void onStart() override;
+    void onFrame() override;
+
+private:
+    std::optional<std::size_t> playerPointer_;
+    std::int32_t playbackLevel_ = 0;
+    // The recorder whose run currentRecording holds; empty once its scene is gone, so a level
+    // without a recorder never stores the previous level's run as its own.
+    static tovrel::Handle<GameRecorderAndPlayer> recordingOwner;
+};

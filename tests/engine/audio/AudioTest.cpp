@@ -1,0 +1,320 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "engine/audio/AudioSource.h"
+#include "engine/audio/NullAudio.h"
+#include "engine/audio/SdlMixerAudio.h"
+#include "engine/scene/Object.h"
+#include "engine/services/Log.h"
+
+using namespace tovrel;
+
+namespace {
+
+// Counts what a backend is asked to do.
+class SpyAudio : public AudioSystem {
+public:
+    int starts = 0, stops = 0, pauses = 0, resumes = 0;
+    std::vector<float> volumes;
+
+protected:
+    void backendStart(Voice& v) override {
+        ++starts;
+        volumes.push_back(v.volume);
+    }
+    void backendStop(Voice&) override { ++stops; }
+    void backendPause(Voice&) override { ++pauses; }
+    void backendResume(Voice&) override { ++resumes; }
+    void backendVolume(Voice& v) override { volumes.push_back(v.volume); }
+};
+
+template <class A>
+struct AudioFixture : ::testing::Test {
+    Engine engine;
+    A* audio = nullptr;
+    void SetUp() override {
+        audio = &engine.addSystem(std::make_unique<A>());
+        engine.aliasSystem<AudioSystem>(*audio);
+        engine.resetScene("Test");
+    }
+    AudioSource& source(float clipSeconds, const char* name = "src") {
+        auto& s = engine.createObject(name).template addComponent<AudioSource>();
+        s.clip = AudioClip::silent("clip", clipSeconds);
+        return s;
+    }
+    void frames(int n, float dt = 0.1f) {
+        for (int i = 0; i < n; ++i) engine.frame(dt);
+    }
+};
+
+using NullAudioTest = AudioFixture<NullAudio>;
+using SpyAudioTest = AudioFixture<SpyAudio>;
+
+TEST_F(NullAudioTest, PlayingEndsAfterTheClipLengthInRealTime) {
+    auto& s = source(1.0f);
+    engine.time().timeScale = 0.05f;  // sound ignores the time scale
+    s.play();
+    EXPECT_TRUE(s.isPlaying());
+    frames(9);
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_NEAR(s.time(), 0.9f, 1e-4);
+    frames(1);
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_EQ(s.time(), 0);
+    EXPECT_EQ(audio->activeVoices(), 0);
+}
+
+TEST_F(NullAudioTest, PauseKeepsThePlaceAndUnpauseGoesOn) {
+    auto& s = source(1.0f);
+    s.play();
+    frames(4);
+    s.pause();
+    EXPECT_FALSE(s.isPlaying());
+    EXPECT_TRUE(s.isPaused());
+    frames(20);
+    EXPECT_NEAR(s.time(), 0.4f, 1e-4);
+    s.unpause();
+    EXPECT_TRUE(s.isPlaying());
+    frames(5);
+    EXPECT_TRUE(s.isPlaying());
+    frames(1);
+    EXPECT_FALSE(s.isPlaying());
+    s.unpause();  // no effect on a source that is not paused
+    EXPECT_FALSE(s.isPlaying());
+}
+
+TEST_F(NullAudioTest, PlayRestartsStopEndsLoopRuns) {
+    auto& s = source(1.0f);
+    s.play();
+    frames(8);
+    s.play();
+    frames(8);
+    EXPECT_TRUE(s.isPlaying());
+    s.stop();
+    EXPECT_FALSE(s.isPlaying());
+    s.loop = true;
+    s.play();
+    frames(35);
+    EXPECT_TRUE(s.isPlaying());
+    EXPECT_NEAR(s.time(), 0.5f, 1e-3);
+}
+
+TEST_F(NullAudioTest, NoClipOrAnEmptyClipNeverPlays) {
+    auto& a = source(0.0f, "empty");
+    a.play();
+    EXPECT_FALSE(a.isPlaying());
+    auto& b = source(1.0f, "none");
+    b.clip.reset();
+    b.play();
+    EXPECT_FALSE(b.isPlaying());
+}
+
+TEST_F(NullAudioTest, PauseAllStopsEveryClockUntilResumed) {
+    auto& a = source(1.0f, "a");
+    auto& b = source(1.0f, "b");
+    a.play();
+    b.play();
+    b.pause();
+    audio->pauseAll();
+    EXPECT_TRUE(audio->allPaused());
+    EXPECT_TRUE(a.isPlaying());  // still its song; only the device waits
+    frames(30);
+    audio->resumeAll();
+    EXPECT_TRUE(a.isPlaying());
+    EXPECT_TRUE(b.isPaused());  // paused by itself before: stays paused
+    EXPECT_NEAR(a.time(), 0.0f, 1e-4);
+}
+
+TEST_F(NullAudioTest, DestroyedOrDeactivatedSourcesFallSilent) {
+    auto& a = source(5.0f, "a");
+    auto& b = source(5.0f, "b");
+    a.play();
+    b.play();
+    engine.destroy(a.object());
+    b.object().setActive(false);
+    frames(1);
+    EXPECT_EQ(audio->activeVoices(), 0);
+    b.object().setActive(true);
+    EXPECT_FALSE(b.isPlaying());
+}
+
+TEST_F(NullAudioTest, PlayOnAwakeStartsBeforeTheFirstFrame) {
+    auto& s = source(1.0f);
+    s.playOnAwake = true;
+    frames(1);
+    EXPECT_TRUE(s.isPlaying());
+}
+
+TEST_F(NullAudioTest, MusicOnAPersistentObjectPlaysAcrossSceneLoads) {
+    AudioSource* effect = nullptr;
+    AudioSource* music = nullptr;
+    engine.scenes().add("Menu", [&](Engine& e, Scene&) {
+        auto& m = e.createObject("Music").addComponent<AudioSource>();
+        m.clip = AudioClip::silent("song", 100);
+        m.playOnAwake = true;
+        e.dontDestroyOnLoad(m.object());
+        music = &m;
+        auto& fx = e.createObject("Fx").addComponent<AudioSource>();
+        fx.clip = AudioClip::silent("hit", 100);
+        fx.playOnAwake = true;
+        effect = &fx;
+    });
+    engine.scenes().add("Level0", [](Engine& e, Scene&) { e.createObject("Floor"); });
+    ASSERT_TRUE(engine.loadSceneNow("Menu"));
+    frames(3);
+    ASSERT_TRUE(music->isPlaying());
+    ASSERT_TRUE(effect->isPlaying());
+    Handle<AudioSource> keep(music);
+    ASSERT_TRUE(engine.loadSceneNow("Level0"));
+    frames(3);
+    ASSERT_TRUE(keep);
+    EXPECT_TRUE(keep->isPlaying());
+    EXPECT_NEAR(keep->time(), 0.6f, 1e-3);
+    EXPECT_EQ(audio->activeVoices(), 1);  // the menu's effect went with its scene
+}
+
+TEST_F(SpyAudioTest, VolumeIsClampedAndChangesApplyWhilePlaying) {
+    auto& s = source(2.0f);
+    s.volume = 1.7f;
+    s.play();
+    frames(1);
+    s.volume = 0.25f;
+    frames(1);
+    s.mute = true;
+    frames(1);
+    audio->setMasterVolume(0.5f);
+    s.mute = false;
+    frames(1);
+    std::vector<float> expected{1.0f, 0.25f, 0.0f, 0.125f};
+    EXPECT_EQ(audio->volumes, expected);
+    EXPECT_EQ(audio->starts, 1);
+}
+
+TEST_F(SpyAudioTest, BackendSeesPausesAndStopsOnce) {
+    auto& s = source(2.0f);
+    s.play();
+    s.pause();
+    s.pause();
+    audio->pauseAll();  // already paused: nothing more to pause
+    audio->resumeAll();
+    s.unpause();
+    s.stop();
+    s.stop();
+    EXPECT_EQ(audio->pauses, 1);
+    EXPECT_EQ(audio->resumes, 1);
+    EXPECT_EQ(audio->stops, 1);
+}
+
+// A one-second mono 16-bit WAV of silence.
+void writeWav(const std::filesystem::path& p, int rate, int seconds) {
+    std::ofstream f(p, std::ios::binary);
+    auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+    auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+    uint32_t data = static_cast<uint32_t>(rate * seconds * 2);
+    f.write("RIFF", 4);
+    u32(36 + data);
+    f.write("WAVEfmt ", 8);
+    u32(16);
+    u16(1);
+    u16(1);
+    u32(static_cast<uint32_t>(rate));
+    u32(static_cast<uint32_t>(rate * 2));
+    u16(2);
+    u16(16);
+    f.write("data", 4);
+    u32(data);
+    std::vector<char> zeros(data, 0);
+    f.write(zeros.data(), data);
+}
+
+struct ClipFiles : ::testing::Test {
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / "tovrel_audio_test";
+    void SetUp() override {
+        std::filesystem::create_directories(dir / "audio");
+        setenv("TOVREL_GENERATED_DIR", dir.c_str(), 1);
+        AudioClip::clearCache();
+        log::setStderr(false);
+    }
+    void TearDown() override {
+        log::setStderr(true);
+        unsetenv("TOVREL_GENERATED_DIR");
+        AudioClip::clearCache();
+        std::filesystem::remove_all(dir);
+    }
+};
+
+TEST_F(ClipFiles, LoadsLengthFromWavAndSharesTheClip) {
+    writeWav(dir / "audio" / "hit.wav", 8000, 2);
+    auto a = AudioClip::load("hit");
+    EXPECT_NEAR(a->length(), 2.0f, 1e-4);
+    EXPECT_TRUE(a->hasFile());
+    EXPECT_EQ(AudioClip::load("hit").get(), a.get());
+}
+
+TEST_F(ClipFiles, MissingBadAndUnsafeNamesGiveSilentClipsAndOneLine) {
+    std::ofstream(dir / "audio" / "broken.ogg") << "not an ogg file";
+    log::startCapture();
+    auto missing = AudioClip::load("music_menu");
+    AudioClip::load("music_menu");
+    auto broken = AudioClip::load("broken");
+    auto unsafe = AudioClip::load("../../etc/passwd");
+    auto lines = log::stopCapture();
+    EXPECT_EQ(missing->length(), 0);
+    EXPECT_EQ(broken->length(), 0);
+    EXPECT_EQ(unsafe->length(), 0);
+    EXPECT_FALSE(unsafe->hasFile());
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_NE(lines[0].find("music_menu"), std::string::npos);
+}
+
+TEST(SdlMixerAudioTest, WithoutADeviceTheGamePlaysSilently) {
+    setenv("SDL_AUDIODRIVER", "no_such_driver", 1);
+    log::setStderr(false);
+    log::startCapture();
+    {
+        Engine engine;
+        auto& audio = engine.addSystem(std::make_unique<SdlMixerAudio>());
+        engine.aliasSystem<AudioSystem>(audio);
+        EXPECT_FALSE(audio.audible());
+        auto& s = engine.createObject("s").addComponent<AudioSource>();
+        s.clip = AudioClip::silent("c", 0.5f);
+        s.play();
+        EXPECT_TRUE(s.isPlaying());
+        for (int i = 0; i < 5; ++i) engine.frame(0.1f);
+        EXPECT_FALSE(s.isPlaying());
+    }
+    auto lines = log::stopCapture();
+    log::setStderr(true);
+    unsetenv("SDL_AUDIODRIVER");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("without sound"), std::string::npos);
+}
+
+TEST(SdlMixerAudioTest, PlaysAFileOnTheDummyDevice) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    auto dir = std::filesystem::temp_directory_path() / "tovrel_mixer_test";
+    std::filesystem::create_directories(dir);
+    writeWav(dir / "tone.wav", 22050, 1);
+    {
+        Engine engine;
+        auto& audio = engine.addSystem(std::make_unique<SdlMixerAudio>());
+        engine.aliasSystem<AudioSystem>(audio);
+        if (!audio.audible()) GTEST_SKIP() << "no dummy audio driver";
+        auto& s = engine.createObject("s").addComponent<AudioSource>();
+        s.clip = AudioClip::fromFile("tone", dir / "tone.wav");
+        s.play();
+        EXPECT_TRUE(s.isPlaying());
+        s.pause();
+        s.unpause();
+        for (int i = 0; i < 11; ++i) engine.frame(0.1f);
+        EXPECT_FALSE(s.isPlaying());
+    }
+    unsetenv("SDL_AUDIODRIVER");
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,225 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "engine/input/ScriptedInput.h"
+#include "engine/services/Log.h"
+
+using namespace tovrel;
+
+namespace {
+struct ScriptedFixture : ::testing::Test {
+    Engine engine;
+    ScriptedInput* in = nullptr;
+    void SetUp() override {
+        in = &engine.addSystem(std::make_unique<ScriptedInput>(1280, 720));
+        engine.aliasSystem<Input>(*in);
+    }
+    void frame(float dt = 0.02f) { engine.frame(dt); }
+};
+
+TEST_F(ScriptedFixture, TapBeginsInOneFrameAndEndsInTheNext) {
+    in->tap(900, 300);
+    frame();
+    ASSERT_EQ(in->touchCount(), 1);
+    EXPECT_EQ(in->touch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(in->touch(0).position, Vec2(900, 300));
+    frame();
+    ASSERT_EQ(in->touchCount(), 1);
+    EXPECT_EQ(in->touch(0).phase, TouchPhase::Ended);
+    frame();
+    EXPECT_EQ(in->touchCount(), 0);
+}
+
+TEST_F(ScriptedFixture, HeldFingerMovesThenStaysThenEnds) {
+    in->beginTouch(1, {100, 100});
+    frame();
+    EXPECT_EQ(in->touch(0).phase, TouchPhase::Began);
+    in->moveTouch(1, {130, 90});
+    frame();
+    EXPECT_EQ(in->touch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(in->touch(0).deltaPosition, Vec2(30, -10));
+    frame();
+    EXPECT_EQ(in->touch(0).phase, TouchPhase::Stationary);
+    EXPECT_EQ(in->touch(0).deltaPosition, Vec2(0, 0));
+    in->endTouch(1, {130, 90});
+    frame();
+    EXPECT_EQ(in->touch(0).phase, TouchPhase::Ended);
+    frame();
+    EXPECT_EQ(in->touchCount(), 0);
+}
+
+TEST_F(ScriptedFixture, TwoFingersAreSeparateAndCancelIsReported) {
+    in->beginTouch(1, {10, 10});
+    in->beginTouch(2, {1000, 10});
+    frame();
+    ASSERT_EQ(in->touchCount(), 2);
+    EXPECT_EQ(in->touch(0).fingerId, 1);
+    EXPECT_EQ(in->touch(1).fingerId, 2);
+    in->cancelTouch(2);
+    frame();
+    EXPECT_EQ(in->touch(0).phase, TouchPhase::Stationary);
+    EXPECT_EQ(in->touch(1).phase, TouchPhase::Canceled);
+    frame();
+    EXPECT_EQ(in->touchCount(), 1);
+}
+
+TEST_F(ScriptedFixture, QuickRetapOfTheSameFingerIsNotLost) {
+    in->tap(100, 100);
+    in->tap(200, 200);
+    std::vector<std::pair<TouchPhase, Vec2>> seen;
+    for (int i = 0; i < 5; ++i) {
+        frame();
+        for (auto& t : in->touches()) seen.emplace_back(t.phase, t.position);
+    }
+    std::vector<std::pair<TouchPhase, Vec2>> expected{{TouchPhase::Began, {100, 100}},
+                                                      {TouchPhase::Ended, {100, 100}},
+                                                      {TouchPhase::Began, {200, 200}},
+                                                      {TouchPhase::Ended, {200, 200}}};
+    EXPECT_EQ(seen, expected);
+}
+
+TEST_F(ScriptedFixture, KeysGoDownAreHeldAndComeUp) {
+    in->pressKey("Up");
+    frame();
+    EXPECT_TRUE(in->getKeyDown("up"));
+    EXPECT_TRUE(in->getKey("up"));
+    EXPECT_FALSE(in->getKeyUp("up"));
+    frame();
+    EXPECT_FALSE(in->getKeyDown("up"));
+    EXPECT_FALSE(in->getKey("up"));
+    EXPECT_TRUE(in->getKeyUp("up"));
+    frame();
+    EXPECT_FALSE(in->getKeyUp("up"));
+
+    in->keyDown("left shift");
+    frame();
+    frame();
+    EXPECT_TRUE(in->getKey("left shift"));
+    EXPECT_TRUE(in->getKey("Left Shift"));
+    EXPECT_FALSE(in->getKeyDown("left shift"));
+    EXPECT_FALSE(in->getKey("nonsense key"));
+}
+
+TEST_F(ScriptedFixture, AxesAndButtons) {
+    in->keyDown("left");
+    in->keyDown("w");
+    in->keyDown("left ctrl");
+    frame();
+    EXPECT_EQ(in->getAxis("Horizontal"), -1);
+    EXPECT_EQ(in->getAxis("Vertical"), 1);
+    EXPECT_TRUE(in->getButton("Fire1"));
+    EXPECT_TRUE(in->getButtonDown("Fire1"));
+    in->keyDown("d");
+    in->setMouse({50, 20});
+    frame();
+    EXPECT_EQ(in->getAxis("Horizontal"), 0);  // both directions held
+    EXPECT_FLOAT_EQ(in->getAxis("Mouse X"), 5);
+    EXPECT_FLOAT_EQ(in->getAxis("Mouse Y"), 2);
+    EXPECT_FALSE(in->getButtonDown("Fire1"));
+    frame();
+    EXPECT_EQ(in->getAxis("Mouse X"), 0);
+    EXPECT_EQ(in->getAxis("Unknown"), 0);
+}
+
+TEST_F(ScriptedFixture, WindowSignalsLastOneFrameAndFocusLossReleasesKeys) {
+    in->keyDown("space");
+    frame();
+    in->signalFocusLost();
+    frame();
+    EXPECT_TRUE(in->focusLost());
+    EXPECT_FALSE(in->hasFocus());
+    EXPECT_TRUE(in->getKeyUp("space"));
+    frame();
+    EXPECT_FALSE(in->focusLost());
+}
+
+TEST_F(ScriptedFixture, TimelineFiresByFrameAndByGameTime) {
+    std::string error;
+    std::optional<Vec2> screen;
+    auto events = ScriptedInput::parseText(R"({"version": 1, "screen": [800, 600], "events": [
+        {"frame": 3, "tap": [10, 20]},
+        {"time": 0.1, "key": "z"},
+        {"frame": 2, "touch": {"id": 4, "phase": "began", "pos": [5, 6]}},
+        {"frame": 6, "touch": {"id": 4, "phase": "ended", "pos": [7, 8]}}]})",
+                                           "t.json", error, &screen);
+    ASSERT_TRUE(events) << error;
+    ASSERT_TRUE(screen);
+    EXPECT_EQ(*screen, Vec2(800, 600));
+    in->addEvents(*events);
+    // Frames of 0.04 s: game time at the start of frame n is 0.04 (n - 1); 0.1 is reached at frame 4.
+    std::vector<std::string> log;
+    for (int f = 1; f <= 7; ++f) {
+        frame(0.04f);
+        for (auto& t : in->touches())
+            log.push_back(std::to_string(f) + ":" + std::to_string(t.fingerId) + touchPhaseName(t.phase));
+        if (in->getKeyDown("z")) log.push_back(std::to_string(f) + ":z");
+    }
+    std::vector<std::string> expected{"2:4began", "3:4stationary", "3:1began",      "4:4stationary",
+                                      "4:1ended", "4:z",           "5:4stationary", "6:4ended"};
+    EXPECT_EQ(log, expected);
+    EXPECT_TRUE(in->finished());
+}
+
+TEST(ScriptedInputFile, BadFilesGiveOneClearError) {
+    struct Case {
+        const char* text;
+        const char* expected;
+    } cases[] = {
+        {"{", "not valid JSON"},
+        {"[]", "/: expected an object"},
+        {R"({"events": []})", "/version: missing"},
+        {R"({"version": 2, "events": []})", "/version: unsupported version"},
+        {R"({"version": 1, "extra": 1})", "/extra: unknown field"},
+        {R"({"version": 1, "screen": [0, 720]})", "/screen: expected a size"},
+        {R"({"version": 1, "events": {}})", "/events: expected an array"},
+        {R"({"version": 1, "events": [{"frame": 1, "tap": [1]}]})", "/events/0/tap: expected [x, y]"},
+        {R"({"version": 1, "events": [{"frame": 1}, {"tap": [1, 2]}]})", "/events/0: expected exactly one of tap"},
+        {R"({"version": 1, "events": [{"frame": 1, "tap": [1, 2]}, {"tap": [1, 2]}]})",
+         "/events/1: expected exactly one of \"frame\""},
+        {R"({"version": 1, "events": [{"frame": 0, "key": "a"}]})", "/events/0/frame: expected a frame number"},
+        {R"({"version": 1, "events": [{"time": -1, "key": "a"}]})", "/events/0/time: expected seconds"},
+        {R"({"version": 1, "events": [{"frame": 1, "key": ""}]})", "/events/0/key: expected a key name"},
+        {R"({"version": 1, "events": [{"frame": 1, "touch": {"id": 1, "phase": "up", "pos": [1, 1]}}]})",
+         "/events/0/touch/phase: expected \"began\""},
+        {R"({"version": 1, "events": [{"frame": 1, "touch": {"id": 0, "phase": "began", "pos": [1, 1]}}]})",
+         "/events/0/touch/id: expected a touch id"},
+        {R"({"version": 1, "events": [{"frame": 1, "touch": {"id": 1, "phase": "began"}}]})",
+         "/events/0/touch: missing \"pos\""},
+        {R"({"version": 1, "events": [{"frame": 1, "tap": [1, 2], "tip": 3}]})", "/events/0/tip: unknown field"},
+    };
+    for (auto& c : cases) {
+        std::string error;
+        auto events = ScriptedInput::parseText(c.text, "run.json", error);
+        EXPECT_FALSE(events) << c.text;
+        EXPECT_NE(error.find("run.json: "), std::string::npos) << error;
+        EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave " << error;
+    }
+}
+
+TEST(ScriptedInputFile, LoadsFromDiskAndReportsAMissingFile) {
+    auto dir = std::filesystem::temp_directory_path() / "tovrel_input_test";
+    std::filesystem::create_directories(dir);
+    auto good = dir / "good.json";
+    std::ofstream(good) << R"({"version": 1, "screen": [640, 480], "events": [{"frame": 1, "tap": [1, 2]}]})";
+    Engine engine;
+    auto& in = engine.addSystem(std::make_unique<ScriptedInput>());
+    engine.aliasSystem<Input>(in);
+    ASSERT_TRUE(in.loadFile(good));
+    engine.frame(0.02f);
+    EXPECT_EQ(in.screenWidth(), 640);
+    EXPECT_EQ(in.touchCount(), 1);
+
+    log::setStderr(false);
+    log::startCapture();
+    std::string error;
+    EXPECT_FALSE(in.loadFile(dir / "missing.json", &error));
+    auto lines = log::stopCapture();
+    log::setStderr(true);
+    EXPECT_NE(error.find("missing.json: cannot be read"), std::string::npos);
+    EXPECT_EQ(lines.size(), 1u);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace

@@ -1,0 +1,145 @@
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/input/SdlInput.h"
+
+using namespace tovrel;
+
+namespace {
+// Synthetic SDL events through the real event queue; no window needed.
+struct SdlInputFixture : ::testing::Test {
+    Engine engine;
+    SdlInput* in = nullptr;
+    static void SetUpTestSuite() { ASSERT_EQ(SDL_Init(SDL_INIT_EVENTS), 0) << SDL_GetError(); }
+    static void TearDownTestSuite() { SDL_Quit(); }
+    void SetUp() override {
+        SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        in = &engine.addSystem(std::make_unique<SdlInput>(nullptr, 1280, 720));
+        engine.aliasSystem<Input>(*in);
+    }
+    void push(SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); }
+    void mouseButton(bool down, int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = SDL_BUTTON_LEFT;
+        e.button.which = which;
+        e.button.x = x;
+        e.button.y = y;
+        push(e);
+    }
+    void mouseMove(int x, int y, Uint32 which = 0) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.which = which;
+        e.motion.x = x;
+        e.motion.y = y;
+        push(e);
+    }
+    void finger(Uint32 type, SDL_FingerID id, float x, float y, SDL_TouchID device = 7) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.touchId = device;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = x;
+        e.tfinger.y = y;
+        push(e);
+    }
+    void key(bool down, SDL_Keycode sym) {
+        SDL_Event e{};
+        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+        e.key.keysym.sym = sym;
+        e.key.keysym.scancode = SDL_GetScancodeFromKey(sym);
+        push(e);
+    }
+    void frame() { engine.frame(0.02f); }
+};
+
+TEST_F(SdlInputFixture, MouseIsOneTouchWithTheOriginAtTheBottomLeft) {
+    mouseButton(true, 100, 20);
+    frame();
+    ASSERT_EQ(in->touchCount(), 1);
+    EXPECT_EQ(in->touch(0).fingerId, Input::kMouseFingerId);
+    EXPECT_EQ(in->touch(0).phase, TouchPhase::Began);
+    EXPECT_EQ(in->touch(0).position, Vec2(100, 700));
+    EXPECT_TRUE(in->mouseButton(0));
+    EXPECT_TRUE(in->getButtonDown("Fire1"));
+    mouseMove(150, 20);
+    frame();
+    EXPECT_EQ(in->touch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(in->touch(0).deltaPosition, Vec2(50, 0));
+    EXPECT_FLOAT_EQ(in->getAxis("Mouse X"), 5);
+    mouseButton(false, 150, 20);
+    frame();
+    EXPECT_EQ(in->touch(0).phase, TouchPhase::Ended);
+    frame();
+    EXPECT_EQ(in->touchCount(), 0);
+    // Moving without the button pressed is no touch.
+    mouseMove(10, 10);
+    frame();
+    EXPECT_EQ(in->touchCount(), 0);
+    EXPECT_EQ(in->mousePosition(), Vec2(10, 710));
+}
+
+TEST_F(SdlInputFixture, FingersArriveOnceInPixels) {
+    finger(SDL_FINGERDOWN, 555, 0.25f, 0.25f);
+    // What SDL would synthesize for the same touch, and a touch synthesized from a mouse.
+    mouseButton(true, 320, 180, SDL_TOUCH_MOUSEID);
+    finger(SDL_FINGERDOWN, 9, 0.5f, 0.5f, SDL_MOUSE_TOUCHID);
+    frame();
+    ASSERT_EQ(in->touchCount(), 1);
+    EXPECT_EQ(in->touch(0).fingerId, 1);
+    EXPECT_EQ(in->touch(0).position, Vec2(320, 540));
+    EXPECT_FALSE(in->mouseButton(0));
+
+    finger(SDL_FINGERDOWN, 777, 1.0f, 1.0f);
+    finger(SDL_FINGERMOTION, 555, 0.5f, 0.25f);
+    frame();
+    ASSERT_EQ(in->touchCount(), 2);
+    EXPECT_EQ(in->touch(0).phase, TouchPhase::Moved);
+    EXPECT_EQ(in->touch(0).position, Vec2(640, 540));
+    EXPECT_EQ(in->touch(1).fingerId, 2);
+    EXPECT_EQ(in->touch(1).position, Vec2(1280, 0));
+
+    finger(SDL_FINGERUP, 555, 0.5f, 0.25f);
+    frame();
+    EXPECT_EQ(in->touch(0).phase, TouchPhase::Ended);
+    frame();
+    // The freed id is given to the next finger.
+    finger(SDL_FINGERDOWN, 999, 0.1f, 0.1f);
+    frame();
+    ASSERT_EQ(in->touchCount(), 2);
+    EXPECT_EQ(in->touch(1).fingerId, 1);
+}
+
+TEST_F(SdlInputFixture, KeysByNameAndFocusLoss) {
+    key(true, SDLK_LSHIFT);
+    key(true, SDLK_F11);
+    key(true, SDLK_RETURN);
+    frame();
+    EXPECT_TRUE(in->getKeyDown("left shift"));
+    EXPECT_TRUE(in->getKeyDown("f11"));
+    EXPECT_TRUE(in->getKeyDown("return"));
+    key(false, SDLK_F11);
+    frame();
+    EXPECT_TRUE(in->getKeyUp("f11"));
+    EXPECT_TRUE(in->getKey("left shift"));
+
+    SDL_Event e{};
+    e.type = SDL_WINDOWEVENT;
+    e.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(e);
+    frame();
+    EXPECT_TRUE(in->focusLost());
+    EXPECT_TRUE(in->getKeyUp("left shift"));
+    EXPECT_FALSE(in->getKey("left shift"));
+    frame();
+    EXPECT_FALSE(in->focusLost());
+
+    SDL_Event q{};
+    q.type = SDL_QUIT;
+    push(q);
+    frame();
+    EXPECT_TRUE(in->quitRequested());
+}
+
+}  // namespace

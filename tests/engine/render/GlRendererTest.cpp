@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+
+#include "RenderScene.h"
+#include "engine/render/GlRenderer.h"
+#include "engine/render/Png.h"
+#include "engine/render/Window.h"
+
+using namespace tovrel;
+
+namespace {
+
+struct Rgb {
+    float r, g, b;
+    float luma() const { return 0.2126f * r + 0.7152f * g + 0.0722f * b; }
+};
+
+// Mean colour (0..1) of a pixel rectangle given from the top left.
+Rgb mean(const std::vector<uint8_t>& px, int w, int x0, int y0, int x1, int y1) {
+    double r = 0, g = 0, b = 0;
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const uint8_t* p = &px[(static_cast<size_t>(y) * w + x) * 4];
+            r += p[0];
+            g += p[1];
+            b += p[2];
+            ++n;
+        }
+    return {static_cast<float>(r / n / 255), static_cast<float>(g / n / 255), static_cast<float>(b / n / 255)};
+}
+
+class GlRendererTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        if (!window.create(960, 540, false, error)) GTEST_SKIP() << "no display: " << error;
+        auto r = std::make_unique<GlRenderer>(&window);
+        if (!r->init(error)) GTEST_SKIP() << "no OpenGL 3.3: " << error;
+        RecordProperty("gl", window.glVersion());
+        renderer = &engine.addSystem(std::move(r));
+        engine.aliasSystem<RenderSystem>(*renderer);
+        engine.resetScene("RenderTest");
+    }
+
+    Window window;
+    Engine engine;
+    GlRenderer* renderer = nullptr;
+};
+
+TEST_F(GlRendererTest, GlowingSphereAndLitBoxesLandWhereTheCameraSeesThem) {
+    auto scene = rendertest::buildRenderScene(engine);
+    // Roll the sphere in from the left so its trails have length.
+    for (int i = 0; i < 40; ++i) {
+        scene.sphere->transform().localPosition.x = -2.0f + 0.05f * static_cast<float>(i);
+        engine.frame(1.0f / 60);
+    }
+    int w = 0, h = 0;
+    auto px = renderer->readPixels(w, h);
+    ASSERT_EQ(w, 960);
+    ASSERT_EQ(h, 540);
+    if (const char* out = std::getenv("TOVREL_RENDER_PNG")) savePng(out, w, h, px);
+
+    auto* cam = Camera::main();
+    ASSERT_NE(cam, nullptr);
+    auto at = [&](const Vec3& world, int half) {
+        const Vec3 s = cam->worldToScreenPoint(world);
+        const int x = static_cast<int>(s.x), y = h - 1 - static_cast<int>(s.y);
+        return mean(px, w, std::max(x - half, 0), std::max(y - half, 0), std::min(x + half, w), std::min(y + half, h));
+    };
+    const Vec3 spherePos = scene.sphere->transform().position();
+    const Rgb glow = at(spherePos, 6);
+    // Just outside the ball, above the tiles, against the same spot far from any light.
+    const Rgb beside = at(spherePos + Vec3(0.45f, 0.55f, 0), 3);
+    const Rgb farAway = at(spherePos + Vec3(-6.0f, 0.55f, 0), 3);
+    const Rgb background = mean(px, w, 0, 0, 40, 40);
+    const Rgb box = at(Vec3(2.0f, 0.0f, -1.0f), 3);  // the front face of a tile near the light
+    const Rgb red = at(scene.redBox->transform().position(), 4);
+
+    EXPECT_GT(glow.luma(), 0.75f) << "the emissive sphere glows";
+    EXPECT_GT(glow.b, glow.r) << "blue emission reads blue";
+    EXPECT_GT(beside.luma(), farAway.luma() + 0.1f) << "the glow spills around the sphere (bloom)";
+    EXPECT_LT(background.luma(), 0.12f) << "the background stays dark";
+    EXPECT_GT(box.luma(), background.luma() + 0.05f) << "a lit box stands out from the background";
+    EXPECT_GT(red.r, red.g * 2) << "the red box is red";
+    EXPECT_LE(renderer->stats().drawCalls, 8) << "tiles share one instanced draw";
+}
+
+TEST_F(GlRendererTest, OverlayQuadsDrawOnTopInSubmissionOrder) {
+    rendertest::buildRenderScene(engine, 12, false);
+    const uint8_t texel[4 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};
+    const TextureId tex = renderer->createTexture(2, 2, texel);
+    ASSERT_NE(tex, 0u);
+    renderer->submitOverlay({{10, 10}, {110, 110}, Color(1, 1, 0, 1)});
+    renderer->submitOverlay({{60, 60}, {160, 160}, Color(0, 1, 1, 0.5f)});
+    renderer->submitOverlay({{300, 300}, {400, 400}, Color::white(), tex});
+    engine.frame(1.0f / 60);
+    int w = 0, h = 0;
+    auto px = renderer->readPixels(w, h);
+    auto pixel = [&](int x, int yUp) { return mean(px, w, x, h - 1 - yUp, x + 1, h - yUp); };
+    const Rgb yellow = pixel(30, 30);
+    EXPECT_GT(yellow.r, 0.95f);
+    EXPECT_GT(yellow.g, 0.95f);
+    EXPECT_LT(yellow.b, 0.05f);
+    const Rgb mixed = pixel(90, 90);  // half cyan over yellow
+    EXPECT_NEAR(mixed.r, 0.5f, 0.05f);
+    EXPECT_GT(mixed.g, 0.95f);
+    EXPECT_NEAR(mixed.b, 0.5f, 0.05f);
+    // The texture's first row is its top: red top-left, blue bottom-left.
+    EXPECT_GT(pixel(310, 390).r, 0.9f);
+    EXPECT_GT(pixel(310, 310).b, 0.9f);
+    EXPECT_EQ(renderer->pendingOverlayQuads(), 0u) << "the list clears after the frame";
+    renderer->destroyTexture(tex);
+}
+
+TEST_F(GlRendererTest, ScreenshotRoundTripsThroughPng) {
+    rendertest::buildRenderScene(engine, 6, false);
+    engine.frame(1.0f / 60);
+    int w = 0, h = 0;
+    auto px = renderer->readPixels(w, h);
+    const auto path = std::filesystem::temp_directory_path() / "tovrel_render_shot.png";
+    std::filesystem::remove(path);
+    ASSERT_TRUE(savePng(path, w, h, px));
+    EXPECT_GT(std::filesystem::file_size(path), 1000u);
+    std::filesystem::remove(path);
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+#include <gtest/gtest.h>
+
+#include "game/persistence/Saver.h"
+#include "tests/game/core/SphereScene.h"
+
+using namespace sphere_test;
+using tovrel::Color;
+using tovrel::HapticType;
+
+namespace {
+
+TEST(GameUI, ReadableTime) {
+    struct Case {
+        float seconds;
+        const char* text;
+    };
+    for (const Case& c : {Case{0, "00:00"}, Case{0.99f, "00:00"}, Case{9.5f, "00:09"}, Case{59.99f, "00:59"},
+                          Case{60, "01:00"}, Case{75.3f, "01:15"}, Case{599.9f, "09:59"}, Case{600, "10:00"},
+                          Case{3599, "59:59"}, Case{6000, "100:00"}})
+        EXPECT_EQ(GameUI::getReadableTime(c.seconds), c.text) << c.seconds;
+    // Out of range and not-a-number clocks give text, not a crash.
+    EXPECT_FALSE(GameUI::getReadableTime(std::numeric_limits<float>::quiet_NaN()).empty());
+    EXPECT_FALSE(GameUI::getReadableTime(std::numeric_limits<float>::infinity()).empty());
+}
+
+TEST(GameUI, StateIndicatorLabelsAndArrows) {
+    struct Case {
+        int size;
+        const char* normal;
+        const char* zeroGravity;
+    };
+    const Case cases[] = {{0, "[ XS ]", "[ ↓↓ ]"}, {1, "[ S ]", "[ ↓ ]"},   {2, "[ M ]", "[ neutral ]"},
+                          {3, "[ L ]", "[ ↑ ]"},   {4, "[ XL ]", "[ ↑↑ ]"}, {7, "[ M ]", "[ neutral ]"},
+                          {-1, "[ M ]", "[ neutral ]"}};
+    for (const char* sceneName : {"Level3", "ZGLevel3"}) {
+        SphereScene scene({.sceneName = sceneName, .physics = false});
+        scene.start();
+        for (const Case& c : cases) {
+            scene.sphere->SLevel(c.size);
+            scene.hud->setStateIndicator();
+            EXPECT_EQ(scene.indicator->text, sphereControl::noGravity ? c.zeroGravity : c.normal)
+                << sceneName << " " << c.size;
+        }
+        // An inactive indicator keeps its text.
+        scene.indicator->object().setActive(false);
+        scene.sphere->SLevel(4);
+        scene.hud->setStateIndicator();
+        EXPECT_EQ(scene.indicator->text, sphereControl::noGravity ? "[ neutral ]" : "[ M ]") << sceneName;
+    }
+}
+
+TEST(GameUI, WithoutASphereTheIndicatorKeepsItsText) {
+    SphereScene scene({.physics = false});
+    scene.load();
+    scene.hud->sphere = nullptr;
+    scene.indicator->text = "as laid out";
+    scene.frame();
+    scene.hud->setStateIndicator();
+    EXPECT_EQ(scene.indicator->text, "as laid out");
+}
+
+TEST(GameUI, ARefusedStepBlinksRedForPointTwoSecondsOfGameTime) {
+    SphereScene scene({.physics = false});
+    scene.start();
+    scene.sphere->SLevel(4);
+    scene.input->tap(900, 300);
+    scene.frame();
+    EXPECT_EQ(scene.indicator->color, Color(1, 0, 0, 0.75f));
+    scene.frames(9);  // 0.15 s
+    EXPECT_EQ(scene.indicator->color, Color(1, 0, 0, 0.75f));
+    // The pause holds the reset back.
+    scene.engine->time().timeScale = 0;
+    scene.frames(30);
+    EXPECT_EQ(scene.indicator->color, Color(1, 0, 0, 0.75f));
+    scene.engine->time().timeScale = 1;
+    scene.frames(4);
+    EXPECT_EQ(scene.indicator->color, Color::white());
+    EXPECT_EQ(scene.indicator->text, "[ XL ]");
+}
+
+TEST(GameUI, ClockAndChronometer) {
+    SphereScene scene({.physics = false});
+    GameUI::time = 99;
+    scene.start();
+    EXPECT_NEAR(GameUI::time, 1.0f / 60, 1e-6f);  // set to 0 before the first frame, then advanced
+    scene.frames(59);
+    EXPECT_NEAR(GameUI::time, 1, 1e-4f);
+    scene.frames(75 * 60 - 60 + 20);
+    EXPECT_EQ(scene.chronometer->text, "01:15");
+
+    // A level that writes its own score keeps it.
+    GameUI::overrideChronometer = true;
+    scene.chronometer->text = "123 m";
+    scene.frames(3);
+    EXPECT_EQ(scene.chronometer->text, "123 m");
+}
+
+TEST(GameUI, CreationIdentifiesTheLevelAndClearsTheOverride) {
+    SphereScene scene({.sceneName = "ZGLevel17", .physics = false});
+    GameUI::overrideChronometer = true;
+    sphereControl::currentLevel = 5;
+    scene.load();
+    EXPECT_FALSE(GameUI::overrideChronometer);
+    EXPECT_EQ(sphereControl::currentLevel, 17);
+    EXPECT_TRUE(sphereControl::noGravity);
+}
+
+TEST(GameUI, PauseAndContinue) {
+    SphereScene scene({.physics = false});
+    scene.start();
+    scene.frames(30);
+    const float clock = GameUI::time;
+    scene.haptics->clear();
+    scene.hud->PauseGameNormal();
+    EXPECT_TRUE(sphereControl::ignoreInput);
+    EXPECT_EQ(scene.engine->time().timeScale, 0);
+    EXPECT_FALSE(scene.pauseButton->activeSelf());
+    EXPECT_TRUE(scene.playButton->activeSelf());
+    EXPECT_TRUE(scene.pauseMenu->activeSelf());
+    EXPECT_FALSE(scene.hintPanel->activeSelf());
+    EXPECT_EQ(scene.haptics->played, std::vector{HapticType::Selection});
+
+    // Paused: no clock, no taps.
+    scene.input->tap(900, 300);
+    scene.frames(30);
+    EXPECT_EQ(GameUI::time, clock);
+    EXPECT_EQ(scene.chronometer->text, "00:00");
+    EXPECT_FALSE(scene.sphere->isScalingUp());
+
+    scene.hud->ContinueGame();
+    EXPECT_FALSE(sphereControl::ignoreInput);
+    EXPECT_EQ(scene.engine->time().timeScale, 1);
+    EXPECT_TRUE(scene.pauseButton->activeSelf());
+    EXPECT_FALSE(scene.playButton->activeSelf());
+    EXPECT_FALSE(scene.pauseMenu->activeSelf());
+    EXPECT_EQ(scene.haptics->played.size(), 2u);
+    scene.frame();
+    EXPECT_NEAR(GameUI::time, clock + 1.0f / 60, 1e-5f);
+    scene.input->tap(900, 300);
+    scene.frame();
+    EXPECT_TRUE(scene.sphere->isScalingUp());
+}
+
+TEST(GameUI, PauseForTheHintResetsTheFailedAttemptsAndShowsTheHint) {
+    SphereScene scene({.sceneName = "Level8", .physics = false});
+    scene.start();
+    Saver::saveNumberOfFailedAttemptsForLevel(8, 5);
+    Saver::saveNumberOfFailedAttemptsForLevel(9, 2);
+    scene.hintPrompt->setActive(true);
+    HintHandler::hintIsShowing = true;
+    scene.hud->PauseGameForHint();
+    EXPECT_EQ(Saver::getNumberOfFailedAttemptsForLevel(8), 0);
+    EXPECT_EQ(Saver::getNumberOfFailedAttemptsForLevel(9), 2);
+    EXPECT_TRUE(scene.hintPanel->activeSelf());
+    EXPECT_FALSE(scene.pauseMenu->activeSelf());
+    EXPECT_FALSE(scene.hintPrompt->activeSelf());
+    EXPECT_FALSE(HintHandler::hintIsShowing);
+    EXPECT_TRUE(sphereControl::ignoreInput);
+    EXPECT_EQ(scene.engine->time().timeScale, 0);
+
+    scene.hud->ContinueGame();
+    EXPECT_FALSE(scene.hintPanel->activeSelf());
+    EXPECT_FALSE(sphereControl::ignoreInput);
+}
+
+TEST(GameUI, ButtonsReachTheHandlersByName) {
+    SphereScene scene({.physics = false});
+    scene.start();
+    EXPECT_TRUE(scene.hud->callMethod("PauseGameNormal"));
+    EXPECT_EQ(scene.engine->time().timeScale, 0);
+    EXPECT_TRUE(scene.hud->callMethod("ContinueGame"));
+    EXPECT_EQ(scene.engine->time().timeScale, 1);
+    EXPECT_TRUE(scene.hud->callMethod("resetStateIndicator"));
+    EXPECT_FALSE(scene.hud->callMethod("pauseGameNormal"));
+}
+
+TEST(GameUI, TheClockStopsWhenTheLevelEnds) {
+    SphereScene scene({.physics = false});
+    scene.start();
+    scene.frames(59);
+    scene.sphere->endLevel(true);
+    const float score = scene.summary->lastCall.score;
+    EXPECT_NEAR(score, 1, 1e-4f);
+    scene.frames(120);
+    EXPECT_EQ(GameUI::time, score);
+}
+
+}  // namespace
