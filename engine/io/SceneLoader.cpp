@@ -135,24 +135,33 @@ SceneLoader::SceneLoader(std::shared_ptr<const ContentLibrary> library, const Co
 
 void SceneLoader::decodeField(ComponentDesc& comp, const std::string& key, const Json& value, DecodeContext& ctx,
                               const std::string& ptr) const {
-    Component& c = *comp.component;
     FieldCollector fields;
-    c.describe(fields);
+    comp.component->describe(fields);
+    decodeField(comp, fields.fields, key, value, ctx, ptr);
+}
+
+void SceneLoader::decodeField(ComponentDesc& comp, const std::vector<FieldRef>& fields, const std::string& key,
+                              const Json& value, DecodeContext& ctx, const std::string& ptr) const {
+    Component& c = *comp.component;
     const FieldRef* ref = nullptr;
-    for (auto& f : fields.fields)
+    for (auto& f : fields)
         if (key == f.key) ref = &f;
     if (!ref) {
         std::vector<std::string> names;
-        for (auto& f : fields.fields) names.push_back(f.key);
+        for (auto& f : fields) names.push_back(f.key);
         ctx.fail(ptr, "unknown field \"" + key + "\" of " + c.typeName() + " (its fields: " + join(names) + ")");
     }
     // A field set again (an override) drops the references its earlier value made.
     auto& refs = ctx.scene().references;
     std::erase_if(refs, [&](const ReferenceDesc& r) { return r.fieldKey == ref->ptr; });
-    DecodeContext fieldCtx = ctx.withFile(ctx.file(), ctx.base());
-    fieldCtx.fieldKey = ref->ptr;
+    struct KeyScope {
+        DecodeContext& ctx;
+        const void* saved;
+        ~KeyScope() { ctx.fieldKey = saved; }
+    } scope{ctx, ctx.fieldKey};
+    ctx.fieldKey = ref->ptr;
     if (const FieldCodec* codec = codecs_.find(ref->type->type)) {
-        codec->decode(value, ref->ptr, fieldCtx, ptr, ref->options);
+        codec->decode(value, ref->ptr, ctx, ptr, ref->options);
         return;
     }
     if (ref->type->assignHandle) {
@@ -164,8 +173,8 @@ void SceneLoader::decodeField(ComponentDesc& comp, const std::string& key, const
         if (!value.is_string())
             ctx.fail(ptr, "expected a path like \"HUD/Chronometer\" or null, got " + kindOf(value));
         std::string wanted = type->handleToComponent ? "a " + handleTarget(type) + " component" : "an object";
-        fieldCtx.addReference(value.get<std::string>(), ptr, wanted, {},
-                              [type, field](Object* o) { return type->assignHandle(field, o); });
+        ctx.addReference(value.get<std::string>(), ptr, wanted, {},
+                         [type, field](Object* o) { return type->assignHandle(field, o); });
         return;
     }
     ctx.fail(ptr, "field \"" + key + "\" of " + c.typeName() + " has the type " + CodecRegistry::typeName(ref->type->type) +
@@ -234,9 +243,11 @@ void SceneLoader::parseComponents(const Json& j, NodeDesc& node, DecodeContext& 
         }
         node.components.push_back(std::move(cd));
         ComponentDesc& stored = node.components.back();
+        FieldCollector fields;
+        stored.component->describe(fields);
         for (auto it = cj.begin(); it != cj.end(); ++it) {
             if (it.key() == "type" || it.key() == "enabled") continue;
-            decodeField(stored, it.key(), *it, ctx, cp + "/" + escapePointer(it.key()));
+            decodeField(stored, fields.fields, it.key(), *it, ctx, cp + "/" + escapePointer(it.key()));
         }
     }
 }

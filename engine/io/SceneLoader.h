@@ -48,6 +48,8 @@ public:
     Json encodeComponent(Component& c, const EncodeContext& ctx) const;
 
 private:
+    void decodeField(ComponentDesc& comp, const std::vector<FieldRef>& fields, const std::string& key, const Json& value,
+                     DecodeContext& ctx, const std::string& pointer) const;
     void parseObject(const Json& j, NodeDesc& node, DecodeContext& ctx, const std::string& ptr, int depth,
                      bool prefabRoot) const;
     void placePrefab(const Json& j, NodeDesc& node, DecodeContext& ctx, const std::string& ptr, int depth) const;

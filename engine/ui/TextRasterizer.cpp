@@ -23,8 +23,12 @@ TextRasterizer& TextRasterizer::shared() {
 }
 
 TextRasterizer::~TextRasterizer() {
-    // Fonts close with the process; TTF_Quit at static teardown may run after SDL is gone.
+    // Only this class opens fonts, so SDL_ttf is still up here unless it never started.
+    if (TTF_WasInit())
+        for (auto& [key, f] : fonts_)
+            if (f) TTF_CloseFont(f);
     fonts_.clear();
+    if (ok_ && TTF_WasInit()) TTF_Quit();
 }
 
 bool TextRasterizer::available() {

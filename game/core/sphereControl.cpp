@@ -41,10 +41,9 @@ constexpr float kHardCrashThreshold = 14;   // likewise
 constexpr float kFallLimit = -150;          // metres
 constexpr Vec3 kDefaultGravity{0, -9.81f, 0};
 
-// The material a renderer shows: its own copy when it has one, else the shared asset.
+// The material a renderer shows (its own copy once it has been tinted).
 std::shared_ptr<Material> shownMaterial(MeshRenderer* renderer) {
     if (!renderer) return nullptr;
-    if (renderer->ownsMaterial()) return std::make_shared<Material>(renderer->material());
     return renderer->sharedMaterial ? renderer->sharedMaterial : Materials::defaultMaterial();
 }
 

@@ -56,13 +56,13 @@ TEST(SphereContact, RedGoalAndEverythingElse) {
             EXPECT_TRUE(scene.hudObject->activeSelf()) << c.what;
         }
         if (c.ballMaterial == nullptr) {
-            EXPECT_EQ(scene.ball().material().name, "SphereMat") << c.what;
-            EXPECT_NE(scene.ball().material().color, Color::red()) << c.what;
+            EXPECT_EQ(scene.shownBall().name, "SphereMat (Instance)") << c.what;
+            EXPECT_NE(scene.shownBall().color, Color::red()) << c.what;
         } else if (std::string(c.ballMaterial).empty()) {
-            EXPECT_EQ(scene.ball().material().name, "SphereMat") << c.what;
-            EXPECT_EQ(scene.ball().material().color, Color::red()) << c.what;
+            EXPECT_EQ(scene.shownBall().name, "SphereMat (Instance)") << c.what;
+            EXPECT_EQ(scene.shownBall().color, Color::red()) << c.what;
         } else {
-            EXPECT_EQ(scene.ball().material().name, c.ballMaterial) << c.what;
+            EXPECT_EQ(scene.shownBall().name, c.ballMaterial) << c.what;
         }
     }
 }
@@ -77,7 +77,7 @@ TEST(SphereContact, TheFirstEndDecidesAndInputOffIgnoresTheRest) {
     scene.sphere->onTriggerEnter(*red.getComponent<tovrel::Collider>());
     EXPECT_EQ(scene.summary->summaryCalls, 1);
     EXPECT_FALSE(scene.summary->lastCall.completed);
-    EXPECT_EQ(scene.ball().material().color, Color::red());
+    EXPECT_EQ(scene.shownBall().color, Color::red());
     EXPECT_EQ(scene.haptics->played, std::vector{HapticType::Failure});
 
     // After the end the slow motion stays, and no later test ends it again.
@@ -105,7 +105,7 @@ TEST(SphereContact, TriggersAreRedByTagOnly) {
         scene.sphere->onTriggerEnter(*trigger.getComponent<tovrel::Collider>());
         EXPECT_EQ(scene.summary->summaryCalls, c.ends ? 1 : 0) << c.tag << " " << c.material << " " << c.inputOff;
         if (c.ends) {
-            EXPECT_EQ(scene.ball().material().color, Color::red());
+            EXPECT_EQ(scene.shownBall().color, Color::red());
         }
     }
 }
@@ -128,7 +128,7 @@ TEST(SphereContact, FallLimitOnlyInNumberedLevels) {
         if (c.ends) {
             EXPECT_EQ(scene.summary->lastCall.level, c.level);
             EXPECT_FALSE(scene.summary->lastCall.completed);
-            EXPECT_EQ(scene.ball().material().color, Color::red());
+            EXPECT_EQ(scene.shownBall().color, Color::red());
         }
     }
 }

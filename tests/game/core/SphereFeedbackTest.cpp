@@ -53,10 +53,9 @@ TEST(SphereFeedback, SetUpTintsTrailsGlowAndDustTowardsTheLevelColour) {
         expectHsv(scene.trail(i).startColor, 0.8f + shift - 1, 0.5f, 0.7f, 0.3f, "trail start " + std::to_string(i));
         expectHsv(scene.trail(i).endColor, 0.8f + shift - 1, 0.5f, 0.7f, 0, "trail end " + std::to_string(i));
     }
-    expectHsv(scene.ball().material().getColor(tovrel::Material::kEmissionColor), 0.9f, 1, 1, 1, "emission");
+    expectHsv(scene.shownBall().getColor(tovrel::Material::kEmissionColor), 0.9f, 1, 1, 1, "emission");
     // The shared asset is left alone.
-    EXPECT_NE(scene.ball().sharedMaterial->getColor(tovrel::Material::kEmissionColor),
-              scene.ball().material().getColor(tovrel::Material::kEmissionColor));
+    EXPECT_EQ(scene.ballMaterial->getColor(tovrel::Material::kEmissionColor), Color(0, 0.4302f, 1, 1));
     const tovrel::Gradient& g = scene.dust().colorOverLifetime;
     ASSERT_EQ(g.colorKeys().size(), 2u);
     expectHsv(g.colorKeys()[0].color, 0.8f + shift - 1, 0.5f, 0.7f, g.colorKeys()[0].color.a, "dust key 0");
@@ -203,6 +202,7 @@ TEST(SphereFeedback, TapIndicatorFadesOverPointOneEightSeconds) {
         EXPECT_NEAR(scene.tapImage->color.a, c.alpha, 1e-4f) << c.at;
     }
     // 0.1 s after the fade the indicator is no longer touched.
+    GameUI::time = 10;
     scene.sphere->startTapAnimation(AnimType::Grow, 300, 200);
     scene.tapImage->color.a = 0.7f;
     GameUI::time = 10.29f;

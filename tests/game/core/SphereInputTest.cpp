@@ -155,10 +155,14 @@ TEST(SphereInput, TutorialGateUntilTheShrinkPromptIsDismissed) {
     EXPECT_GT(scene.dust().particleCount(), 0);
 
     IntroLevelScript::shrinkPromptDismissed = true;
+    scene.sphereObject->transform().setPosition({0, 0, 0});
+    scene.frame();  // the last tap's finger lifts
     scene.input->tap(900, 300);
     scene.frame();
     EXPECT_EQ(outcomeOf(*scene.sphere), Outcome::Grow);
-    EXPECT_EQ(scene.summary->summaryCalls, 1);  // below the fall limit
+    scene.sphereObject->transform().setPosition({0, -200, 0});
+    scene.frame();
+    EXPECT_EQ(scene.summary->summaryCalls, 1);
 }
 
 }  // namespace

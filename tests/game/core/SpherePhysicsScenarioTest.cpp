@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "tests/game/core/SphereScene.h"
 
 using namespace sphere_test;
@@ -53,8 +55,9 @@ TEST(SpherePhysicsScenario, RollingIntoTheGoalCompletesWithTheLevelTime) {
     EXPECT_FLOAT_EQ(scene.summary->lastCall.score, endedAt);
     EXPECT_GT(endedAt, 1.0f);  // about 10 m at 6 m/s
     EXPECT_LT(endedAt, 4.0f);
-    EXPECT_EQ(scene.ball().material().name, "GoalMat");
-    EXPECT_EQ(scene.haptics->played.back(), tovrel::HapticType::Success);
+    EXPECT_EQ(scene.shownBall().name, "GoalMat");
+    // The goal's success, and the knock of running into it.
+    EXPECT_EQ(std::count(scene.haptics->played.begin(), scene.haptics->played.end(), tovrel::HapticType::Success), 1);
     EXPECT_FLOAT_EQ(scene.engine->time().timeScale, 0.05f);
     EXPECT_FALSE(scene.hudObject->activeSelf());
 }

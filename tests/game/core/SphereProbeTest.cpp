@@ -63,6 +63,15 @@ TEST(SphereProbe, JumpOnGrowthStrengthAndDirection) {
     }
 }
 
+TEST(SphereProbe, ASecondGrowthTapInTheSameStepJumpsAgain) {
+    ProbeScene p(2, 1.5f);
+    const float push = 1.5f * 22 * 0.54f;
+    EXPECT_NEAR(p.growFrom(Vec3(0)).y, -push, 1e-3f);
+    p.scene.sphere->growClicked();
+    EXPECT_NEAR(p.scene.body().velocity().y, -2 * push, 1e-3f);
+    EXPECT_EQ(p.scene.sphere->SLevel(), 2);
+}
+
 TEST(SphereProbe, NoColliderNoJump) {
     ProbeScene p(2, 10, false);
     EXPECT_EQ(p.growFrom({1, 2, 3}), Vec3(1, 2, 3));
@@ -122,9 +131,9 @@ TEST(SphereProbe, RedWithinTheGrownRadiusEndsTheLevelOnceBeforeTheGrowthShows) {
         EXPECT_FLOAT_EQ(p.scene.engine->time().timeScale, 0.05f) << c.what;
         EXPECT_FALSE(p.scene.hudObject->activeSelf()) << c.what;
         if (std::string(c.ballMaterial).empty()) {
-            EXPECT_EQ(p.scene.ball().material().color, Color::red()) << c.what;
+            EXPECT_EQ(p.scene.shownBall().color, Color::red()) << c.what;
         } else {
-            EXPECT_EQ(p.scene.ball().material().name, c.ballMaterial) << c.what;
+            EXPECT_EQ(p.scene.shownBall().name, c.ballMaterial) << c.what;
         }
         // The floor is still the nearest surface, and the jump still comes after the end.
         EXPECT_NEAR(v.y, -1.5f * 22 * 0.54f, 1e-3f) << c.what;

@@ -103,6 +103,8 @@ public:
 
     tovrel::Rigidbody& body() { return *sphereObject->getComponent<tovrel::Rigidbody>(); }
     tovrel::MeshRenderer& ball() { return *sphereObject->child(0)->getComponent<tovrel::MeshRenderer>(); }
+    // What the ball shows now, without making it a copy of its own.
+    const tovrel::Material& shownBall() { return *ball().sharedMaterial; }
     tovrel::TrailRenderer& trail(int i) {
         return *sphereObject->find("Trail" + std::to_string(i))->getComponent<tovrel::TrailRenderer>();
     }
@@ -146,6 +148,7 @@ public:
     tovrel::NullAudio* audio = nullptr;
     tovrel::NullRenderer* renderer = nullptr;
     tovrel::AudioClipPtr sizeSound, errorSound, hitSound, crashSound;
+    std::shared_ptr<tovrel::Material> ballMaterial;  // the asset the ball starts with
     std::function<void(tovrel::Engine&)> extra;  // more objects, built with the scene
 
     tovrel::Object* hudObject = nullptr;
@@ -203,7 +206,7 @@ private:
         sphereObject->addComponent<SphereCollider>().radius = 0.5f;
 
         Object& ballObject = e.createObject("Ball", sphereObject);
-        auto ballMaterial = std::make_shared<Material>("SphereMat", Color(0.2f, 0.6f, 1, 1));
+        ballMaterial = std::make_shared<Material>("SphereMat", Color(0.2f, 0.6f, 1, 1));
         ballMaterial->setColor(Material::kEmissionColor, Color(0, 0.4302f, 1, 1));
         ballObject.addComponent<MeshRenderer>().sharedMaterial = ballMaterial;
         for (int i = 0; i < 8; ++i) {

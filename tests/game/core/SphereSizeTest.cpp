@@ -90,9 +90,10 @@ TEST(SphereSize, TwoGrowthTapsInOneStepRaiseTheSizeOnce) {
     SphereScene scene({.physics = false});
     scene.start();
     scene.input->tap(900, 300);
-    scene.frame();
+    scene.frames(2);  // the finger lifts in the second frame
     scene.input->tap(900, 300);
     scene.frame();
+    EXPECT_TRUE(scene.sphere->isScalingUp());  // 0.05 s: the same step
     EXPECT_EQ(scene.playing(scene.sizeSound), 2);
     scene.frames(10);
     EXPECT_EQ(scene.sphere->SLevel(), 3);

@@ -75,7 +75,7 @@ TEST(GameUI, ARefusedStepBlinksRedForPointTwoSecondsOfGameTime) {
     scene.engine->time().timeScale = 1;
     scene.frames(4);
     EXPECT_EQ(scene.indicator->color, Color::white());
-    EXPECT_EQ(scene.indicator->text, "[ XL ]");
+    EXPECT_EQ(scene.indicator->text, "[ M ]");  // a refused step changes no text
 }
 
 TEST(GameUI, ClockAndChronometer) {

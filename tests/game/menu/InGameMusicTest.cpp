@@ -117,6 +117,28 @@ TEST_F(InGameMusicTest, OnePlayerSurvivesEveryLoadAndTheMenuCopyIsDropped) {
     }
 }
 
+TEST_F(InGameMusicTest, MenuCopyWithMoreComponentsAfterThePlayerIsDroppedSafely) {
+    InGameMusicScript& player = startGame();
+    // The copy's player comes before its source and a child: none of them may be touched
+    // after the copy is dropped.
+    engine.scenes().add("GoodMenu", [](tovrel::Engine& e, tovrel::Scene&) {
+        tovrel::Object& o = e.createObject("InGameMusic");
+        o.tag = InGameMusicScript::TAG;
+        o.addComponent<InGameMusicScript>().menuMusic = AudioClip::silent("other menu", 5);
+        AudioSource& s = o.addComponent<AudioSource>();
+        s.clip = AudioClip::silent("other menu", 5);
+        s.playOnAwake = true;
+        e.createObject("Child", &o).addComponent<AudioSource>().playOnAwake = true;
+    });
+    ASSERT_TRUE(engine.loadSceneNow("Level1"));
+    ASSERT_TRUE(engine.loadSceneNow("GoodMenu"));
+    run(1);
+    EXPECT_EQ(InGameMusicScript::singleton(), &player);
+    EXPECT_EQ(engine.persistentRoots().size(), 1u);
+    EXPECT_EQ(playing(), "menu");
+    EXPECT_EQ(engine.system<tovrel::AudioSystem>()->activeVoices(), 1);
+}
+
 TEST_F(InGameMusicTest, SongsAlternateOrRepeatInGameTime) {
     struct Case {
         const char* entry;

@@ -38,7 +38,13 @@ protected:
         GameUI::time = 0;
         sphereControl::currentLevel = 4;
     }
-    void TearDown() override { tovrel::log::setStderr(true); }
+    void TearDown() override {
+        GameUI::time = 0;
+        sphereControl::currentLevel = levelBefore;
+        tovrel::log::setStderr(true);
+    }
+
+    const std::int32_t levelBefore = sphereControl::currentLevel;
 
     // A level scene with the sphere, the ghost marker and the recorder; the HUD's clock is
     // driven by frame() below, as the HUD does it.

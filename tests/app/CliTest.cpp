@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "app/Screenshots.h"
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out;
+};
+
+// Runs the game binary with `args`; standard error goes to `errFile` when given, else is dropped.
+Result run(const std::string& args, const std::string& errFile = "/dev/null") {
+    std::string cmd = std::string(TOVREL_BUILD_DIR) + "/app/tovrel " + args + " 2>" + errFile;
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
+}
+
+std::string readFile(const std::filesystem::path& p) {
+    std::string s;
+    if (FILE* f = fopen(p.c_str(), "r")) {
+        std::array<char, 4096> buf{};
+        size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), f)) > 0) s.append(buf.data(), n);
+        fclose(f);
+    }
+    return s;
+}
+
+struct CliTest : ::testing::Test {
+    std::filesystem::path dir;
+    void SetUp() override {
+        dir = std::filesystem::temp_directory_path() /
+              ("tovrel-cli-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::string dataDir() const { return "--data-dir " + (dir / "data").string(); }
+};
+
+}  // namespace
+
+TEST_F(CliTest, HelpAndVersionPrintToStandardOutputAndSucceed) {
+    Result help = run("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_NE(help.out.find("--headless"), std::string::npos);
+    EXPECT_NE(help.out.find("--scene"), std::string::npos);
+    Result version = run("--version");
+    EXPECT_EQ(version.code, 0);
+    EXPECT_EQ(version.out.rfind("tovrel ", 0), 0u);
+}
+
+TEST_F(CliTest, BadInputIsOneClearErrorLineAndAFailure) {
+    struct Case {
+        std::string args;
+        std::string mustSay;
+    };
+    for (const Case& c : {Case{"--headless --scene NoSuchScene", "unknown scene \"NoSuchScene\""},
+                          Case{"--headless --scene ../../etc/passwd", "unknown scene"},
+                          Case{"--headless --frames -3", "--frames"},
+                          Case{"--bogus", "--bogus"},
+                          Case{"--windowed 12", "WIDTHxHEIGHT"},
+                          Case{"--headless --screenshot x.png", "--screenshot needs a window"}}) {
+        auto err = dir / "err.txt";
+        Result r = run(c.args + " " + dataDir(), err.string());
+        EXPECT_NE(r.code, 0) << c.args;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+        std::string text = readFile(err);
+        size_t lastLine = text.rfind("tovrel: ");
+        ASSERT_NE(lastLine, std::string::npos) << c.args << ": " << text;
+        EXPECT_NE(text.find(c.mustSay, lastLine), std::string::npos) << c.args << ": " << text;
+    }
+}
+
+TEST_F(CliTest, HeadlessRunPrintsOneJsonLineAndIsRepeatable) {
+    std::string args = "--headless --scene Demo --frames 90 --seed 7 " + dataDir();
+    Result a = run(args);
+    Result b = run(args);
+    ASSERT_EQ(a.code, 0);
+    auto line = nlohmann::json::parse(a.out);
+    EXPECT_EQ(line["scene"], "Demo");
+    EXPECT_EQ(line["frames"], 90);
+    for (const char* key : {"level", "ended", "completed", "score", "scoreIsTime"}) EXPECT_TRUE(line.contains(key)) << key;
+    EXPECT_EQ(a.out, b.out);
+    EXPECT_EQ(std::count(a.out.begin(), a.out.end(), '\n'), 1);
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "prefs.sqlite"));
+}
+
+TEST_F(CliTest, NoDisplayIsOneLineThatSuggestsHeadless) {
+    auto err = dir / "err.txt";
+    std::string cmd = "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER " + std::string(TOVREL_BUILD_DIR) +
+                      "/app/tovrel --scene Demo --frames 5 " + dataDir() + " 2>" + err.string() + " >/dev/null";
+    int status = std::system(cmd.c_str());
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    std::string text = readFile(err);
+    size_t line = text.rfind("tovrel: ");
+    ASSERT_NE(line, std::string::npos) << text;
+    EXPECT_NE(text.find("--headless", line), std::string::npos) << text;
+}
+
+TEST_F(CliTest, ShippedContentIsValid) {
+    Result r = run("--check-content " + dataDir());
+    EXPECT_EQ(r.code, 0) << r.out;
+}
+
+TEST(ScreenshotNames, NeverOverwriteAnExistingFile) {
+    auto dir = std::filesystem::temp_directory_path() / ("tovrel-shots-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    auto first = tovrel::nextScreenshotPath(dir);
+    EXPECT_EQ(first.filename().string().rfind("SomeLevel", 0), 0u);
+    EXPECT_EQ(first.extension(), ".png");
+    { FILE* f = fopen(first.c_str(), "w"); fclose(f); }
+    auto second = tovrel::nextScreenshotPath(dir);
+    // Within the same second the name gets a counter instead of replacing the file.
+    if (second.stem().string().substr(0, first.stem().string().size()) == first.stem().string()) EXPECT_NE(second, first);
+    EXPECT_FALSE(std::filesystem::exists(second));
+    std::filesystem::remove_all(dir);
+}
