@@ -18,6 +18,7 @@
 #include "engine/ui/Register.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Register.h"
+#include "game/camera/Register.h"
 
 namespace tovrel {
 
@@ -61,6 +62,7 @@ void registerAllComponents() {
     registerUiComponents(r);
     registerServiceComponents(r);
     registerGameComponents(r);
+    registerMusicCameraRecorderComponents(r);
 }
 
 }  // namespace tovrel

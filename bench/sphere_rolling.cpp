@@ -89,9 +89,11 @@ BENCHMARK(BM_PhysicsWorldOnly)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 // Reports the two runs above as ratios (whole frame / world alone).
 void BM_FrameOverWorldRatio(benchmark::State& state) {
-    for (auto _ : state) benchmark::DoNotOptimize(gFrame.median);
-    if (gWorld.median > 0) state.counters["median_ratio"] = gFrame.median / gWorld.median;
-    if (gWorld.p99 > 0) state.counters["p99_ratio"] = gFrame.p99 / gWorld.p99;
+    const Figures frame = gFrame, world = gWorld;
+    for (auto _ : state) {
+    }
+    if (world.median > 0) state.counters["median_ratio"] = frame.median / world.median;
+    if (world.p99 > 0) state.counters["p99_ratio"] = frame.p99 / world.p99;
 }
 BENCHMARK(BM_FrameOverWorldRatio)->Iterations(1);
 

@@ -87,12 +87,17 @@ void Engine::createPending(std::vector<Component*>& list) {
         c->inDispatch_ = true;
         unstarted_.push_back(c);
     }
+    // A component that destroys an object from onCreate must not free one that is still listed.
+    bool wasInFrame = inFrame_;
+    inFrame_ = true;
     for (Component* c : list) {
         if (!c->created_ && !c->destroyPending_ && c->object_->activeInHierarchy()) {
             c->created_ = true;
             c->onCreate();
         }
     }
+    inFrame_ = wasInFrame;
+    if (!inFrame_) applyDestroys();
 }
 
 void Engine::flushDeferredCreates() {
@@ -117,11 +122,15 @@ void Engine::objectActivated(Object& o) {
     };
     walk(o);
     std::sort(toCreate.begin(), toCreate.end(), [](auto* a, auto* b) { return a->sequence() < b->sequence(); });
+    bool wasInFrame = inFrame_;
+    inFrame_ = true;
     for (Component* c : toCreate) {
-        if (c->created_) continue;
+        if (c->created_ || c->destroyPending_) continue;
         c->created_ = true;
         c->onCreate();
     }
+    inFrame_ = wasInFrame;
+    if (!inFrame_) applyDestroys();
 }
 
 void Engine::copySubtree(const Object& src, Object* parent, std::vector<std::pair<const Object*, Object*>>& map) {

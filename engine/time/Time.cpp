@@ -9,12 +9,14 @@
 namespace tovrel {
 
 void Time::invoke(Component& c, std::string method, float delay) {
-    calls_.push_back({Handle<Component>(&c), std::move(method), gameTime_ + std::max(0.0f, delay), -1, nextOrder_++});
+    calls_.push_back(
+        {Handle<Component>(&c), std::move(method), gameTime_ + std::max(0.0f, delay), -1, nextOrder_++, running_ ? pass_ : 0});
 }
 
 void Time::invokeRepeating(Component& c, std::string method, float delay, float interval) {
     calls_.push_back(
-        {Handle<Component>(&c), std::move(method), gameTime_ + std::max(0.0f, delay), std::max(0.0f, interval), nextOrder_++});
+        {Handle<Component>(&c), std::move(method), gameTime_ + std::max(0.0f, delay), std::max(0.0f, interval), nextOrder_++,
+         running_ ? pass_ : 0});
 }
 
 void Time::cancelInvoke(const Component& c) {
@@ -45,11 +47,18 @@ int Time::beginFrame(float unscaledSeconds) {
 
 void Time::runDueCalls() {
     // A repeating call that fell behind catches up, one occurrence at a time, in due order.
+    // A call scheduled by a call in this pass waits for the next frame, so a zero delay cannot spin.
     constexpr int kMaxCallsPerFrame = 10000;
+    ++pass_;
+    running_ = true;
+    struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{running_};
     for (int guard = 0; guard < kMaxCallsPerFrame; ++guard) {
         auto best = calls_.end();
         for (auto it = calls_.begin(); it != calls_.end(); ++it) {
-            if (it->due > gameTime_ + 1e-9) continue;
+            if (it->due > gameTime_ + 1e-9 || it->pass == pass_) continue;
             if (best == calls_.end() || it->due < best->due || (it->due == best->due && it->order < best->order))
                 best = it;
         }

@@ -50,7 +50,10 @@ private:
         double due;
         float interval;  // < 0: once
         uint64_t order;
+        uint64_t pass;  // the run of due calls in which it was scheduled
     };
+    uint64_t pass_ = 0;
+    bool running_ = false;
     std::vector<Call> calls_;
     uint64_t nextOrder_ = 0;
     double gameTime_ = 0;

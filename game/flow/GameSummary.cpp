@@ -2,10 +2,24 @@
 
 #include <array>
 #include <cctype>
+#include <cmath>
+#include <cstdio>
 #include <utility>
 
 #include "engine/scene/Engine.h"
+#include "engine/services/Analytics.h"
+#include "engine/services/Log.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiText.h"
 #include "game/core/sphereControl.h"
+#include "game/flow/GameUI.h"
+#include "game/flow/LevelSelector.h"
+#include "game/flow/RunOutcome.h"
+#include "game/menu/InGameMusicScript.h"
+#include "game/menu/MenuScript.h"
+#include "game/persistence/GameRecorderAndPlayer.h"
+#include "game/persistence/LevelStats.h"
+#include "game/persistence/Saver.h"
 
 namespace {
 
@@ -17,11 +31,32 @@ constexpr std::array<std::pair<std::int32_t, const char*>, 5> kFreePlayScenes{{
     {-5, "ZGRiver"},
 }};
 
+const tovrel::Color kGreen{0, 1, 0, 1};
+const tovrel::Color kRed{1, 0, 0, 1};
+const tovrel::Color kNextLevelButtonColor{0, 1, 0, 0.8f};
+
 bool sceneExists(const std::string& name) {
     return tovrel::Engine::hasCurrent() && tovrel::Engine::current().canLoadScene(name);
 }
 
+tovrel::UiText* textOf(const tovrel::Handle<tovrel::Object>& object) {
+    return object ? object->getComponent<tovrel::UiText>() : nullptr;
+}
+
+void setText(const tovrel::Handle<tovrel::Object>& object, const std::string& text) {
+    if (tovrel::UiText* t = textOf(object)) t->text = text;
+}
+
+void setText(const tovrel::Handle<tovrel::Object>& object, const std::string& text, tovrel::Color color) {
+    if (tovrel::UiText* t = textOf(object)) {
+        t->text = text;
+        t->color = color;
+    }
+}
+
 }  // namespace
+
+bool GameSummary::completed = false;
 
 std::int32_t GameSummary::mapInfNameToLevel(std::string_view name) {
     for (auto& [level, scene] : kFreePlayScenes)
@@ -57,8 +92,136 @@ bool GameSummary::nextLevelIsSameKind(std::int32_t currentLevel) const {
            (sceneExists("ZGLevel" + n) && sceneExists("ZGLevel" + next));
 }
 
+std::string GameSummary::formatScore(float score) {
+    if (!std::isfinite(score)) return NO_SCORE_TEXT;
+    double tenths = std::round(static_cast<double>(score) * 10.0);
+    // A score that rounds to zero reads "0.0", never "-0.0".
+    if (tenths == 0.0) tenths = 0.0;
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.1f", tenths / 10.0);
+    return buffer;
+}
+
+void GameSummary::describe(tovrel::Describer& d) {
+    d.field("allUI", allUI);
+    d.field("levelText", levelText);
+    d.field("completedOrFailedText", completedOrFailedText);
+    d.field("thisTimeText", thisTimeText);
+    d.field("thisTimeString", thisTimeString);
+    d.field("bestTimeText", bestTimeText);
+    d.field("bestTimeString", bestTimeString);
+    d.field("nextLevelButton", nextLevelButton);
+    d.method("repeatLevel", this, &GameSummary::repeatLevel);
+    d.method("nextLevel", this, &GameSummary::nextLevel);
+    d.method("goToMenu", this, &GameSummary::goToMenu);
+    d.method("reRenderGameSummary", this, &GameSummary::reRenderGameSummary);
+}
+
+void GameSummary::onCreate() {
+    // The overlay waits for the level's end, whatever the scene left it as. Not when this
+    // component sits inside the overlay: it is then created by showSummary's own activation.
+    if (!allUI) return;
+    for (const tovrel::Object* o = objectPtr(); o; o = o->parent())
+        if (o == allUI.get()) return;
+    allUI->setActive(false);
+}
+
 void GameSummary::showSummary(std::int32_t level, bool completed, float score, bool scoreIsTime) {
+    this->level = level;
+    this->score = score;
+    this->scoreIsTime = scoreIsTime;
+    if (allUI) allUI->setActive(true);
     sphereControl::ignoreInput = true;
+    GameSummary::completed = completed;
     lastCall = {level, completed, score, scoreIsTime};
     ++summaryCalls;
+
+    RunOutcome& outcome = RunOutcome::last();
+    outcome.ended = true;
+    outcome.completed = completed;
+    outcome.level = level;
+    outcome.score = score;
+    outcome.scoreIsTime = scoreIsTime;
+    outcome.frame = objectPtr() ? engine().frameCount()
+                                : (tovrel::Engine::hasCurrent() ? tovrel::Engine::current().frameCount() : 0);
+
+    const LevelStats stats{level, completed, score};
+    const bool failedNumbered = !completed && level >= 0;
+
+    setText(levelText, getLevelName(level));
+
+    tovrel::UiImage* nextImage = nextLevelButton ? nextLevelButton->getComponent<tovrel::UiImage>() : nullptr;
+    if (completed) {
+        setText(completedOrFailedText, COMPLETED_TEXT, kGreen);
+        if (nextImage) nextImage->color = kNextLevelButtonColor;
+        Saver::saveNumberOfFailedAttemptsForLevel(level, 0);
+    } else if (level < 0) {
+        setText(completedOrFailedText, FINISHED_TEXT, kRed);
+        if (nextLevelButton) nextLevelButton->setActive(false);
+    } else {
+        setText(completedOrFailedText, FAILED_TEXT, kRed);
+        if (nextImage) nextImage->color = kNextLevelButtonColor;
+        const std::int32_t attempts = Saver::getNumberOfFailedAttemptsForLevel(level);
+        // A counter at the top of its range stays there rather than wrapping to negative.
+        Saver::saveNumberOfFailedAttemptsForLevel(level, attempts == INT32_MAX ? attempts : attempts + 1);
+    }
+
+    if (level == LevelSelector::numberOfLevels - 1) {
+        if (nextLevelButton) nextLevelButton->setActive(false);
+        if (completed) setText(completedOrFailedText, LAST_LEVEL_TEXT, kGreen);
+    }
+
+    GameRecorderAndPlayer::saveRunResult(stats);
+
+    if (failedNumbered)
+        setText(thisTimeText, scoreIsTime ? NO_TIME_TEXT : NO_SCORE_TEXT);
+    else
+        setText(thisTimeText, scoreIsTime ? GameUI::getReadableTime(score) : formatScore(score));
+
+    const float best = Saver::getBestTimeForLevel(level);
+    if (best > 0) {
+        if (scoreIsTime) {
+            setText(bestTimeText, GameUI::getReadableTime(best));
+        } else {
+            setText(bestTimeText, formatScore(best));
+            setText(thisTimeString, YOUR_SCORE_TEXT);
+            setText(bestTimeString, BEST_SCORE_TEXT);
+        }
+    } else if (scoreIsTime) {
+        setText(bestTimeText, NO_TIME_TEXT);
+    } else {
+        setText(thisTimeText, NO_SCORE_TEXT);
+        setText(thisTimeString, YOUR_SCORE_TEXT);
+        setText(bestTimeString, BEST_SCORE_TEXT);
+    }
+
+    // A failed write has been logged by the sink; the summary carries on either way.
+    tovrel::Analytics::logLevelEnd(level);
+}
+
+void GameSummary::reRenderGameSummary() { showSummary(level, completed, score, scoreIsTime); }
+
+void GameSummary::repeatLevel() {
+    MenuScript::vibrateButtonPress();
+    engine().loadScene(engine().activeSceneName());
+}
+
+void GameSummary::nextLevel() {
+    MenuScript::vibrateButtonPress();
+    if (InGameMusicScript* music = InGameMusicScript::find(engine())) music->ResumeMusic();
+    if (level > INT32_MAX - 2) {
+        tovrel::log::info("There is no level after level " + std::to_string(level));
+        return;
+    }
+    LevelSelector::loadLevelIfAvailable(level + 2, !nextLevelIsSameKind(level));
+}
+
+void GameSummary::goToMenu() {
+    MenuScript::vibrateButtonPress();
+    if (engine().canLoadScene(MENU_SCENE)) {
+        engine().loadScene(MENU_SCENE);
+        return;
+    }
+    tovrel::log::info(std::string("No scene \"") + MENU_SCENE + "\" to return to; loading " + FALLBACK_MENU_SCENE);
+    engine().loadScene(FALLBACK_MENU_SCENE);
 }

@@ -4,8 +4,11 @@
 #include <string_view>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
 
-// The end-of-level summary screen, and the names and titles of levels.
+// The end-of-level summary: an overlay over the slowed scene with the level's title, its
+// outcome, the run's score and the stored best, and the ways on (repeat, next level, menu).
+// Also the names and titles of levels.
 class GameSummary : public tovrel::Component {
     TOVREL_COMPONENT(GameSummary)
 public:
@@ -24,9 +27,45 @@ public:
     // Both this level and the next exist as scenes of the same kind.
     bool nextLevelIsSameKind(std::int32_t currentLevel) const;
 
-    // Interim form: records what the level's end hands over and switches input off, as the
-    // finished screen will; the screen itself comes later.
+    // Texts of the summary.
+    static constexpr const char* COMPLETED_TEXT = "COMPLETED";
+    static constexpr const char* FAILED_TEXT = "FAILED";
+    static constexpr const char* FINISHED_TEXT = "FINISHED";
+    static constexpr const char* LAST_LEVEL_TEXT = "WOW, CONGRATULATIONS!";
+    static constexpr const char* NO_TIME_TEXT = "--:--";
+    static constexpr const char* NO_SCORE_TEXT = "----";
+    static constexpr const char* YOUR_SCORE_TEXT = "Your Score";
+    static constexpr const char* BEST_SCORE_TEXT = "Best Score";
+    static constexpr const char* MENU_SCENE = "GoodMenu";
+    // Where the menu button leads while the game has no menu scene.
+    static constexpr const char* FALLBACK_MENU_SCENE = "Level1";
+
+    tovrel::Handle<tovrel::Object> allUI;                  // root of the overlay
+    tovrel::Handle<tovrel::Object> levelText;              // a UiText
+    tovrel::Handle<tovrel::Object> completedOrFailedText;  // a UiText
+    tovrel::Handle<tovrel::Object> thisTimeText;           // a UiText: the run's score
+    tovrel::Handle<tovrel::Object> thisTimeString;         // a UiText: its label
+    tovrel::Handle<tovrel::Object> bestTimeText;           // a UiText: the best score
+    tovrel::Handle<tovrel::Object> bestTimeString;         // a UiText: its label
+    tovrel::Handle<tovrel::Object> nextLevelButton;        // its UiImage is coloured
+
+    // The outcome of the last showSummary call.
+    static bool completed;
+
+    // Shows the result of a finished run, stores it, counts a failed attempt and reports the
+    // level's end. `score` is seconds when `scoreIsTime`, otherwise a distance.
     void showSummary(std::int32_t level, bool completed, float score, bool scoreIsTime);
+    // showSummary again with the last arguments, every effect included.
+    void reRenderGameSummary();
+    // The buttons.
+    void repeatLevel();
+    void nextLevel();
+    void goToMenu();
+
+    // A score scored by distance as shown: one digit after the point, halves away from zero.
+    static std::string formatScore(float score);
+
+    // What the last showSummary call was handed, and how often it ran (tests and tools).
     struct SummaryCall {
         std::int32_t level = 0;
         bool completed = false;
@@ -35,4 +74,12 @@ public:
     };
     SummaryCall lastCall;
     int summaryCalls = 0;
+
+    void describe(tovrel::Describer& d) override;
+    void onCreate() override;
+
+private:
+    std::int32_t level = 0;
+    float score = 0.0f;
+    bool scoreIsTime = false;
 };

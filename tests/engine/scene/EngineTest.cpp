@@ -273,3 +273,49 @@ TEST(ComponentRegistryTest, CreatesByName) {
     EXPECT_NE(reg.create("Recorder"), nullptr);
     EXPECT_EQ(reg.create("Nope"), nullptr);
 }
+
+namespace {
+class SelfDestroyer : public Component {
+    TOVREL_COMPONENT(SelfDestroyer)
+public:
+    void onCreate() override { engine().destroy(object()); }
+};
+}  // namespace
+
+TEST_F(EngineFixture, DestroyingItsOwnObjectFromCreationDuringALoadIsSafe) {
+    engine.scenes().add("S", [](Engine& e, Scene&) {
+        Object& o = e.createObject("doomed");
+        o.addComponent<SelfDestroyer>();
+        o.addComponent<Recorder>().label = "later";
+        e.createObject("child", &o).addComponent<Recorder>().label = "child";
+        e.createObject("kept").addComponent<Recorder>().label = "kept";
+    });
+    gCalls.clear();
+    ASSERT_TRUE(engine.loadSceneNow("S"));
+    EXPECT_EQ(engine.findRoot("doomed"), nullptr);
+    ASSERT_NE(engine.findRoot("kept"), nullptr);
+    // Those created before the destroy was applied also get their destroy hook.
+    engine.frame(0.001f);
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "kept.start"), 1);
+    EXPECT_EQ(std::count(gCalls.begin(), gCalls.end(), "later.start"), 0);
+}
+
+namespace {
+class Rescheduler : public Component {
+    TOVREL_COMPONENT(Rescheduler)
+public:
+    int runs = 0;
+    void describe(Describer& d) override { d.method("again", this, &Rescheduler::again); }
+    void again() {
+        ++runs;
+        invoke("again", 0);
+    }
+};
+}  // namespace
+
+TEST_F(EngineFixture, ACallThatReschedulesItselfAtOnceRunsOncePerFrame) {
+    auto& r = engine.createObject("r").addComponent<Rescheduler>();
+    r.invoke("again", 0);
+    for (int i = 0; i < 5; ++i) engine.frame(1.0f / 60.0f);
+    EXPECT_EQ(r.runs, 5);
+}
