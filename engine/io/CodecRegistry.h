@@ -53,7 +53,7 @@ private:
 
 // bool, numbers, strings, vectors, rotations, colours, curves, object handles and lists of them.
 void addCoreCodecs(CodecRegistry& r);
-// The types of the engine modules (render in its own file: its headers clash with physics').
+// The types of the engine modules (EngineCodecs.cpp; render's in RenderCodecs.cpp).
 void addEngineCodecs(CodecRegistry& r);
 void addRenderCodecs(CodecRegistry& r);
 

@@ -36,9 +36,9 @@ namespace {
 
 // The hue the scenes' sphere effects are drawn in; levels shift them from here to their colour.
 constexpr Color kBaseColor{0, 0.4302f, 1, 1};
-constexpr float kHitThreshold = 2;          // metres per second of change between two frames
-constexpr float kHardCrashThreshold = 14;   // likewise
-constexpr float kFallLimit = -150;          // metres
+constexpr float kHitThreshold = 2;         // metres per second of change between two frames
+constexpr float kHardCrashThreshold = 14;  // likewise
+constexpr float kFallLimit = -150;         // metres
 constexpr Vec3 kDefaultGravity{0, -9.81f, 0};
 
 // The material a renderer shows (its own copy once it has been tinted).
@@ -56,10 +56,14 @@ bool nameContains(const std::shared_ptr<Material>& m, const char* marker) {
 ParticleSystem* sphereControl::DustParticleSystem() const { return dustParticleSystem.get(); }
 AudioSource* sphereControl::audioSource(int index) const {
     switch (index) {
-        case 1: return audioSource1.get();
-        case 2: return audioSource2.get();
-        case 3: return audioSource3.get();
-        default: return nullptr;
+        case 1:
+            return audioSource1.get();
+        case 2:
+            return audioSource2.get();
+        case 3:
+            return audioSource3.get();
+        default:
+            return nullptr;
     }
 }
 Rigidbody* sphereControl::rigidbody() const { return sphereRigidbody.get(); }
@@ -162,8 +166,13 @@ void sphereControl::onPhysicsStep() { calculateForces(); }
 
 // ---- input ----
 
+Input* sphereControl::input() const {
+    if (!inputSystem) inputSystem = engine().system<Input>();
+    return inputSystem;
+}
+
 void sphereControl::detectUserInput() {
-    Input* input = engine().system<Input>();
+    Input* input = this->input();
     if (!input) return;
     const int W = input->screenWidth();
     const int H = input->screenHeight();
@@ -191,7 +200,7 @@ void sphereControl::detectUserInput() {
 
 bool sphereControl::tapOverlapsWithShowHint(const Vec2& tap) const {
     if (!HintHandler::hintIsShowing) return false;
-    Input* input = engine().system<Input>();
+    Input* input = this->input();
     if (!input) return false;
     const int W = input->screenWidth();
     const int H = input->screenHeight();

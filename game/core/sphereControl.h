@@ -11,6 +11,7 @@
 
 namespace tovrel {
 class AudioSource;
+class Input;
 class Collider;
 class Material;
 class ParticleSystem;
@@ -137,6 +138,7 @@ private:
     void endLevelWithScore(bool completed, float score, bool scoreIsTime);
     tovrel::MeshRenderer* ballRenderer() const;
     tovrel::Object* sphereChild(const char* name) const;
+    tovrel::Input* input() const;
 
     std::optional<SimpleTapIndicatorAnimationWrapper> activeIndicator;
     tovrel::Handle<GameUI> gameUIScript;
@@ -153,6 +155,7 @@ private:
     tovrel::Handle<tovrel::PointLight> MainLight;
     tovrel::Handle<tovrel::Rigidbody> sphereRigidbody;
     tovrel::Transform* sphereTransform = nullptr;
+    mutable tovrel::Input* inputSystem = nullptr;  // the engine's, which outlives every scene
 
     tovrel::Handle<tovrel::AudioSource> audioSource1;
     tovrel::Handle<tovrel::AudioSource> audioSource2;
@@ -163,9 +166,9 @@ private:
     bool vibrationsEnabled = true;
 
     float lastCrashIntensity = 0;
-    float timeSinceCrash = 0;  // seconds since the last hard crash
-    float tapAnimLength = 0.18f;      // seconds
-    float animationDuration = 0.1f;   // seconds of one size step
+    float timeSinceCrash = 0;        // seconds since the last hard crash
+    float tapAnimLength = 0.18f;     // seconds
+    float animationDuration = 0.1f;  // seconds of one size step
     tovrel::Vec3 jumpNormal{0, 0, 0};
     float jumpStrength = 0;  // 0 to 1
 };

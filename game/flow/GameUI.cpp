@@ -39,11 +39,16 @@ std::string GameUI::getReadableTime(float t) {
 
 std::string GameUI::sizeToArrows(int sphereSize) {
     switch (sphereSize) {
-        case 0: return "↓↓";
-        case 1: return "↓";
-        case 3: return "↑";
-        case 4: return "↑↑";
-        default: return "neutral";
+        case 0:
+            return "↓↓";
+        case 1:
+            return "↓";
+        case 3:
+            return "↑";
+        case 4:
+            return "↑↑";
+        default:
+            return "neutral";
     }
 }
 

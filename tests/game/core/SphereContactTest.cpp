@@ -28,7 +28,13 @@ TEST(SphereContact, RedGoalAndEverythingElse) {
     const Case cases[] = {
         {"red by tag, plain material", "RedTag", "WallMat", true, false, "", {HapticType::Failure}},
         {"red by tag, no renderer", "RedTag", "", true, false, "", {HapticType::Failure}},
-        {"red material lends itself", "Untagged", "spikes_redMat_2", true, false, "spikes_redMat_2", {HapticType::Failure}},
+        {"red material lends itself",
+         "Untagged",
+         "spikes_redMat_2",
+         true,
+         false,
+         "spikes_redMat_2",
+         {HapticType::Failure}},
         {"goal", "Untagged", "GoalMat (Instance)", true, true, "GoalMat (Instance)", {HapticType::Success}},
         {"case matters", "Untagged", "RedMat", false, false, nullptr, {}},
         {"plain wall", "Untagged", "WallMat", false, false, nullptr, {}},
@@ -116,8 +122,8 @@ TEST(SphereContact, FallLimitOnlyInNumberedLevels) {
         float height;
         bool ends;
     };
-    for (const Case& c : {Case{3, -150.5f, true}, Case{3, -149.5f, false}, Case{0, -151, true},
-                          Case{-2, -151, false}, Case{-5, -1000, false}}) {
+    for (const Case& c : {Case{3, -150.5f, true}, Case{3, -149.5f, false}, Case{0, -151, true}, Case{-2, -151, false},
+                          Case{-5, -1000, false}}) {
         SphereScene scene({.physics = false});
         scene.start();
         IntroLevelScript::shrinkPromptDismissed = true;
@@ -173,10 +179,10 @@ TEST(SphereCrash, HitAndHardCrashThresholds) {
         Felt felt;
     };
     const Case cases[] = {
-        {{0, 0, 0}, {1.99f, 0, 0}, Felt::Nothing}, {{0, 0, 0}, {2, 0, 0}, Felt::Hit},
-        {{0, 0, 0}, {0, -2, 0}, Felt::Hit},        {{0, 0, 0}, {13.99f, 0, 0}, Felt::Hit},
-        {{0, 0, 0}, {14, 0, 0}, Felt::Crash},      {{3, 0, 0}, {3, 17, 0}, Felt::Crash},
-        {{10, 0, 0}, {-4, 0, 0}, Felt::Crash},     {{0, 0, 0}, {0, 0, 500}, Felt::Nothing},
+        {{0, 0, 0}, {1.99f, 0, 0}, Felt::Nothing},   {{0, 0, 0}, {2, 0, 0}, Felt::Hit},
+        {{0, 0, 0}, {0, -2, 0}, Felt::Hit},          {{0, 0, 0}, {13.99f, 0, 0}, Felt::Hit},
+        {{0, 0, 0}, {14, 0, 0}, Felt::Crash},        {{3, 0, 0}, {3, 17, 0}, Felt::Crash},
+        {{10, 0, 0}, {-4, 0, 0}, Felt::Crash},       {{0, 0, 0}, {0, 0, 500}, Felt::Nothing},
         {{1.5f, 1.5f, 0}, {0, 0, 0}, Felt::Nothing},
     };
     for (const Case& c : cases) {

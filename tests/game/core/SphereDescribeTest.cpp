@@ -36,7 +36,7 @@ TEST(GameComponents, CopiesKeepEverySceneField) {
     tovrel::Object& hudCopy = scene.engine->instantiate(*scene.hudObject);
     auto* hud = hudCopy.getComponent<GameUI>();
     ASSERT_NE(hud, nullptr);
-    EXPECT_EQ(hud->sphere.get(), scene.sphereObject);  // outside the copy: kept
+    EXPECT_EQ(hud->sphere.get(), scene.sphereObject);                      // outside the copy: kept
     EXPECT_EQ(hud->stateIndicator.get(), hudCopy.find("StateIndicator"));  // inside: remapped
     EXPECT_EQ(hud->chronometerText.get(), hudCopy.find("Chronometer"));
     EXPECT_EQ(hud->pauseButton.get(), hudCopy.find("PauseButton"));

@@ -47,7 +47,8 @@ TEST(SphereFeedback, HueWrapsOnce) {
 TEST(SphereFeedback, SetUpTintsTrailsGlowAndDustTowardsTheLevelColour) {
     // Base hue (4 - 0.4302) / 6 = 0.59497; level hue 0.9: a shift of 0.30503.
     const float shift = 0.9f - (4 - 0.4302f) / 6;
-    SphereScene scene({.physics = false, .levelColor = hsv(0.9f, 0.6f, 0.8f), .trailColor = hsv(0.8f, 0.5f, 0.7f, 0.3f)});
+    SphereScene scene(
+        {.physics = false, .levelColor = hsv(0.9f, 0.6f, 0.8f), .trailColor = hsv(0.8f, 0.5f, 0.7f, 0.3f)});
     scene.start();
     for (int i = 0; i < 8; ++i) {
         expectHsv(scene.trail(i).startColor, 0.8f + shift - 1, 0.5f, 0.7f, 0.3f, "trail start " + std::to_string(i));
@@ -188,9 +189,9 @@ TEST(SphereFeedback, TapIndicatorFadesOverPointOneEightSeconds) {
         float scale, alpha;
     };
     const Case cases[] = {
-        {AnimType::Grow, 0, 1, 0.25f},       {AnimType::Grow, 0.09f, 1.5f, 0.125f},
-        {AnimType::Grow, 0.18f, 2, 0},       {AnimType::Grow, 0.25f, 2, 0},
-        {AnimType::Shrink, 0, 2, 0.25f},     {AnimType::Shrink, 0.045f, 1.75f, 0.1875f},
+        {AnimType::Grow, 0, 1, 0.25f},   {AnimType::Grow, 0.09f, 1.5f, 0.125f},
+        {AnimType::Grow, 0.18f, 2, 0},   {AnimType::Grow, 0.25f, 2, 0},
+        {AnimType::Shrink, 0, 2, 0.25f}, {AnimType::Shrink, 0.045f, 1.75f, 0.1875f},
         {AnimType::Shrink, 0.2f, 1, 0},
     };
     for (const Case& c : cases) {

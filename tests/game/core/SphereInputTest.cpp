@@ -26,12 +26,10 @@ TEST(SphereInput, TapRegions) {
         Outcome expected;
     };
     const Case cases[] = {
-        {100, 300, false, Outcome::Shrink},  {639.9f, 300, false, Outcome::Shrink},
-        {640, 300, false, Outcome::Grow},    {1200, 300, false, Outcome::Grow},
-        {900, 576, false, Outcome::Nothing}, {900, 575.9f, false, Outcome::Grow},
-        {100, 700, false, Outcome::Nothing}, {600, 100, true, Outcome::Nothing},
-        {700, 100, true, Outcome::Nothing},  {426, 100, true, Outcome::Shrink},
-        {854, 100, true, Outcome::Grow},     {600, 144, true, Outcome::Shrink},
+        {100, 300, false, Outcome::Shrink},  {639.9f, 300, false, Outcome::Shrink}, {640, 300, false, Outcome::Grow},
+        {1200, 300, false, Outcome::Grow},   {900, 576, false, Outcome::Nothing},   {900, 575.9f, false, Outcome::Grow},
+        {100, 700, false, Outcome::Nothing}, {600, 100, true, Outcome::Nothing},    {700, 100, true, Outcome::Nothing},
+        {426, 100, true, Outcome::Shrink},   {854, 100, true, Outcome::Grow},       {600, 144, true, Outcome::Shrink},
         {600, 100, false, Outcome::Shrink},  {700, 100, false, Outcome::Grow},
     };
     for (const Case& c : cases) {
@@ -40,7 +38,8 @@ TEST(SphereInput, TapRegions) {
         HintHandler::hintIsShowing = c.hintShowing;
         scene.input->tap(c.x, c.y);
         scene.frame();
-        EXPECT_STREQ(name(outcomeOf(*scene.sphere)), name(c.expected)) << c.x << ", " << c.y << " hint " << c.hintShowing;
+        EXPECT_STREQ(name(outcomeOf(*scene.sphere)), name(c.expected))
+            << c.x << ", " << c.y << " hint " << c.hintShowing;
         if (c.expected == Outcome::Nothing) {
             EXPECT_FALSE(scene.sphere->getActiveIndicator().has_value());
         } else {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "game/persistence/Saver.h"
 #include "tests/game/core/SphereScene.h"
 
 using namespace sphere_test;
@@ -11,7 +12,8 @@ namespace {
 
 // A sphere held still (no gravity) at a height over a floor whose top is y = 0.
 struct ProbeScene {
-    explicit ProbeScene(int size, float height, bool floor = true) : scene({.spherePosition = {0, height, 0}, .sphereGravity = false}) {
+    explicit ProbeScene(int size, float height, bool floor = true)
+        : scene({.spherePosition = {0, height, 0}, .sphereGravity = false}) {
         scene.extra = [this, floor](tovrel::Engine&) {
             if (floor) scene.addBox("Floor", {0, -0.5f, 0}, {40, 1, 40});
         };
@@ -106,7 +108,7 @@ TEST(SphereProbe, RedWithinTheGrownRadiusEndsTheLevelOnceBeforeTheGrowthShows) {
     struct Case {
         const char* what;
         std::vector<std::pair<std::string, std::string>> reds;  // tag, material name ("" none)
-        const char* ballMaterial;  // "" means the ball turned pure red
+        const char* ballMaterial;                               // "" means the ball turned pure red
     };
     const Case cases[] = {
         {"red by tag, no renderer", {{"RedTag", ""}}, ""},
@@ -124,6 +126,7 @@ TEST(SphereProbe, RedWithinTheGrownRadiusEndsTheLevelOnceBeforeTheGrowthShows) {
         p.scene.haptics->clear();
         const Vec3 v = p.growFrom(Vec3(0));
         EXPECT_EQ(p.scene.summary->summaryCalls, 1) << c.what;
+        EXPECT_EQ(Saver::getNumberOfFailedAttemptsForLevel(3), 1) << c.what;
         EXPECT_FALSE(p.scene.summary->lastCall.completed) << c.what;
         EXPECT_TRUE(p.scene.summary->lastCall.scoreIsTime) << c.what;
         EXPECT_EQ(p.scene.haptics->played, std::vector{HapticType::Failure}) << c.what;

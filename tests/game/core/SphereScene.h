@@ -108,9 +108,13 @@ public:
     tovrel::TrailRenderer& trail(int i) {
         return *sphereObject->find("Trail" + std::to_string(i))->getComponent<tovrel::TrailRenderer>();
     }
-    tovrel::ParticleSystem& dust() { return *sphereObject->find("ParticleSystem")->getComponent<tovrel::ParticleSystem>(); }
+    tovrel::ParticleSystem& dust() {
+        return *sphereObject->find("ParticleSystem")->getComponent<tovrel::ParticleSystem>();
+    }
     tovrel::ParticleSystem& pulses() { return *sphereObject->find("ZGPulses")->getComponent<tovrel::ParticleSystem>(); }
-    tovrel::ParticleSystem& glow() { return *sphereObject->find("PulsingGlow")->getComponent<tovrel::ParticleSystem>(); }
+    tovrel::ParticleSystem& glow() {
+        return *sphereObject->find("PulsingGlow")->getComponent<tovrel::ParticleSystem>();
+    }
     tovrel::PointLight& light() { return *sphereObject->find("MainPointLight")->getComponent<tovrel::PointLight>(); }
 
     // Count of the sphere's voices now playing this clip.
@@ -149,7 +153,7 @@ public:
     tovrel::NullRenderer* renderer = nullptr;
     tovrel::AudioClipPtr sizeSound, errorSound, hitSound, crashSound;
     std::shared_ptr<tovrel::Material> ballMaterial;  // the asset the ball starts with
-    std::function<void(tovrel::Engine&)> extra;  // more objects, built with the scene
+    std::function<void(tovrel::Engine&)> extra;      // more objects, built with the scene
 
     tovrel::Object* hudObject = nullptr;
     tovrel::Object* pauseButton = nullptr;
@@ -230,8 +234,8 @@ private:
         dust.startLifetime = 100;
         dust.maxParticles = 100000;
         dust.useColorOverLifetime = true;
-        dust.colorOverLifetime = Gradient({{opts.trailColor, 0}, {Color(0.5f, 0.5f, 0.5f, 1), 1}},
-                                          {{1, 0}, {0.25f, 0.6f}, {0, 1}});
+        dust.colorOverLifetime =
+            Gradient({{opts.trailColor, 0}, {Color(0.5f, 0.5f, 0.5f, 1), 1}}, {{1, 0}, {0.25f, 0.6f}, {0, 1}});
         Object& lightObject = e.createObject("MainPointLight", sphereObject);
         lightObject.addComponent<PointLight>();
 

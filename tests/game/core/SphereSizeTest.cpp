@@ -50,8 +50,8 @@ TEST(SphereSize, TapsAtEveryStateOfTheSizeMechanism) {
         const State after = scene.sphere->isScalingUp()     ? State::Growing
                             : scene.sphere->isScalingDown() ? State::Shrinking
                                                             : State::Idle;
-        const std::string what = "size " + std::to_string(c.size) + " state " + std::to_string(int(c.state)) +
-                                 " tap " + std::to_string(int(c.tap));
+        const std::string what = "size " + std::to_string(c.size) + " state " + std::to_string(int(c.state)) + " tap " +
+                                 std::to_string(int(c.tap));
         EXPECT_EQ(after, c.after) << what;
         EXPECT_EQ(scene.playing(scene.sizeSound) == 1, c.sizeSound) << what;
         EXPECT_EQ(scene.playing(scene.errorSound) == 1, c.errorSound) << what;
@@ -168,8 +168,8 @@ TEST(SphereForce, InZeroGravityTheBodyMovesByItsSizeOnly) {
         bool growing;
         float expectedAccel;  // times the world's gravity
     };
-    for (const Case& c : {Case{2, false, 0}, Case{0, false, 0.8f}, Case{4, false, -0.8f}, Case{2, true, -0.4f},
-                          Case{1, false, 0.4f}}) {
+    for (const Case& c :
+         {Case{2, false, 0}, Case{0, false, 0.8f}, Case{4, false, -0.8f}, Case{2, true, -0.4f}, Case{1, false, 0.4f}}) {
         SphereScene scene({.sceneName = "ZGLevel4", .spherePosition = {0, 0, 0}});
         scene.start();
         ASSERT_FALSE(scene.body().useGravity);

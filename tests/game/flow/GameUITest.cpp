@@ -14,9 +14,9 @@ TEST(GameUI, ReadableTime) {
         float seconds;
         const char* text;
     };
-    for (const Case& c : {Case{0, "00:00"}, Case{0.99f, "00:00"}, Case{9.5f, "00:09"}, Case{59.99f, "00:59"},
-                          Case{60, "01:00"}, Case{75.3f, "01:15"}, Case{599.9f, "09:59"}, Case{600, "10:00"},
-                          Case{3599, "59:59"}, Case{6000, "100:00"}})
+    for (const Case& c :
+         {Case{0, "00:00"}, Case{0.99f, "00:00"}, Case{9.5f, "00:09"}, Case{59.99f, "00:59"}, Case{60, "01:00"},
+          Case{75.3f, "01:15"}, Case{599.9f, "09:59"}, Case{600, "10:00"}, Case{3599, "59:59"}, Case{6000, "100:00"}})
         EXPECT_EQ(GameUI::getReadableTime(c.seconds), c.text) << c.seconds;
     // Out of range and not-a-number clocks give text, not a crash.
     EXPECT_FALSE(GameUI::getReadableTime(std::numeric_limits<float>::quiet_NaN()).empty());
@@ -29,8 +29,8 @@ TEST(GameUI, StateIndicatorLabelsAndArrows) {
         const char* normal;
         const char* zeroGravity;
     };
-    const Case cases[] = {{0, "[ XS ]", "[ ↓↓ ]"}, {1, "[ S ]", "[ ↓ ]"},   {2, "[ M ]", "[ neutral ]"},
-                          {3, "[ L ]", "[ ↑ ]"},   {4, "[ XL ]", "[ ↑↑ ]"}, {7, "[ M ]", "[ neutral ]"},
+    const Case cases[] = {{0, "[ XS ]", "[ ↓↓ ]"},     {1, "[ S ]", "[ ↓ ]"},   {2, "[ M ]", "[ neutral ]"},
+                          {3, "[ L ]", "[ ↑ ]"},       {4, "[ XL ]", "[ ↑↑ ]"}, {7, "[ M ]", "[ neutral ]"},
                           {-1, "[ M ]", "[ neutral ]"}};
     for (const char* sceneName : {"Level3", "ZGLevel3"}) {
         SphereScene scene({.sceneName = sceneName, .physics = false});

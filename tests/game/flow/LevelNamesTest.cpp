@@ -18,8 +18,8 @@ TEST(LevelNames, FreePlayNamesMapBothWaysAndNothingElseDoes) {
         std::int32_t level;
         const char* scene;
     };
-    for (const Case& c : {Case{-1, "Wave"}, Case{-2, "Bars"}, Case{-3, "ZGSwarm"}, Case{-4, "ZGTunnel"},
-                          Case{-5, "ZGRiver"}}) {
+    for (const Case& c :
+         {Case{-1, "Wave"}, Case{-2, "Bars"}, Case{-3, "ZGSwarm"}, Case{-4, "ZGTunnel"}, Case{-5, "ZGRiver"}}) {
         EXPECT_EQ(GameSummary::mapInfNameToLevel(c.scene), c.level) << c.scene;
         EXPECT_EQ(GameSummary::mapInfLevelToSceneName(c.level), c.scene) << c.level;
     }
@@ -35,9 +35,9 @@ TEST(LevelNames, HumanReadableNames) {
         const char* scene;
         const char* readable;
     };
-    for (const Case& c : {Case{"", ""}, Case{"ZG", ""}, Case{"Ab", ""}, Case{"ZGX", "X"}, Case{"Bars", "BARS"},
-                          Case{"ZGTunnel", "TUNNEL"}, Case{"Error", "ERROR"}, Case{"zgRiver", "ZGRIVER"},
-                          Case{"Level3", "LEVEL3"}})
+    for (const Case& c :
+         {Case{"", ""}, Case{"ZG", ""}, Case{"Ab", ""}, Case{"ZGX", "X"}, Case{"Bars", "BARS"},
+          Case{"ZGTunnel", "TUNNEL"}, Case{"Error", "ERROR"}, Case{"zgRiver", "ZGRIVER"}, Case{"Level3", "LEVEL3"}})
         EXPECT_EQ(GameSummary::mapSceneNameToHumanReadableName(c.scene), c.readable) << c.scene;
 }
 
@@ -47,10 +47,10 @@ TEST(LevelNames, Titles) {
         std::int32_t level;
         const char* title;
     };
-    for (const Case& c : {Case{0, "LEVEL 1"}, Case{29, "LEVEL 30"}, Case{-1, "WAVE FREE PLAY"},
-                          Case{-2, "BARS FREE PLAY"}, Case{-3, "SWARM FREE PLAY"}, Case{-4, "TUNNEL FREE PLAY"},
-                          Case{-5, "RIVER FREE PLAY"}, Case{-6, "ERROR FREE PLAY"}, Case{kNoLevel, "LEVEL"},
-                          Case{2147483647, "LEVEL 2147483648"}})
+    for (const Case& c :
+         {Case{0, "LEVEL 1"}, Case{29, "LEVEL 30"}, Case{-1, "WAVE FREE PLAY"}, Case{-2, "BARS FREE PLAY"},
+          Case{-3, "SWARM FREE PLAY"}, Case{-4, "TUNNEL FREE PLAY"}, Case{-5, "RIVER FREE PLAY"},
+          Case{-6, "ERROR FREE PLAY"}, Case{kNoLevel, "LEVEL"}, Case{2147483647, "LEVEL 2147483648"}})
         EXPECT_EQ(summary.getLevelName(c.level), c.title) << c.level;
 }
 
@@ -63,8 +63,8 @@ TEST(LevelNames, NextLevelIsSameKindAsksWhichScenesExist) {
         std::int32_t level;
         bool same;
     };
-    for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, true}, Case{3, false}, Case{4, false},
-                          Case{28, true}, Case{29, false}, Case{-1, false}, Case{2147483647, false}})
+    for (const Case& c : {Case{0, true}, Case{1, false}, Case{2, true}, Case{3, false}, Case{4, false}, Case{28, true},
+                          Case{29, false}, Case{-1, false}, Case{2147483647, false}})
         EXPECT_EQ(summary.nextLevelIsSameKind(c.level), c.same) << c.level;
 }
 
@@ -75,12 +75,24 @@ TEST(LevelIdentity, SceneNameSetsNumberAndKind) {
         bool zeroGravity;
     };
     for (const Case& c : {
-             Case{"Level0", 0, false},    Case{"Level7", 7, false},     Case{"Level29", 29, false},
-             Case{"ZGLevel5", 5, true},   Case{"ZGLevel12", 12, true},  Case{"Level123", 77, false},
-             Case{"ZGRiver", 77, true},   Case{"ZGSwarm", 77, true},    Case{"Wave", 77, false},
-             Case{"Bars", 77, false},     Case{"GoodMenu", 77, false},  Case{"ZG", 77, true},
-             Case{"ZGLevel", 77, true},   Case{"Level", 77, false},     Case{"Levelab", 77, false},
-             Case{"Level1x", 77, false},  Case{"ZGLevel123", 77, true}, Case{"", 77, false},
+             Case{"Level0", 0, false},
+             Case{"Level7", 7, false},
+             Case{"Level29", 29, false},
+             Case{"ZGLevel5", 5, true},
+             Case{"ZGLevel12", 12, true},
+             Case{"Level123", 77, false},
+             Case{"ZGRiver", 77, true},
+             Case{"ZGSwarm", 77, true},
+             Case{"Wave", 77, false},
+             Case{"Bars", 77, false},
+             Case{"GoodMenu", 77, false},
+             Case{"ZG", 77, true},
+             Case{"ZGLevel", 77, true},
+             Case{"Level", 77, false},
+             Case{"Levelab", 77, false},
+             Case{"Level1x", 77, false},
+             Case{"ZGLevel123", 77, true},
+             Case{"", 77, false},
          }) {
         sphereControl::currentLevel = 77;
         sphereControl::noGravity = !c.zeroGravity;

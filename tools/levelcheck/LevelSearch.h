@@ -1,0 +1,52 @@
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "tools/levelcheck/LevelSession.h"
+#include "tools/levelcheck/Solution.h"
+
+namespace levelcheck {
+
+// Decisions are taken no more often than every 0.1 s of game time: every 6 frames.
+constexpr int kDecisionFrames = 6;
+inline int frameOfDecision(int decision) { return 1 + decision * kDecisionFrames; }
+inline int decisionOfFrame(int frame) { return (frame - 1) / kDecisionFrames; }
+
+struct SearchOptions {
+    std::string scene;
+    std::uint64_t seed = 1;
+    float maxSeconds = 60;     // game seconds a run may last
+    int beamWidth = 6;         // timelines kept per round
+    float windowSeconds = 3;   // how far before a run's last progress a new tap may go
+    float stallSeconds = 2.5;  // a run that gets no nearer the goal for this long is over
+    int maxRounds = 40;
+    int workers = 1;  // processes that evaluate candidates side by side
+};
+
+// How far one timeline got.
+struct RunStats {
+    bool ended = false;
+    bool completed = false;
+    float score = 0;            // level time at the end
+    int endFrame = 0;           // the level's end, the stall or the time limit
+    float nearest = std::numeric_limits<float>::infinity();  // closest approach to the goal, metres
+    int nearestFrame = 0;
+};
+
+using Timeline = std::vector<std::pair<int, Tap>>;  // decision index, tap
+
+// Plays one timeline from the start of the level.
+RunStats evaluate(const SearchOptions& o, const Timeline& taps);
+
+// Beam search over timelines: each round extends the best timelines so far with one more tap
+// somewhere shortly before the point where they stopped getting nearer the goal, replays every
+// extension from the start, and keeps the best. Returns the fastest completing timeline found.
+std::optional<Solution> search(const SearchOptions& o, std::ostream& progress);
+
+}  // namespace levelcheck

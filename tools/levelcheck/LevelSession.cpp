@@ -1,0 +1,93 @@
+#include "tools/levelcheck/LevelSession.h"
+
+#include "app/Backends.h"
+#include "app/Scenes.h"
+#include "engine/math/Random.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Engine.h"
+#include "game/core/sphereControl.h"
+#include "game/flow/RunOutcome.h"
+
+namespace levelcheck {
+
+using namespace tovrel;
+
+namespace {
+
+Object* findNamed(Object& o, const std::string& name) {
+    if (o.name == name) return &o;
+    for (const auto& c : o.children())
+        if (Object* f = findNamed(*c, name)) return f;
+    return nullptr;
+}
+
+}  // namespace
+
+void registerEverythingOnce() {
+    static bool done = false;
+    if (done) return;
+    done = true;
+    registerAllComponents();
+}
+
+ScriptedInput::Event tapEvent(Tap tap, int frame) {
+    ScriptedInput::Event e;
+    e.when = ScriptedInput::Event::When::Frame;
+    e.at = frame;
+    e.kind = ScriptedInput::Event::Kind::Tap;
+    // Mid-height on either side: below the HUD's top fifth, away from the bottom-middle hint button.
+    const float y = kScreenHeight / 2.0f;
+    e.pos = tap == Tap::Grow ? Vec2{kScreenWidth * 0.75f, y} : Vec2{kScreenWidth * 0.25f, y};
+    return e;
+}
+
+LevelSession::LevelSession(std::string scene, std::uint64_t seed) : scene_(std::move(scene)), seed_(seed) {}
+
+LevelSession::~LevelSession() = default;
+
+bool LevelSession::start(std::string& error) {
+    registerEverythingOnce();
+    engine_.reset();
+    Random::seed(seed_);
+    RunOutcome::reset();
+    engine_ = std::make_unique<Engine>();
+    input_ = &installHeadlessBackends(*engine_, kScreenWidth, kScreenHeight);
+    registerGameScenes(*engine_);
+    if (!engine_->canLoadScene(scene_)) {
+        error = "unknown scene \"" + scene_ + "\" (scenes: " + sceneList(*engine_) + ")";
+        return false;
+    }
+    if (!engine_->loadSceneNow(scene_)) {
+        error = "scene \"" + scene_ + "\" could not be loaded; see the log";
+        return false;
+    }
+    return true;
+}
+
+void LevelSession::addEvents(std::vector<ScriptedInput::Event> events) { input_->addEvents(std::move(events)); }
+
+void LevelSession::frame() { engine_->frame(kFrameSeconds); }
+
+std::uint64_t LevelSession::frames() const { return engine_ ? engine_->frameCount() : 0; }
+bool LevelSession::ended() const { return RunOutcome::last().ended; }
+bool LevelSession::completed() const { return RunOutcome::last().ended && RunOutcome::last().completed; }
+float LevelSession::score() const { return RunOutcome::last().score; }
+
+std::optional<SphereState> LevelSession::sphere() const {
+    Object* o = engine_ ? engine_->findWithTag("Player") : nullptr;
+    if (!o) return std::nullopt;
+    SphereState s;
+    s.position = o->transform().position();
+    if (auto* body = o->getComponent<Rigidbody>()) s.velocity = body->velocity();
+    if (auto* control = o->getComponent<sphereControl>()) s.size = control->SLevel();
+    return s;
+}
+
+std::optional<Vec3> LevelSession::goal() const {
+    if (!engine_) return std::nullopt;
+    for (const auto& root : engine_->scene().roots())
+        if (Object* g = findNamed(*root, "Goal")) return g->transform().position();
+    return std::nullopt;
+}
+
+}  // namespace levelcheck

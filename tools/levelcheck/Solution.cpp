@@ -1,0 +1,108 @@
+#include "tools/levelcheck/Solution.h"
+
+#include <algorithm>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace levelcheck {
+
+using nlohmann::json;
+using tovrel::ScriptedInput;
+
+std::vector<ScriptedInput::Event> Solution::events() const {
+    std::vector<ScriptedInput::Event> out;
+    for (auto& [frame, tap] : taps) out.push_back(tapEvent(tap, frame));
+    return out;
+}
+
+std::filesystem::path solutionsDir() { return std::filesystem::path(TOVREL_SOURCE_DIR) / "content" / "solutions"; }
+
+std::filesystem::path timelinePath(const std::filesystem::path& dir, const std::string& scene) {
+    return dir / (scene + ".json");
+}
+
+std::filesystem::path outcomePath(const std::filesystem::path& dir, const std::string& scene) {
+    return dir / "outcomes" / (scene + ".json");
+}
+
+namespace {
+
+bool writeText(const std::filesystem::path& file, const std::string& text, std::string& error) {
+    std::error_code ec;
+    std::filesystem::create_directories(file.parent_path(), ec);
+    // Written next to the target and renamed over it, so a failed write never leaves half a file.
+    std::filesystem::path tmp = file;
+    tmp += ".tmp";
+    {
+        std::ofstream out(tmp, std::ios::binary | std::ios::trunc);
+        out << text;
+        out.flush();
+        if (!out) {
+            error = file.string() + ": cannot be written";
+            return false;
+        }
+    }
+    std::filesystem::rename(tmp, file, ec);
+    if (ec) {
+        error = file.string() + ": cannot be written (" + ec.message() + ")";
+        std::filesystem::remove(tmp, ec);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool writeSolution(const std::filesystem::path& dir, const Solution& s, std::string& error) {
+    json events = json::array();
+    for (const auto& e : s.events())
+        events.push_back({{"frame", static_cast<long long>(e.at)}, {"tap", {e.pos.x, e.pos.y}}});
+    json timeline = {{"version", 1}, {"screen", {kScreenWidth, kScreenHeight}}, {"events", events}};
+    json outcome = {{"scene", s.scene},
+                    {"seed", s.seed},
+                    {"completionTime", s.completionTime},
+                    {"endFrame", s.endFrame},
+                    {"taps", s.taps.size()}};
+    return writeText(timelinePath(dir, s.scene), timeline.dump(1) + "\n", error) &&
+           writeText(outcomePath(dir, s.scene), outcome.dump(1) + "\n", error);
+}
+
+std::optional<StoredSolution> readSolution(const std::filesystem::path& timelineFile, std::string& error) {
+    StoredSolution s;
+    s.scene = timelineFile.stem().string();
+    auto events = ScriptedInput::parseFile(timelineFile, error);
+    if (!events) return std::nullopt;
+    s.events = std::move(*events);
+    const auto outcomeFile = outcomePath(timelineFile.parent_path(), s.scene);
+    std::ifstream in(outcomeFile, std::ios::binary);
+    if (!in) {
+        error = outcomeFile.string() + ": cannot be read";
+        return std::nullopt;
+    }
+    try {
+        json o = json::parse(in);
+        if (o.at("scene").get<std::string>() != s.scene) {
+            error = outcomeFile.string() + ": /scene: names another scene";
+            return std::nullopt;
+        }
+        s.seed = o.at("seed").get<std::uint64_t>();
+        s.completionTime = o.at("completionTime").get<float>();
+        s.endFrame = o.at("endFrame").get<std::uint64_t>();
+    } catch (const json::exception& e) {
+        error = outcomeFile.string() + ": " + e.what();
+        return std::nullopt;
+    }
+    return s;
+}
+
+std::vector<std::filesystem::path> listSolutions(const std::filesystem::path& dir) {
+    std::vector<std::filesystem::path> out;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec))
+        if (it->is_regular_file() && it->path().extension() == ".json") out.push_back(it->path());
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace levelcheck
