@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Backends.h"
+#include "app/Music.h"
 #include "app/Options.h"
 #include "app/Scenes.h"
 #include "app/Screenshots.h"
@@ -82,6 +83,7 @@ int runHeadless(const AppOptions& o) {
         std::cerr << "tovrel: scene \"" << scene << "\" could not be loaded; see the log\n";
         return 1;
     }
+    startMusicFor(engine, scene);
     int limit = o.frames > 0 ? o.frames : kHeadlessDefaultFrames;
     uint64_t frames = runFrames(engine, limit, [&] {
         engine.frame(kHeadlessFrame);
@@ -114,6 +116,7 @@ int runWindowed(const AppOptions& o) {
         std::cerr << "tovrel: scene \"" << scene << "\" could not be loaded; see the log\n";
         return 1;
     }
+    startMusicFor(engine, scene);
     auto* input = engine.system<Input>();
     auto* audio = engine.system<AudioSystem>();
     auto* renderer = engine.system<RenderSystem>();
