@@ -23,6 +23,7 @@
 #include "engine/services/Paths.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/UiSystem.h"
+#include "game/Register.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/RunOutcome.h"
 
@@ -163,7 +164,7 @@ int runApp(int argc, char** argv) {
     if (!o.dataDir.empty()) paths::setDataDir(o.dataDir);
     std::filesystem::path data = paths::dataDir();
     log::setFile(data / "tovrel.log");
-    registerAllComponents();
+    ::registerAllComponents();
     if (o.checkContent) return checkShippedContent();
     Random::seed(o.seed);
     PreferenceStore::openGlobal(data / "prefs.sqlite");

@@ -1,24 +1,15 @@
 #include "app/Backends.h"
 
 #include "engine/audio/NullAudio.h"
-#include "engine/audio/Register.h"
 #include "engine/audio/SdlMixerAudio.h"
-#include "engine/input/Register.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
 #include "engine/physics/PhysicsWorld.h"
-#include "engine/physics/Register.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/NullRenderer.h"
-#include "engine/render/Register.h"
 #include "engine/render/Window.h"
-#include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Engine.h"
-#include "engine/services/Register.h"
-#include "engine/ui/Register.h"
 #include "engine/ui/UiSystem.h"
-#include "game/Register.h"
-#include "game/camera/Register.h"
 
 namespace tovrel {
 
@@ -53,16 +44,5 @@ bool installWindowedBackends(Engine& engine, Window& window, std::string& error)
     return true;
 }
 
-void registerAllComponents() {
-    auto& r = ComponentRegistry::global();
-    registerPhysicsComponents(r);
-    registerRenderComponents(r);
-    registerInputComponents(r);
-    registerAudioComponents(r);
-    registerUiComponents(r);
-    registerServiceComponents(r);
-    registerGameComponents(r);
-    registerMusicCameraRecorderComponents(r);
-}
 
 }  // namespace tovrel

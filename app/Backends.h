@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/Options.h"
+#include "game/Register.h"  // registerAllComponents, for callers that set up an engine
 
 namespace tovrel {
 
@@ -16,8 +17,5 @@ ScriptedInput& installHeadlessBackends(Engine& engine, int screenWidth = 1280, i
 // The systems of a windowed run on `window`: SDL input, Bullet, SDL_mixer, UI, OpenGL.
 // False, with `error` set, when the renderer cannot start.
 bool installWindowedBackends(Engine& engine, Window& window, std::string& error);
-
-// Every component type of the engine and the game, for scene files.
-void registerAllComponents();
 
 }  // namespace tovrel

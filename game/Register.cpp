@@ -1,6 +1,13 @@
 #include "game/Register.h"
 
+#include "engine/audio/Register.h"
+#include "engine/input/Register.h"
+#include "engine/physics/Register.h"
+#include "engine/render/Register.h"
 #include "engine/scene/ComponentRegistry.h"
+#include "engine/services/Register.h"
+#include "engine/ui/Register.h"
+#include "game/camera/Register.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
 #include "game/flow/GameUI.h"
@@ -13,4 +20,20 @@ void registerGameComponents(tovrel::ComponentRegistry& registry) {
     registry.add<GameSummary>();
     registry.add<LevelSelector>();
     registry.add<PageSwiper>();
+    registerMusicCameraRecorderComponents(registry);
+}
+
+void registerAllComponents() {
+    static const bool done = [] {
+        auto& r = tovrel::ComponentRegistry::global();
+        tovrel::registerPhysicsComponents(r);
+        tovrel::registerRenderComponents(r);
+        tovrel::registerInputComponents(r);
+        tovrel::registerAudioComponents(r);
+        tovrel::registerUiComponents(r);
+        tovrel::registerServiceComponents(r);
+        registerGameComponents(r);
+        return true;
+    }();
+    (void)done;
 }

@@ -5,21 +5,12 @@
 #include <sstream>
 
 #include "engine/io/ContentError.h"
+#include "engine/io/FieldCodec.h"
 #include "engine/services/Paths.h"
 
 namespace tovrel {
 
 namespace {
-
-std::string escapePointer(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
 
 // Tracks where the parser is, so a duplicate key can be named by its JSON pointer.
 struct Frame {
@@ -33,7 +24,7 @@ std::string pointerOf(const std::vector<Frame>& stack, size_t depth) {
     std::string out;
     for (size_t i = 0; i < depth && i < stack.size(); ++i) {
         const Frame& f = stack[i];
-        out += "/" + (f.array ? std::to_string(f.index) : escapePointer(f.key));
+        out += "/" + (f.array ? std::to_string(f.index) : io::escapePointer(f.key));
     }
     return out;
 }

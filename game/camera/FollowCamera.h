@@ -3,9 +3,30 @@
 #include <algorithm>
 
 #include "engine/math/Math.h"
+#include "engine/scene/Handle.h"
 #include "engine/scene/Object.h"
 
+namespace tovrel {
+class Rigidbody;
+}
+class sphereControl;
+
 namespace follow_camera {
+
+// The sphere a camera follows: its speed to the right and its size step, looked up once.
+class FollowedSphere {
+public:
+    void lookUp(tovrel::Object* sphere);
+    bool lookedUp() const { return lookedUp_; }
+    float speedX() const;
+    // Step 2, where every run starts, until a sphere is found.
+    int sizeStep() const;
+
+private:
+    tovrel::Handle<tovrel::Rigidbody> body_;
+    tovrel::Handle<sphereControl> control_;
+    bool lookedUp_ = false;
+};
 
 // The world height is clamped, not the height relative to the target.
 inline tovrel::Vec3 goalPosition(const tovrel::Vec3& targetPosition, const tovrel::Vec3& offset, float minHeight,

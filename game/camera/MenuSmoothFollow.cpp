@@ -1,13 +1,10 @@
 #include "game/camera/MenuSmoothFollow.h"
 
-#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
 #include "game/camera/FollowCamera.h"
-#include "game/core/sphereControl.h"
 
 namespace {
-constexpr int START_SIZE_STEP = 2;
 constexpr float OFFSET_DRIFT = 0.8f;
 }  // namespace
 
@@ -22,19 +19,8 @@ void MenuSmoothFollow::describe(tovrel::Describer& d) {
 void MenuSmoothFollow::onStart() {
     tovrel::Camera* main = tovrel::Camera::main(engine());
     perspective = main && !main->orthographic;
-    findSphere();
+    followed.lookUp(sphere.get());
 }
-
-void MenuSmoothFollow::findSphere() {
-    sphereLookedUp = true;
-    if (!sphere) return;
-    body.reset(sphere->getComponent<tovrel::Rigidbody>());
-    control.reset(sphere->getComponent<sphereControl>());
-}
-
-float MenuSmoothFollow::sphereSpeedX() const { return body ? body->velocity().x : 0.0f; }
-
-int MenuSmoothFollow::sphereSizeStep() const { return control ? control->SLevel() : START_SIZE_STEP; }
 
 tovrel::Vec3 MenuSmoothFollow::wantedOffset(int sizeStep) const {
     float s = static_cast<float>(sizeStep);
@@ -42,9 +28,9 @@ tovrel::Vec3 MenuSmoothFollow::wantedOffset(int sizeStep) const {
 }
 
 void MenuSmoothFollow::updateOffsetFromVelocity() {
-    if (!sphereLookedUp) findSphere();
+    if (!followed.lookedUp()) followed.lookUp(sphere.get());
     float dt = engine().time().deltaTime();
-    offset = tovrel::lerp(offset, wantedOffset(sphereSizeStep()), dt * OFFSET_DRIFT);
+    offset = tovrel::lerp(offset, wantedOffset(followed.sizeStep()), dt * OFFSET_DRIFT);
 }
 
 void MenuSmoothFollow::onAfterFrame() {
@@ -56,7 +42,7 @@ void MenuSmoothFollow::onAfterFrame() {
     tovrel::Vec3 goal = follow_camera::goalPosition(targetPosition, offset, minHeight, maxHeight);
     velocity = follow_camera::moveTowards(self, goal, dt, acceleration);
     if (perspective) {
-        float vx = sphereSpeedX();
+        float vx = followed.speedX();
         tovrel::Vec3 look = (targetPosition - self.position()) + tovrel::Vec3(-5.0f - 0.6f * vx, 3.0f + 0.3f * vx, 0.0f);
         follow_camera::turnTowards(self, look, dt, acceleration);
     }

@@ -2,11 +2,7 @@
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
-
-namespace tovrel {
-class Rigidbody;
-}
-class sphereControl;
+#include "game/camera/FollowCamera.h"
 
 // The menu's camera: follows the background sphere further back and slower than the play
 // camera, with no speed term in its offset.
@@ -31,11 +27,5 @@ public:
     void onAfterFrame() override;
 
 private:
-    void findSphere();
-    float sphereSpeedX() const;
-    int sphereSizeStep() const;
-
-    tovrel::Handle<tovrel::Rigidbody> body;
-    tovrel::Handle<sphereControl> control;
-    bool sphereLookedUp = false;
+    follow_camera::FollowedSphere followed;
 };

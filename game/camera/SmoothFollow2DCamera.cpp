@@ -1,14 +1,10 @@
 #include "game/camera/SmoothFollow2DCamera.h"
 
-#include "engine/physics/Rigidbody.h"
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
 #include "game/camera/FollowCamera.h"
-#include "game/core/sphereControl.h"
 
 namespace {
-// Every size starts at step 2.
-constexpr int START_SIZE_STEP = 2;
 // Fraction of the way to the wanted offset per second.
 constexpr float OFFSET_DRIFT = 0.8f;
 }  // namespace
@@ -26,19 +22,8 @@ void SmoothFollow2DCamera::describe(tovrel::Describer& d) {
 void SmoothFollow2DCamera::onStart() {
     tovrel::Camera* main = tovrel::Camera::main(engine());
     perspective = main && !main->orthographic;
-    findSphere();
+    followed.lookUp(sphere.get());
 }
-
-void SmoothFollow2DCamera::findSphere() {
-    sphereLookedUp = true;
-    if (!sphere) return;
-    body.reset(sphere->getComponent<tovrel::Rigidbody>());
-    control.reset(sphere->getComponent<sphereControl>());
-}
-
-float SmoothFollow2DCamera::sphereSpeedX() const { return body ? body->velocity().x : 0.0f; }
-
-int SmoothFollow2DCamera::sphereSizeStep() const { return control ? control->SLevel() : START_SIZE_STEP; }
 
 tovrel::Vec3 SmoothFollow2DCamera::wantedOffset(float vx, int sizeStep) const {
     float s = static_cast<float>(sizeStep);
@@ -46,9 +31,9 @@ tovrel::Vec3 SmoothFollow2DCamera::wantedOffset(float vx, int sizeStep) const {
 }
 
 void SmoothFollow2DCamera::updateOffsetFromVelocity() {
-    if (!sphereLookedUp) findSphere();
+    if (!followed.lookedUp()) followed.lookUp(sphere.get());
     float dt = engine().time().deltaTime();
-    offset = tovrel::lerp(offset, wantedOffset(sphereSpeedX(), sphereSizeStep()), dt * OFFSET_DRIFT);
+    offset = tovrel::lerp(offset, wantedOffset(followed.speedX(), followed.sizeStep()), dt * OFFSET_DRIFT);
 }
 
 void SmoothFollow2DCamera::onAfterFrame() {

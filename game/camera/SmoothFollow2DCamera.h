@@ -2,11 +2,7 @@
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
-
-namespace tovrel {
-class Rigidbody;
-}
-class sphereControl;
+#include "game/camera/FollowCamera.h"
 
 // The play camera: looks at the level from the negative z side and follows the sphere with a
 // lag, falling back and rising as the sphere speeds up to the right and as it grows.
@@ -34,11 +30,5 @@ public:
     void onAfterFrame() override;
 
 private:
-    void findSphere();
-    float sphereSpeedX() const;
-    int sphereSizeStep() const;
-
-    tovrel::Handle<tovrel::Rigidbody> body;
-    tovrel::Handle<sphereControl> control;
-    bool sphereLookedUp = false;
+    follow_camera::FollowedSphere followed;
 };

@@ -6,6 +6,7 @@
 
 #include "app/Backends.h"
 #include "app/Scenes.h"
+#include "game/Register.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
@@ -40,7 +41,7 @@ TEST(DemoRender, SphereGlowBoxAndHudTextAreWhereTheyShouldBe) {
     if (!window.create(1280, 720, false, error)) GTEST_SKIP() << "no display: " << error;
     Engine engine;
     if (!installWindowedBackends(engine, window, error)) GTEST_SKIP() << "no OpenGL 3.3: " << error;
-    registerAllComponents();
+    ::registerAllComponents();
     registerGameScenes(engine);
     ASSERT_TRUE(engine.loadSceneNow("Demo"));
     for (int i = 0; i < 20; ++i) engine.frame(1.0f / 60.0f);
