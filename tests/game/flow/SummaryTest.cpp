@@ -445,18 +445,7 @@ TEST_F(SummaryTest, NextLevelWithoutMusicStillLoads) {
 // The shipped overlay: every reference resolves, it starts hidden, and its buttons call the
 // summary by name.
 TEST_F(SummaryTest, ShippedPrefabIsWiredToTheSummary) {
-    static const bool registered = [] {
-        auto& r = tovrel::ComponentRegistry::global();
-        tovrel::registerPhysicsComponents(r);
-        tovrel::registerRenderComponents(r);
-        tovrel::registerAudioComponents(r);
-        tovrel::registerUiComponents(r);
-        tovrel::registerServiceComponents(r);
-        tovrel::registerInputComponents(r);
-        registerGameComponents(r);
-        return true;
-    }();
-    (void)registered;
+    registerAllComponents();
     TempDir content;
     std::filesystem::copy(tovrel::paths::contentDir() / "prefabs", content.path / "prefabs");
     std::filesystem::create_directories(content.path / "scenes");
