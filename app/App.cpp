@@ -167,6 +167,9 @@ int runApp(int argc, char** argv) {
     ::registerAllComponents();
     if (o.checkContent) return checkShippedContent();
     Random::seed(o.seed);
+    // The game normally opens on the menu, whose set-up sets this; a scene without a number in its
+    // name would otherwise run as the tutorial (level 0) and hold the sphere's input back.
+    sphereControl::currentLevel = -2;
     PreferenceStore::openGlobal(data / "prefs.sqlite");
     Analytics::setFile(data / "analytics.jsonl");
     Analytics::checkAndFixDependencies();

@@ -5,8 +5,6 @@
 #include "engine/math/Random.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
-#include "engine/scene/ComponentRegistry.h"
-#include "game/camera/Register.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/RunOutcome.h"
 
@@ -30,8 +28,6 @@ void registerEverythingOnce() {
     if (done) return;
     done = true;
     registerAllComponents();
-    // TEMP until the game registers its cameras itself.
-    registerMusicCameraRecorderComponents(ComponentRegistry::global());
 }
 
 ScriptedInput::Event tapEvent(Tap tap, int frame) {
