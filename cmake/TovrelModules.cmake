@@ -26,9 +26,10 @@ function(tovrel_module name)
   endif()
 endfunction()
 
-# tovrel_test(NAME DIRS dir... LIBS lib... [LABELS l...]): one GoogleTest executable per folder of tests.
+# tovrel_test(NAME DIRS dir... LIBS lib... [LABELS l...] [OPENS_WINDOWS]): one GoogleTest executable per
+# folder of tests.
 function(tovrel_test name)
-  cmake_parse_arguments(T "" "" "DIRS;LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(T "OPENS_WINDOWS" "" "DIRS;LIBS;LABELS" ${ARGN})
   set(sources "")
   foreach(dir ${T_DIRS})
     file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
@@ -40,6 +41,16 @@ function(tovrel_test name)
   add_executable(${name} ${sources})
   target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gtest_main GTest::gmock)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/tests)
+  set(env "LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/lsan.supp")
+  if(T_OPENS_WINDOWS AND TOVREL_SANITIZE)
+    # The software GL driver leaks from code it unloads, where no suppression can name it; the
+    # address and undefined-behaviour checks stay on.
+    set(env "ASAN_OPTIONS=detect_leaks=0")
+  endif()
+  set(props ENVIRONMENT "${env}")
+  if(T_LABELS)
+    list(APPEND props LABELS "${T_LABELS}")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
-                       PROPERTIES LABELS "${T_LABELS}")
+                       PROPERTIES ${props})
 endfunction()
