@@ -240,7 +240,7 @@ void sphereControl::growClicked() {
         scalingUp = true;
         predictCollisionAfterExpansion();
         addJumpSpeed();
-    } else {
+    } else if (sLevel == MAX_SLEVEL) {
         playSoundEffect(maxOrMinSizeErrorSound);
         if (gameUIScript) gameUIScript->blinkStateIndicator();
     }
@@ -251,7 +251,7 @@ void sphereControl::shrinkClicked() {
         if (scalingUp) return;
         playSoundEffect(sizeChangeSound);
         scalingDown = true;
-    } else {
+    } else if (sLevel == 0) {
         playSoundEffect(maxOrMinSizeErrorSound);
         if (gameUIScript) gameUIScript->blinkStateIndicator();
     }

@@ -52,6 +52,34 @@ TEST(SphereInput, TapRegions) {
     }
 }
 
+// Screen 1283 x 723, where every region bound drops a remainder: halves split at x = 641 (not 641.5),
+// the top fifth from y = 579 (not 578.4), the hint area 427 < x < 856 and y < 144 (not 427.67,
+// 855.33 and 144.6).
+TEST(SphereInput, RegionBoundsAreIntegerDivisionsOfTheScreen) {
+    struct Case {
+        float x, y;
+        bool hintShowing;
+        Outcome expected;
+    };
+    const Case cases[] = {
+        {640.9f, 300, false, Outcome::Shrink}, {641.2f, 300, false, Outcome::Grow},
+        {900, 578.9f, false, Outcome::Grow},   {900, 579, false, Outcome::Nothing},
+        {427, 100, true, Outcome::Shrink},     {427.3f, 100, true, Outcome::Nothing},
+        {855.5f, 100, true, Outcome::Nothing}, {856, 100, true, Outcome::Grow},
+        {600, 143.9f, true, Outcome::Nothing}, {600, 144.3f, true, Outcome::Shrink},
+    };
+    for (const Case& c : cases) {
+        SphereScene scene;
+        scene.start();
+        scene.input->setScreenSize(1283, 723);
+        HintHandler::hintIsShowing = c.hintShowing;
+        scene.input->tap(c.x, c.y);
+        scene.frame();
+        EXPECT_STREQ(name(outcomeOf(*scene.sphere)), name(c.expected))
+            << c.x << ", " << c.y << " hint " << c.hintShowing;
+    }
+}
+
 TEST(SphereInput, TwoFingersTakeNoTapEvenFromTheNewOne) {
     SphereScene scene;
     scene.start();

@@ -33,6 +33,9 @@ TEST(SphereSize, TapsAtEveryStateOfTheSizeMechanism) {
         {2, State::Shrinking, Tap::Grow, State::Shrinking, false, false},
         {2, State::Growing, Tap::Grow, State::Growing, true, false},
         {2, State::Shrinking, Tap::Shrink, State::Shrinking, true, false},
+        // Sizes outside 0 to 4 (only a script could set them): refused without a sound or a blink.
+        {5, State::Idle, Tap::Grow, State::Idle, false, false},
+        {-1, State::Idle, Tap::Shrink, State::Idle, false, false},
     };
     for (const Case& c : cases) {
         SphereScene scene({.physics = false});
@@ -84,6 +87,28 @@ TEST(SphereSize, AStepLastsSixFramesAndTheIndicatorChangesOnlyAtItsEnd) {
     scene.frame(0.25f);
     EXPECT_EQ(scene.sphere->SLevel(), 2);
     EXPECT_EQ(scene.sphereObject->transform().localScale, Vec3(3));
+}
+
+// The step runs on game time: slowed down it takes longer, paused it stands still.
+TEST(SphereSize, AStepRunsOnGameTime) {
+    struct Case {
+        float timeScale;
+        int stillGrowingAfter;  // frames of 1/60 s
+        int doneBy;
+    };
+    for (const Case& c : {Case{1, 5, 6}, Case{0.25f, 22, 26}, Case{0, 120, -1}}) {
+        SphereScene scene({.physics = false});
+        scene.start();
+        scene.engine->time().timeScale = c.timeScale;
+        scene.input->tap(900, 300);
+        scene.frames(c.stillGrowingAfter);
+        EXPECT_TRUE(scene.sphere->isScalingUp()) << c.timeScale;
+        EXPECT_EQ(scene.sphere->SLevel(), 2) << c.timeScale;
+        if (c.doneBy < 0) continue;
+        scene.frames(c.doneBy - c.stillGrowingAfter);
+        EXPECT_FALSE(scene.sphere->isScalingUp()) << c.timeScale;
+        EXPECT_EQ(scene.sphere->SLevel(), 3) << c.timeScale;
+    }
 }
 
 TEST(SphereSize, TwoGrowthTapsInOneStepRaiseTheSizeOnce) {
@@ -167,11 +192,13 @@ TEST(SphereForce, InZeroGravityTheBodyMovesByItsSizeOnly) {
         int size;
         bool growing;
         float expectedAccel;  // times the world's gravity
+        bool inputOff = false;  // the lift goes on after the end, in slow motion
     };
-    for (const Case& c :
-         {Case{2, false, 0}, Case{0, false, 0.8f}, Case{4, false, -0.8f}, Case{2, true, -0.4f}, Case{1, false, 0.4f}}) {
+    for (const Case& c : {Case{2, false, 0}, Case{0, false, 0.8f}, Case{4, false, -0.8f}, Case{2, true, -0.4f},
+                          Case{1, false, 0.4f}, Case{4, false, -0.8f, true}}) {
         SphereScene scene({.sceneName = "ZGLevel4", .spherePosition = {0, 0, 0}});
         scene.start();
+        sphereControl::ignoreInput = c.inputOff;
         ASSERT_FALSE(scene.body().useGravity);
         scene.sphere->SLevel(c.size);
         scene.sphere->animateSizeChange(c.size, c.size, 1);

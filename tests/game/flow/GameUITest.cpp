@@ -66,14 +66,14 @@ TEST(GameUI, ARefusedStepBlinksRedForPointTwoSecondsOfGameTime) {
     scene.input->tap(900, 300);
     scene.frame();
     EXPECT_EQ(scene.indicator->color, Color(1, 0, 0, 0.75f));
-    scene.frames(9);  // 0.15 s
+    scene.frames(11);  // 0.183 s after the blink
     EXPECT_EQ(scene.indicator->color, Color(1, 0, 0, 0.75f));
     // The pause holds the reset back.
     scene.engine->time().timeScale = 0;
     scene.frames(30);
     EXPECT_EQ(scene.indicator->color, Color(1, 0, 0, 0.75f));
     scene.engine->time().timeScale = 1;
-    scene.frames(4);
+    scene.frames(2);  // 0.217 s
     EXPECT_EQ(scene.indicator->color, Color::white());
     EXPECT_EQ(scene.indicator->text, "[ M ]");  // a refused step changes no text
 }
@@ -87,6 +87,13 @@ TEST(GameUI, ClockAndChronometer) {
     EXPECT_NEAR(GameUI::time, 1, 1e-4f);
     scene.frames(75 * 60 - 60 + 20);
     EXPECT_EQ(scene.chronometer->text, "01:15");
+
+    // The clock runs on game time.
+    scene.engine->time().timeScale = 0.5f;
+    const float before = GameUI::time;
+    scene.frames(30);
+    EXPECT_NEAR(GameUI::time - before, 0.25f, 1e-4f);
+    scene.engine->time().timeScale = 1;
 
     // A level that writes its own score keeps it.
     GameUI::overrideChronometer = true;
