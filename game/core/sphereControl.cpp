@@ -341,7 +341,12 @@ void sphereControl::addJumpSpeed() {
     const Vec3 away = v + push;
     const Vec3 towards = v - push;
     // Already moving away from the surface: half a push further. Otherwise the full push into it.
-    if (glm::length(away) > glm::length(towards)) {
+    // Rolling on a surface leaves only solver noise along its normal; that counts as moving along
+    // it, so the same tap gives the same jump every time.
+    const float normalLength = glm::length(jumpNormal);
+    const float normalSpeed = normalLength > 0 ? glm::dot(v, jumpNormal) / normalLength : 0.0f;
+    const bool movingAlong = std::abs(normalSpeed) < ALONG_SURFACE_SPEED;
+    if (!movingAlong && glm::length(away) > glm::length(towards)) {
         sphereRigidbody->setVelocity(v + push * 0.5f);
     } else {
         sphereRigidbody->setVelocity(towards);

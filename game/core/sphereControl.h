@@ -52,6 +52,8 @@ public:
 
     static constexpr int MAX_SLEVEL = 4;
     static constexpr float JUMP_STRENGTH = 22;
+    // Speed along the surface normal (m/s) below which a growth counts the sphere as rolling along it.
+    static constexpr float ALONG_SURFACE_SPEED = 0.05f;
     static constexpr float PARTICLE_AFTER_CRASH_ANIMATION_LENGTH = 0.12f;  // seconds
     static constexpr float VOL_SFX_MULTI = 0.8f;
 

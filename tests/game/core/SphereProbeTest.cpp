@@ -42,6 +42,9 @@ TEST(SphereProbe, JumpOnGrowthStrengthAndDirection) {
     const Case cases[] = {
         {"resting: full push into the floor", 2, 1.5f, {0, 0, 0}, 1, {0, -1.5f * k2, 0}},
         {"rolling along: full push", 2, 1.5f, {5, 0, 0}, 1, {5, -1.5f * k2, 0}},
+        // Solver noise along the normal while rolling must not flip the jump.
+        {"rolling with a slight lift: full push", 2, 1.5f, {5, 0.03f, 0}, 1, {5, 0.03f - 1.5f * k2, 0}},
+        {"rising off the floor: half the push", 2, 1.5f, {5, 0.2f, 0}, 1, {5, 0.2f + 0.75f * k2, 0}},
         {"falling onto it: full push", 2, 1.5f, {0, -3, 0}, 1, {0, -3 - 1.5f * k2, 0}},
         {"flying away: half the push further", 2, 1.5f, {0, 5, 0}, 1, {0, 5 + 0.75f * k2, 0}},
         {"a gap of 0.25", 2, 1.75f, {0, 0, 0}, 0.75f, {0, -1.75f * 0.75f * k2, 0}},

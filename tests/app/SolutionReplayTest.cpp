@@ -1,0 +1,177 @@
+// Every stored solution still completes its level, in the game's own binary as well as in
+// process, so a change that breaks a level fails the build.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <regex>
+#include <string>
+
+#include "app/Scenes.h"
+#include "engine/scene/Engine.h"
+#include "engine/services/Log.h"
+#include "tools/levelcheck/LevelSession.h"
+#include "tools/levelcheck/Solution.h"
+
+namespace {
+
+using levelcheck::LevelSession;
+using levelcheck::StoredSolution;
+
+// Frames a replay may run past the stored end before it counts as not completing.
+constexpr int kSlackFrames = 600;
+// Level time may differ this much from the stored one (seconds); the engine is deterministic, so
+// any larger change means the level plays differently now.
+constexpr float kTimeTolerance = 0.25f;
+
+struct Outcome {
+    bool ended = false;
+    bool completed = false;
+    float score = 0;
+};
+
+Outcome play(const std::string& scene, std::uint64_t seed, std::vector<tovrel::ScriptedInput::Event> events,
+             int frames) {
+    Outcome o;
+    LevelSession session(scene, seed);
+    std::string error;
+    if (!session.start(error)) {
+        ADD_FAILURE() << error;
+        return o;
+    }
+    session.addEvents(std::move(events));
+    for (int f = 0; f < frames && !session.ended(); ++f) session.frame();
+    o.ended = session.ended();
+    o.completed = session.completed();
+    o.score = session.score();
+    return o;
+}
+
+StoredSolution load(const std::filesystem::path& file) {
+    std::string error;
+    auto s = levelcheck::readSolution(file, error);
+    EXPECT_TRUE(s) << error;
+    return s ? *s : StoredSolution{};
+}
+
+std::vector<std::filesystem::path> solutionFiles() { return levelcheck::listSolutions(levelcheck::solutionsDir()); }
+
+std::string runGame(const std::string& args) {
+    std::string cmd = std::string(TOVREL_BUILD_DIR) + "/app/tovrel " + args + " 2>/dev/null";
+    std::string out;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        std::array<char, 4096> buf{};
+        size_t n;
+        while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) out.append(buf.data(), n);
+        pclose(p);
+    }
+    return out;
+}
+
+class SolutionReplay : public ::testing::TestWithParam<std::filesystem::path> {
+protected:
+    void SetUp() override { tovrel::log::setStderr(false); }
+    void TearDown() override { tovrel::log::setStderr(true); }
+};
+
+TEST_P(SolutionReplay, CompletesTheLevelInAboutTheStoredTime) {
+    StoredSolution s = load(GetParam());
+    ASSERT_FALSE(s.events.empty()) << GetParam();
+    Outcome o = play(s.scene, s.seed, s.events, static_cast<int>(s.endFrame) + kSlackFrames);
+    EXPECT_TRUE(o.completed) << s.scene << (o.ended ? " failed" : " did not end");
+    EXPECT_NEAR(o.score, s.completionTime, kTimeTolerance) << s.scene;
+}
+
+// Without a single tap the level must not complete: it asks something of the player, and the
+// stored taps are what makes the difference.
+TEST_P(SolutionReplay, DoesNotCompleteWithoutTaps) {
+    StoredSolution s = load(GetParam());
+    Outcome o = play(s.scene, s.seed, {}, static_cast<int>(s.endFrame) + kSlackFrames);
+    EXPECT_FALSE(o.completed) << s.scene;
+}
+
+TEST_P(SolutionReplay, TheGameReportsCompletedWhenReplayingTheFile) {
+    StoredSolution s = load(GetParam());
+    auto data = std::filesystem::temp_directory_path() / ("tovrel-replay-" + std::to_string(::getpid()) + "-" + s.scene);
+    std::filesystem::remove_all(data);
+    std::string out = runGame("--headless --scene " + s.scene + " --input " + GetParam().string() + " --seed " +
+                              std::to_string(s.seed) + " --frames " + std::to_string(s.endFrame + kSlackFrames) +
+                              " --data-dir " + data.string());
+    std::filesystem::remove_all(data);
+    nlohmann::json line = nlohmann::json::parse(out, nullptr, false);
+    ASSERT_FALSE(line.is_discarded()) << "not one JSON line: " << out;
+    EXPECT_EQ(line["scene"], s.scene);
+    EXPECT_EQ(line["completed"], true) << out;
+    EXPECT_NEAR(line["score"].get<float>(), s.completionTime, kTimeTolerance) << out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, SolutionReplay, ::testing::ValuesIn(solutionFiles()),
+                         [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
+                             std::string name = info.param.stem().string();
+                             for (char& c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+                             return name;
+                         });
+
+// A numbered level shipped without a stored solution is a level nobody has shown to be
+// finishable: run tovrel_levelcheck on it.
+TEST(StoredSolutions, EveryNumberedLevelHasOne) {
+    tovrel::log::setStderr(false);
+    levelcheck::registerEverythingOnce();
+    tovrel::Engine engine;
+    tovrel::registerGameScenes(engine);
+    tovrel::log::setStderr(true);
+    const std::regex numbered("(ZG)?Level([1-9][0-9]*)");
+    int levels = 0;
+    for (const auto& name : engine.scenes().names()) {
+        if (!std::regex_match(name, numbered)) continue;
+        ++levels;
+        EXPECT_TRUE(std::filesystem::exists(levelcheck::timelinePath(levelcheck::solutionsDir(), name)))
+            << name << " has no stored solution";
+    }
+    EXPECT_GE(levels, 4);
+    for (const auto& file : solutionFiles())
+        EXPECT_TRUE(engine.canLoadScene(file.stem().string())) << file << " names no shipped scene";
+}
+
+TEST(StoredSolutions, WriteAndReadBackTheSameTimeline) {
+    auto dir = std::filesystem::temp_directory_path() / ("tovrel-solution-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    levelcheck::Solution s;
+    s.scene = "Level7";
+    s.seed = 42;
+    s.taps = {{13, levelcheck::Tap::Grow}, {61, levelcheck::Tap::Shrink}};
+    s.completionTime = 12.5f;
+    s.endFrame = 760;
+    std::string error;
+    ASSERT_TRUE(levelcheck::writeSolution(dir, s, error)) << error;
+    auto back = levelcheck::readSolution(levelcheck::timelinePath(dir, "Level7"), error);
+    ASSERT_TRUE(back) << error;
+    EXPECT_EQ(back->seed, 42u);
+    EXPECT_FLOAT_EQ(back->completionTime, 12.5f);
+    EXPECT_EQ(back->endFrame, 760u);
+    ASSERT_EQ(back->events.size(), 2u);
+    EXPECT_EQ(back->events[0].at, 13);
+    // Grow taps land on the right half of the screen, shrink taps on the left.
+    EXPECT_GE(back->events[0].pos.x, levelcheck::kScreenWidth / 2);
+    EXPECT_LT(back->events[1].pos.x, levelcheck::kScreenWidth / 2);
+    for (const auto& e : back->events) EXPECT_LT(e.pos.y, levelcheck::kScreenHeight - levelcheck::kScreenHeight / 5);
+
+    // A timeline whose outcome file is missing or names another scene is refused, not half-read.
+    std::filesystem::remove(levelcheck::outcomePath(dir, "Level7"));
+    EXPECT_FALSE(levelcheck::readSolution(levelcheck::timelinePath(dir, "Level7"), error));
+    EXPECT_NE(error.find("outcomes"), std::string::npos) << error;
+    s.scene = "Level8";
+    ASSERT_TRUE(levelcheck::writeSolution(dir, s, error)) << error;
+    std::filesystem::copy_file(levelcheck::outcomePath(dir, "Level8"), levelcheck::outcomePath(dir, "Level7"));
+    EXPECT_FALSE(levelcheck::readSolution(levelcheck::timelinePath(dir, "Level7"), error));
+    EXPECT_NE(error.find("/scene"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
