@@ -102,17 +102,21 @@ int runWindowed(const AppOptions& o) {
         return 1;
     }
     Engine engine;
-    if (!installWindowedBackends(engine, window, error)) {
+    if (!installWindowedBackends(engine, window, error, o.inputFile)) {
+        if (!o.inputFile.empty() && !error.empty() && error.find(o.inputFile) != std::string::npos) {
+            std::cerr << "tovrel: " << error << "\n";
+            return 2;
+        }
         std::cerr << "tovrel: cannot start the renderer (" << error << "); run with --headless to play without a display\n";
         return 1;
     }
+    const bool scripted = !o.inputFile.empty();
     registerGameScenes(engine);
     std::string scene = o.scene.empty() ? firstSceneName() : o.scene;
     if (!engine.canLoadScene(scene)) {
         std::cerr << "tovrel: unknown scene \"" << scene << "\" (scenes: " << sceneList(engine) << ")\n";
         return 2;
     }
-    if (!o.inputFile.empty()) log::info("Scripted input is for headless runs; the window reads the real devices");
     if (!engine.loadSceneNow(scene)) {
         std::cerr << "tovrel: scene \"" << scene << "\" could not be loaded; see the log\n";
         return 1;
@@ -134,6 +138,11 @@ int runWindowed(const AppOptions& o) {
         last = now;
         // Screenshot runs use the headless frame time so the picture does not depend on the machine.
         dt = capture ? kHeadlessFrame : std::min(dt, kMaxFrameSeconds);
+        // A scripted run reads no devices, but the window's events must still be taken.
+        if (scripted) {
+            SDL_PumpEvents();
+            SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
+        }
         engine.frame(dt);
         ++run;
         if (input->quitRequested()) break;

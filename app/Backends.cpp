@@ -27,9 +27,17 @@ ScriptedInput& installHeadlessBackends(Engine& engine, int w, int h) {
     return input;
 }
 
-bool installWindowedBackends(Engine& engine, Window& window, std::string& error) {
-    auto& input = engine.addSystem(std::make_unique<SdlInput>(window.sdlWindow()));
-    engine.aliasSystem<Input>(input);
+bool installWindowedBackends(Engine& engine, Window& window, std::string& error, const std::string& scriptedInputFile) {
+    if (scriptedInputFile.empty()) {
+        auto& input = engine.addSystem(std::make_unique<SdlInput>(window.sdlWindow()));
+        engine.aliasSystem<Input>(input);
+    } else {
+        int w = 0, h = 0;
+        window.drawableSize(w, h);
+        auto& input = engine.addSystem(std::make_unique<ScriptedInput>(w, h));
+        engine.aliasSystem<Input>(input);
+        if (!input.loadFile(scriptedInputFile, &error)) return false;
+    }
     engine.addSystem(std::make_unique<PhysicsWorld>());
     auto& audio = engine.addSystem(std::make_unique<SdlMixerAudio>("Tovrel"));
     engine.aliasSystem<AudioSystem>(audio);

@@ -14,8 +14,10 @@ class ScriptedInput;
 // The systems of a headless run: scripted input, Bullet, silent audio, UI layout, null renderer.
 ScriptedInput& installHeadlessBackends(Engine& engine, int screenWidth = 1280, int screenHeight = 720);
 
-// The systems of a windowed run on `window`: SDL input, Bullet, SDL_mixer, UI, OpenGL.
-// False, with `error` set, when the renderer cannot start.
-bool installWindowedBackends(Engine& engine, Window& window, std::string& error);
+// The systems of a windowed run on `window`: SDL input (or, with `scriptedInputFile`, that timeline),
+// Bullet, SDL_mixer, UI, OpenGL. False, with `error` set, when the input file or the renderer
+// cannot be used.
+bool installWindowedBackends(Engine& engine, Window& window, std::string& error,
+                             const std::string& scriptedInputFile = {});
 
 }  // namespace tovrel
