@@ -64,6 +64,21 @@ uint64_t runFrames(Engine& engine, int limit, const std::function<bool()>& after
     return run;
 }
 
+// Registers the shipped scenes and opens the first one with its music; an exit code on failure.
+int enterFirstScene(Engine& engine, const std::string& scene) {
+    registerGameScenes(engine);
+    if (!engine.canLoadScene(scene)) {
+        std::cerr << "tovrel: unknown scene \"" << scene << "\" (scenes: " << sceneList(engine) << ")\n";
+        return 2;
+    }
+    if (!engine.loadSceneNow(scene)) {
+        std::cerr << "tovrel: scene \"" << scene << "\" could not be loaded; see the log\n";
+        return 1;
+    }
+    startMusicFor(engine, scene);
+    return 0;
+}
+
 int runHeadless(const AppOptions& o) {
     Engine engine;
     ScriptedInput& input = installHeadlessBackends(engine);
@@ -74,17 +89,8 @@ int runHeadless(const AppOptions& o) {
             return 2;
         }
     }
-    registerGameScenes(engine);
-    std::string scene = o.scene.empty() ? firstSceneName() : o.scene;
-    if (!engine.canLoadScene(scene)) {
-        std::cerr << "tovrel: unknown scene \"" << scene << "\" (scenes: " << sceneList(engine) << ")\n";
-        return 2;
-    }
-    if (!engine.loadSceneNow(scene)) {
-        std::cerr << "tovrel: scene \"" << scene << "\" could not be loaded; see the log\n";
-        return 1;
-    }
-    startMusicFor(engine, scene);
+    const std::string scene = o.scene.empty() ? firstSceneName() : o.scene;
+    if (int code = enterFirstScene(engine, scene)) return code;
     int limit = o.frames > 0 ? o.frames : kHeadlessDefaultFrames;
     uint64_t frames = runFrames(engine, limit, [&] {
         engine.frame(kHeadlessFrame);
@@ -111,17 +117,8 @@ int runWindowed(const AppOptions& o) {
         return 1;
     }
     const bool scripted = !o.inputFile.empty();
-    registerGameScenes(engine);
-    std::string scene = o.scene.empty() ? firstSceneName() : o.scene;
-    if (!engine.canLoadScene(scene)) {
-        std::cerr << "tovrel: unknown scene \"" << scene << "\" (scenes: " << sceneList(engine) << ")\n";
-        return 2;
-    }
-    if (!engine.loadSceneNow(scene)) {
-        std::cerr << "tovrel: scene \"" << scene << "\" could not be loaded; see the log\n";
-        return 1;
-    }
-    startMusicFor(engine, scene);
+    const std::string scene = o.scene.empty() ? firstSceneName() : o.scene;
+    if (int code = enterFirstScene(engine, scene)) return code;
     auto* input = engine.system<Input>();
     auto* audio = engine.system<AudioSystem>();
     auto* renderer = engine.system<RenderSystem>();

@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <utility>
 
 #include "engine/scene/Engine.h"
@@ -94,7 +95,13 @@ bool GameSummary::nextLevelIsSameKind(std::int32_t currentLevel) const {
 
 std::string GameSummary::formatScore(float score) {
     if (!std::isfinite(score)) return NO_SCORE_TEXT;
-    double tenths = std::round(static_cast<double>(score) * 10.0);
+    // A float reads as its 7 significant digits (57.26, not 57.2599983), and that is what gets
+    // rounded: 12.45 shows 12.5 even though the float lies just below it.
+    char digits[32];
+    std::snprintf(digits, sizeof digits, "%.6e", static_cast<double>(score));
+    const double shown = std::strtod(digits, nullptr);
+    // The nudge only settles exact halves of that decimal, which a double cannot hold.
+    double tenths = std::round(shown * 10.0 * (1.0 + 1e-12));
     // A score that rounds to zero reads "0.0", never "-0.0".
     if (tenths == 0.0) tenths = 0.0;
     char buffer[64];

@@ -62,7 +62,8 @@ public:
     void nextLevel();
     void goToMenu();
 
-    // A score scored by distance as shown: one digit after the point, halves away from zero.
+    // A score scored by distance as shown: one digit after the point, halves away from zero, the
+    // float taken at its 7 significant digits.
     static std::string formatScore(float score);
 
     // What the last showSummary call was handed, and how often it ran (tests and tools).

@@ -353,7 +353,11 @@ TEST(SummaryScore, DistancesShowOneDecimalHalvesAwayFromZero) {
         float score;
         const char* shown;
     };
-    for (const Case& c : {Case{57.26f, "57.3"}, Case{0.25f, "0.3"}, Case{0.35f, "0.3"}, Case{2, "2.0"},
+    // Halves are those of the score as it reads (7 significant digits): 0.35f and 12.45f lie just
+    // below their halves as floats and still round up.
+    for (const Case& c : {Case{57.26f, "57.3"}, Case{0.25f, "0.3"}, Case{0.35f, "0.4"}, Case{12.45f, "12.5"},
+                          Case{-0.35f, "-0.4"}, Case{0.34999f, "0.3"}, Case{0.04999f, "0.0"}, Case{2, "2.0"},
+                          Case{99.95f, "100.0"}, Case{1234567.0f, "1234567.0"},
                           Case{0, "0.0"}, Case{-0.04f, "0.0"}, Case{-1.25f, "-1.3"}, Case{1234.56f, "1234.6"},
                           Case{std::numeric_limits<float>::infinity(), "----"},
                           Case{std::numeric_limits<float>::quiet_NaN(), "----"}})
