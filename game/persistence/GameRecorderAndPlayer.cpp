@@ -55,7 +55,12 @@ void GameRecorderAndPlayer::onFrame() {
     if (sphereControl::currentLevel != playbackLevel_) readRecordedGame();
     if (sphereControl::currentLevel == WAVE_LEVEL) return;
     tovrel::Vec2 ghost = calcCoordsFromRecordedGame(GameUI::time, highScoreRecordedGame);
-    if (positionIndicator) positionIndicator->transform().setPosition({ghost.x, ghost.y, 0.0f});
+    if (!positionIndicator) return;
+    positionIndicator->transform().setPosition({ghost.x, ghost.y, 0.0f});
+    // Parked at the origin, the marker would stand in the level like a stray ball: it shows only
+    // while a stored run is being played back.
+    const bool playing = highScoreRecordedGame && playerPointer_ && *playerPointer_ + 1 < highScoreRecordedGame->size();
+    positionIndicator->setActive(playing);
 }
 
 tovrel::Vec2 GameRecorderAndPlayer::calcCoordsFromRecordedGame(float, const std::optional<Recording>& recordedGame) {

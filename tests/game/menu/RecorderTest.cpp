@@ -183,8 +183,20 @@ TEST_F(RecorderTest, WithoutStoredRunTheGhostRestsAtTheOrigin) {
     EXPECT_FALSE(GameRecorderAndPlayer::highScoreRecordedGame);
     EXPECT_FALSE(recorder.playerPointer());
     EXPECT_EQ(ghostAt(), tovrel::Vec3(0.0f));
+    EXPECT_FALSE(ghost->activeSelf());
     ghost->transform().setPosition({1, 1, 1});
     frame();
+    EXPECT_EQ(ghostAt(), tovrel::Vec3(0.0f));
+}
+
+TEST_F(RecorderTest, TheGhostShowsOnlyWhileItsRunPlays) {
+    storeRecording(4, {{0.0f, 0, 0}, {0.5f, 1, 1}});
+    GameUI::time = 0;
+    startLevel();
+    runUntil(0.25f);
+    EXPECT_TRUE(ghost->activeSelf());
+    runUntil(0.75f);
+    EXPECT_FALSE(ghost->activeSelf());
     EXPECT_EQ(ghostAt(), tovrel::Vec3(0.0f));
 }
 
