@@ -487,6 +487,7 @@ struct PhysicsWorld::Impl {
             // Game code moved the object: the body jumps there and keeps its velocity.
             body.setWorldTransform(xf);
             body.setInterpolationWorldTransform(xf);
+            b.hasPreviousStep = false;  // a jump is shown as a jump, not a slide
             b.writtenPosition = p;
             b.writtenRotation = q;
             b.written = true;
@@ -595,6 +596,11 @@ struct PhysicsWorld::Impl {
             Transform& tr = b.rb->transform();
             tr.setPosition(toVec(t.getOrigin()));
             tr.setRotation(toQuat(t.getRotation()));
+            b.stepPosition[0] = b.hasPreviousStep ? b.stepPosition[1] : tr.position();
+            b.stepRotation[0] = b.hasPreviousStep ? b.stepRotation[1] : tr.rotation();
+            b.stepPosition[1] = tr.position();
+            b.stepRotation[1] = tr.rotation();
+            b.hasPreviousStep = true;
             b.writtenPosition = tr.position();
             b.writtenRotation = tr.rotation();
             b.written = true;
@@ -875,6 +881,25 @@ void PhysicsWorld::physicsStep(Engine&, float stepSeconds) {
     m.writeBack();
     std::vector<Impl::Event> events = m.collectNewContacts();
     m.dispatchEvents(events);
+}
+
+// Frames fall between physics steps: a moving body is shown where it is at the frame's game time,
+// between its last two step poses, so motion stays smooth whatever the frame rate. The body itself
+// keeps its true pose.
+void PhysicsWorld::afterPhysics(Engine& engine) {
+    if (!interpolate) return;
+    const float alpha = engine.time().physicsAlpha();
+    for (auto& bp : impl_->bodies) {
+        BodyState& b = *bp;
+        if (!b.inWorld || b.kinematicInWorld || !b.hasPreviousStep || !b.written) continue;
+        Transform& tr = b.rb->transform();
+        // Moved by game code since the step: that position wins.
+        if (tr.position() != b.writtenPosition || tr.rotation() != b.writtenRotation) continue;
+        tr.setPosition(glm::mix(b.stepPosition[0], b.stepPosition[1], alpha));
+        tr.setRotation(glm::slerp(b.stepRotation[0], b.stepRotation[1], alpha));
+        b.writtenPosition = tr.position();
+        b.writtenRotation = tr.rotation();
+    }
 }
 
 void PhysicsWorld::sceneUnloading(Engine&) {}

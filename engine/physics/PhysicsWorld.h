@@ -63,6 +63,9 @@ public:
 
     // EngineSystem
     void physicsStep(Engine& engine, float stepSeconds) override;
+    void afterPhysics(Engine& engine) override;
+    // Show moving bodies between their last two step poses (on by default).
+    bool interpolate = true;
     void sceneUnloading(Engine& engine) override;
     void sceneLoaded(Engine& engine) override;
 

@@ -468,6 +468,8 @@ void Engine::frame(float unscaledSeconds) {
         endPhase();
         time_.setInPhysicsStep(false);
     }
+    for (auto& s : systems_) s->afterPhysics(*this);
+    endPhase();
     runStarts();
     dispatch([](Component& c) { c.onFrame(); });
     endPhase();

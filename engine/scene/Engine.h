@@ -23,6 +23,8 @@ public:
     virtual void beginFrame(Engine&) {}
     // Once per physics step, after the components' steps: step the world, deliver events.
     virtual void physicsStep(Engine&, float /*stepSeconds*/) {}
+    // Once a frame, after all of its physics steps (none included) and before the frame's logic.
+    virtual void afterPhysics(Engine&) {}
     // After the frame's logic and deferred destroys.
     virtual void render(Engine&) {}
     // The active scene is about to be torn down (its objects are still there).

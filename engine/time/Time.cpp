@@ -45,6 +45,11 @@ int Time::beginFrame(float unscaledSeconds) {
     return steps;
 }
 
+float Time::physicsAlpha() const {
+    float step = physicsStep > 0 ? physicsStep : kDefaultPhysicsStep;
+    return std::clamp(static_cast<float>(physicsAccumulator_ / step), 0.0f, 1.0f);
+}
+
 void Time::runDueCalls() {
     // A repeating call that fell behind catches up, one occurrence at a time, in due order.
     // A call scheduled by a call in this pass waits for the next frame, so a zero delay cannot spin.

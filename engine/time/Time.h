@@ -23,6 +23,8 @@ public:
     float time() const { return static_cast<float>(gameTime_); }
     double gameTimeExact() const { return gameTime_; }
     float realTime() const { return static_cast<float>(realTime_); }
+    // How far game time has run past the last physics step, as a fraction of a step (0 to 1).
+    float physicsAlpha() const;
 
     float timeScale = 1.0f;
     // Seconds of game time per physics step.

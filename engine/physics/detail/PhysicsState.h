@@ -92,6 +92,10 @@ struct BodyState {
     Vec3 writtenPosition{0};
     Quat writtenRotation{1, 0, 0, 0};
     bool written = false;
+    // The poses after the last two steps, between which frames show the body.
+    Vec3 stepPosition[2]{Vec3(0), Vec3(0)};
+    Quat stepRotation[2]{Quat(1, 0, 0, 0), Quat(1, 0, 0, 0)};
+    bool hasPreviousStep = false;
     Vec3 preStepVelocity{0};
 
     // Hands the compound over to be freed after the sync, once the body no longer uses it.

@@ -21,6 +21,8 @@ protected:
         log::setStderr(false);
         engine = std::make_unique<Engine>();
         world = &engine->addSystem(std::make_unique<PhysicsWorld>());
+        // These tests read the true step poses; the smoothing between steps has its own test.
+        world->interpolate = false;
         engine->resetScene("physics-test");
     }
 

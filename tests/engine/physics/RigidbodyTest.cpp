@@ -262,3 +262,22 @@ TEST(PhysicsWithoutWorld, ComponentsWorkAsPlainData) {
 }
 
 }  // namespace
+
+// Frames between steps show a moving body between its last two step poses; game code that moves
+// it still wins, and the body keeps its true pose.
+TEST_F(RigidbodyTest, FramesShowTheBodyBetweenItsLastTwoSteps) {
+    world->interpolate = true;
+    Object& b = ball("ball", {0, 0, 0});
+    auto* rb = b.getComponent<Rigidbody>();
+    rb->useGravity = false;
+    rb->drag = 0;
+    rb->setVelocity({1, 0, 0});
+    steps(2);                  // steps at x = 0.02 and 0.04
+    engine->frame(kStep / 2);  // no step: halfway between them, one step behind the body
+    EXPECT_NEAR(b.transform().position().x, 0.03f, 1e-4f);
+    b.transform().setPosition({5, 0, 0});
+    engine->frame(kStep / 4);  // still no step: the game's move stands
+    EXPECT_NEAR(b.transform().position().x, 5.0f, 1e-6f);
+    steps(1);
+    EXPECT_NEAR(rb->position().x, 5.02f, 1e-3f);
+}
