@@ -176,6 +176,11 @@ void GameSummary::showSummary(std::int32_t level, bool completed, float score, b
     if (level == LevelSelector::numberOfLevels - 1) {
         if (nextLevelButton) nextLevelButton->setActive(false);
         if (completed) setText(completedOrFailedText, LAST_LEVEL_TEXT, kGreen);
+    } else if (level >= 0 && level < LevelSelector::numberOfLevels - 1 && nextLevelButton && objectPtr() &&
+               !engine().canLoadScene("Level" + std::to_string(level + 1)) &&
+               !engine().canLoadScene("ZGLevel" + std::to_string(level + 1))) {
+        // A build that ships fewer levels offers no button that would lead nowhere.
+        nextLevelButton->setActive(false);
     }
 
     GameRecorderAndPlayer::saveRunResult(stats);

@@ -238,6 +238,9 @@ TEST_F(SummaryTest, ShowsTitleOutcomeScoresAndStoresTheResult) {
          "Your Time", "Best Time", 5, {}},
         {"level before the last", 28, true, 30, true, {}, 0, "LEVEL 29", "COMPLETED", kGreen, true, "00:30", "00:30",
          "Your Time", "Best Time", 0, 30.0f},
+        // A build without the next level's scene offers no button that leads nowhere.
+        {"next level not shipped", 6, true, 30, true, {}, 0, "LEVEL 7", "COMPLETED", kGreen, false, "00:30", "00:30",
+         "Your Time", "Best Time", 0, 30.0f},
         {"bars by distance", -2, false, 57.26f, false, {}, 5, "BARS FREE PLAY", "FINISHED", kRed, false, "57.3", "57.3",
          "Your Score", "Best Score", 5, 57.26f},
         {"bars below its best", -2, false, 40, false, 100.0f, 0, "BARS FREE PLAY", "FINISHED", kRed, false, "40.0",
