@@ -34,14 +34,14 @@ std::string extensionOf(const std::filesystem::path& p) {
 
 // Seconds of a WAV file, or a negative value when it cannot be read.
 float wavLength(const std::filesystem::path& file) {
-    SDL_AudioSpec spec;
+    SDL_AudioSpec format;
     Uint8* buf = nullptr;
     Uint32 len = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &spec, &buf, &len)) return -1;
+    if (!SDL_LoadWAV(file.string().c_str(), &format, &buf, &len)) return -1;
     SDL_FreeWAV(buf);
-    int bytesPerFrame = (SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
-    if (bytesPerFrame <= 0 || spec.freq <= 0) return -1;
-    return static_cast<float>(static_cast<double>(len) / bytesPerFrame / spec.freq);
+    int bytesPerFrame = (SDL_AUDIO_BITSIZE(format.format) / 8) * format.channels;
+    if (bytesPerFrame <= 0 || format.freq <= 0) return -1;
+    return static_cast<float>(static_cast<double>(len) / bytesPerFrame / format.freq);
 }
 
 float oggLength(const std::filesystem::path& file) {

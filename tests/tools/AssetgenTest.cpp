@@ -135,7 +135,7 @@ TEST(AssetCatalog, NamesAreUniqueListedForTheBuildAndSongsDiffer) {
     }
     EXPECT_EQ(files.size(), 11u);
 
-    const std::vector<SongSpec> songs = songCatalog();
+    const std::vector<SongRecipe> songs = songCatalog();
     for (size_t i = 0; i < songs.size(); ++i)
         for (size_t j = i + 1; j < songs.size(); ++j)
             EXPECT_TRUE(songs[i].rootMidi % 12 != songs[j].rootMidi % 12 || songs[i].bpm != songs[j].bpm)

@@ -30,8 +30,8 @@ std::vector<Asset> assetCatalog() {
         {"sfx_size_change", Asset::Kind::Effect, effects::sizeChange},
         {"sfx_size_refused", Asset::Kind::Effect, effects::refused},
     };
-    for (const SongSpec& spec : songCatalog())
-        assets.push_back({spec.name, Asset::Kind::Song, [spec] { return SongRenderer(spec).render(); }});
+    for (const SongRecipe& recipe : songCatalog())
+        assets.push_back({recipe.name, Asset::Kind::Song, [recipe] { return SongRenderer(recipe).render(); }});
     return assets;
 }
 

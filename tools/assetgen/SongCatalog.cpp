@@ -9,11 +9,11 @@ constexpr unsigned kGroove = kPad | kArp | kBass | kBeat | kPerc;
 constexpr unsigned kFull = kGroove | kBells;
 }  // namespace
 
-std::vector<SongSpec> songCatalog() {
-    std::vector<SongSpec> songs;
+std::vector<SongRecipe> songCatalog() {
+    std::vector<SongRecipe> songs;
 
     {  // Menu: D major, slow and wide, no drums; a glow to sit in while choosing.
-        SongSpec s;
+        SongRecipe s;
         s.name = "music_menu";
         s.seed = 11;
         s.bpm = 76;
@@ -40,7 +40,7 @@ std::vector<SongSpec> songCatalog() {
         songs.push_back(s);
     }
     {  // Normal level A: A minor, steady eighths and a soft beat.
-        SongSpec s;
+        SongRecipe s;
         s.name = "music_level_a";
         s.seed = 21;
         s.bpm = 100;
@@ -65,7 +65,7 @@ std::vector<SongSpec> songCatalog() {
         songs.push_back(s);
     }
     {  // Normal level B: E dorian, a little brighter and quicker, syncopated bass.
-        SongSpec s;
+        SongRecipe s;
         s.name = "music_level_b";
         s.seed = 22;
         s.bpm = 108;
@@ -90,7 +90,7 @@ std::vector<SongSpec> songCatalog() {
         songs.push_back(s);
     }
     {  // Zero gravity A: F# minor, slow, floating triplets, only a shaker for a pulse.
-        SongSpec s;
+        SongRecipe s;
         s.name = "music_zg_a";
         s.seed = 31;
         s.bpm = 70;
@@ -119,7 +119,7 @@ std::vector<SongSpec> songCatalog() {
         songs.push_back(s);
     }
     {  // Zero gravity B: B-flat lydian, the slowest; a raised fourth that never quite lands.
-        SongSpec s;
+        SongRecipe s;
         s.name = "music_zg_b";
         s.seed = 32;
         s.bpm = 64;
@@ -148,7 +148,7 @@ std::vector<SongSpec> songCatalog() {
         songs.push_back(s);
     }
     {  // Free play (Bars, Wave): G minor, the most driving, four on the floor kept soft.
-        SongSpec s;
+        SongRecipe s;
         s.name = "music_freeplay_a";
         s.seed = 41;
         s.bpm = 118;
@@ -173,7 +173,7 @@ std::vector<SongSpec> songCatalog() {
         songs.push_back(s);
     }
     {  // Free play in zero gravity (Tunnel, Swarm, River): C minor, half-time, spacious.
-        SongSpec s;
+        SongRecipe s;
         s.name = "music_freeplay_b";
         s.seed = 42;
         s.bpm = 92;

@@ -43,12 +43,12 @@ int wrapInto(int pitchClass, int low) { return low + (((pitchClass - low) % 12) 
 
 }  // namespace
 
-SongRenderer::SongRenderer(const SongSpec& spec) : spec_(spec), rng_(spec.seed) {
-    if (spec_.progression.empty()) spec_.progression = {0};
-    spec_.barsPerChord = std::max(1, spec_.barsPerChord);
-    spec_.arpStepsPerBeat = std::max(1, spec_.arpStepsPerBeat);
+SongRenderer::SongRenderer(const SongRecipe& recipe) : recipe_(recipe), rng_(recipe.seed) {
+    if (recipe_.progression.empty()) recipe_.progression = {0};
+    recipe_.barsPerChord = std::max(1, recipe_.barsPerChord);
+    recipe_.arpStepsPerBeat = std::max(1, recipe_.arpStepsPerBeat);
 
-    switch (spec_.arp) {
+    switch (recipe_.arp) {
         case ArpPattern::Up: arpPattern_ = {0, 1, 2, 3, 4, 5, 6, 7}; break;
         case ArpPattern::UpDown: arpPattern_ = {0, 1, 2, 3, 4, 5, 4, 3, 2, 1}; break;
         case ArpPattern::Shuffled:
@@ -62,7 +62,7 @@ SongRenderer::SongRenderer(const SongSpec& spec) : spec_(spec), rng_(spec.seed) 
 
     // One two-bar motif per song, replayed over the changing chords, gives the bells a tune to remember.
     std::vector<double> beats;
-    const int wanted = std::clamp(spec_.bellNotesPerPhrase, 1, 8);
+    const int wanted = std::clamp(recipe_.bellNotesPerPhrase, 1, 8);
     beats.push_back(rng_.chance(0.5f) ? 0.0 : 0.5);
     while (static_cast<int>(beats.size()) < wanted) {
         const double b = 0.5 * (1 + rng_.below(13));
@@ -75,21 +75,21 @@ SongRenderer::SongRenderer(const SongSpec& spec) : spec_(spec), rng_(spec.seed) 
 
 int SongRenderer::totalBars() const {
     int bars = 0;
-    for (const Section& s : spec_.sections) bars += std::max(0, s.bars);
+    for (const Section& s : recipe_.sections) bars += std::max(0, s.bars);
     return std::max(1, bars);
 }
 
 int SongRenderer::semitones(int degree) const {
-    const auto& steps = scaleSteps(spec_.scale);
+    const auto& steps = scaleSteps(recipe_.scale);
     return steps[static_cast<size_t>(degree % 7)] + 12 * (degree / 7);
 }
 
 std::vector<int> SongRenderer::chordPitchClasses(int degree) const {
     std::vector<int> pcs;
     std::vector<int> degrees = {degree, degree + 2, degree + 4};
-    if (spec_.colour == 7) degrees.push_back(degree + 6);
-    if (spec_.colour == 9) degrees.push_back(degree + 8);
-    for (int d : degrees) pcs.push_back((spec_.rootMidi + semitones(d)) % 12);
+    if (recipe_.colour == 7) degrees.push_back(degree + 6);
+    if (recipe_.colour == 9) degrees.push_back(degree + 8);
+    for (int d : degrees) pcs.push_back((recipe_.rootMidi + semitones(d)) % 12);
     return pcs;
 }
 
@@ -102,13 +102,13 @@ std::vector<int> SongRenderer::chordNotes(int degree, int low, int octaves) cons
 }
 
 int SongRenderer::chordDegreeAtBar(int bar) const {
-    const auto n = static_cast<int>(spec_.progression.size());
-    return spec_.progression[static_cast<size_t>((bar / spec_.barsPerChord) % n)];
+    const auto n = static_cast<int>(recipe_.progression.size());
+    return recipe_.progression[static_cast<size_t>((bar / recipe_.barsPerChord) % n)];
 }
 
 unsigned SongRenderer::layersAtBar(int bar) const {
     int first = 0;
-    for (const Section& s : spec_.sections) {
+    for (const Section& s : recipe_.sections) {
         if (bar < first + s.bars) return s.layers;
         first += s.bars;
     }
@@ -134,9 +134,9 @@ void SongRenderer::add(size_t i, float value, const Send& send) {
 // ---- instruments -------------------------------------------------------------------------------
 
 void SongRenderer::pad(double start, double gate, int midi, float vel, float pan) {
-    const Envelope env{spec_.padAttack, 1.0f, 1.0f, 1.8f};
+    const Envelope env{recipe_.padAttack, 1.0f, 1.0f, 1.8f};
     const double f = midiToHz(midi);
-    const double detune = std::pow(2.0, spec_.padDetuneCents / 1200.0);
+    const double detune = std::pow(2.0, recipe_.padDetuneCents / 1200.0);
     Oscillator a(rng_.uniform()), b(rng_.uniform()), c(rng_.uniform());
     SvFilter fl, fr;
     const Send left = sendOf(std::clamp(pan - 0.45f, -1.0f, 1.0f), 0.6f, 0.0f);
@@ -147,7 +147,7 @@ void SongRenderer::pad(double start, double gate, int midi, float vel, float pan
     for (size_t j = 0; j < count; ++j) {
         if (j % kControlBlock == 0) {
             const double tAbs = static_cast<double>(first + j) * kInvRate;
-            const auto cutoff = static_cast<float>(spec_.padCutoff * (1.0 + 0.3 * std::sin(kTwoPi * tAbs / lfoPeriod)));
+            const auto cutoff = static_cast<float>(recipe_.padCutoff * (1.0 + 0.3 * std::sin(kTwoPi * tAbs / lfoPeriod)));
             fl.set(cutoff, 0.9f, kRate);
             fr.set(cutoff * 1.05f, 0.9f, kRate);
         }
@@ -162,8 +162,8 @@ void SongRenderer::pad(double start, double gate, int midi, float vel, float pan
 }
 
 void SongRenderer::pluck(double start, int midi, float vel, float pan) {
-    const Envelope env{0.002f, spec_.arpDecay, 0.0f, 0.06f};
-    const float gate = spec_.arpDecay * 3.0f;
+    const Envelope env{0.002f, recipe_.arpDecay, 0.0f, 0.06f};
+    const float gate = recipe_.arpDecay * 3.0f;
     const double inc = midiToHz(midi) * kInvRate;
     Oscillator a(rng_.uniform()), b(rng_.uniform());
     SvFilter filter;
@@ -172,7 +172,7 @@ void SongRenderer::pluck(double start, int midi, float vel, float pan) {
     const auto count = static_cast<size_t>(env.length(gate) * kRate);
     for (size_t j = 0; j < count; ++j) {
         const float t = static_cast<float>(j * kInvRate);
-        if (j % kControlBlock == 0) filter.set(spec_.arpCutoff * (0.3f + 1.7f * std::exp(-t / 0.05f)), 1.2f, kRate);
+        if (j % kControlBlock == 0) filter.set(recipe_.arpCutoff * (0.3f + 1.7f * std::exp(-t / 0.05f)), 1.2f, kRate);
         const float raw = 0.65f * a.saw(inc) + 0.35f * b.triangle(inc * 2.0);
         add(first + j, filter.process(raw).low * env.at(t, gate) * vel * 0.24f, send);
     }
@@ -191,8 +191,8 @@ void SongRenderer::bell(double start, int midi, float vel, float pan) {
     for (size_t j = 0; j < count; ++j) {
         const float t = static_cast<float>(j * kInvRate);
         const double depth = 1.6 * std::exp(-t / 0.35f) + 0.15;
-        const double m1 = mod.sine(inc * spec_.bellRatio) * depth;
-        const double m2 = shimmerMod.sine(shimmerInc * spec_.bellRatio) * depth;
+        const double m1 = mod.sine(inc * recipe_.bellRatio) * depth;
+        const double m2 = shimmerMod.sine(shimmerInc * recipe_.bellRatio) * depth;
         const double v = std::sin(kTwoPi * carrier + m1) + 0.5 * std::sin(kTwoPi * shimmer + m2);
         carrier += inc;
         carrier -= std::floor(carrier);
@@ -279,10 +279,10 @@ void SongRenderer::shaker(double start, float vel) {
 // ---- arrangement -------------------------------------------------------------------------------
 
 void SongRenderer::writePad(int bar) {
-    if (bar % spec_.barsPerChord != 0) return;
+    if (bar % recipe_.barsPerChord != 0) return;
     const int degree = chordDegreeAtBar(bar);
     const double start = bar * barSeconds();
-    const double gate = spec_.barsPerChord * barSeconds();
+    const double gate = recipe_.barsPerChord * barSeconds();
     // A fixed window (G3 up to F#4) keeps neighbouring chords close, so changes glide instead of jump.
     const std::vector<int> notes = chordNotes(degree, 55, 1);
     for (size_t k = 0; k < notes.size(); ++k) {
@@ -293,27 +293,27 @@ void SongRenderer::writePad(int bar) {
 
 void SongRenderer::writeArp(int bar, int& step) {
     const int degree = chordDegreeAtBar(bar);
-    const std::vector<int> notes = chordNotes(degree, spec_.arpLow, 2);
+    const std::vector<int> notes = chordNotes(degree, recipe_.arpLow, 2);
     const double beat = barSeconds() / 4.0;
-    const int steps = 4 * spec_.arpStepsPerBeat;
+    const int steps = 4 * recipe_.arpStepsPerBeat;
     for (int s = 0; s < steps; ++s, ++step) {
         const int at = arpPattern_[static_cast<size_t>(step) % arpPattern_.size()];
         const int midi = notes[static_cast<size_t>(at) % notes.size()];
-        const bool onBeat = s % spec_.arpStepsPerBeat == 0;
+        const bool onBeat = s % recipe_.arpStepsPerBeat == 0;
         const float vel = (onBeat ? 1.0f : 0.72f) * rng_.range(0.88f, 1.0f);
         const float pan = (step % 2 == 0) ? -0.3f : 0.3f;
-        pluck(bar * barSeconds() + s * beat / spec_.arpStepsPerBeat, midi, vel, pan);
+        pluck(bar * barSeconds() + s * beat / recipe_.arpStepsPerBeat, midi, vel, pan);
     }
 }
 
 void SongRenderer::writeBass(int bar) {
     const int degree = chordDegreeAtBar(bar);
-    const int root = wrapInto((spec_.rootMidi + semitones(degree)) % 12, 36);
+    const int root = wrapInto((recipe_.rootMidi + semitones(degree)) % 12, 36);
     const double beat = barSeconds() / 4.0;
     const double t0 = bar * barSeconds();
-    switch (spec_.bass) {
+    switch (recipe_.bass) {
         case BassPattern::Held:
-            if (bar % spec_.barsPerChord == 0) bassNote(t0, spec_.barsPerChord * barSeconds() - 0.1, root, 0.9f);
+            if (bar % recipe_.barsPerChord == 0) bassNote(t0, recipe_.barsPerChord * barSeconds() - 0.1, root, 0.9f);
             break;
         case BassPattern::Pulse:
             for (int b = 0; b < 4; ++b) bassNote(t0 + b * beat, 0.85 * beat, b == 3 ? root + 7 : root, b == 0 ? 1.0f : 0.8f);
@@ -336,7 +336,7 @@ void SongRenderer::writeDrums(int bar, unsigned layers) {
     auto human = [this] { return rng_.range(0.85f, 1.0f); };
     const bool beatOn = (layers & kBeat) != 0;
     const bool percOn = (layers & kPerc) != 0;
-    switch (spec_.drums) {
+    switch (recipe_.drums) {
         case DrumStyle::None:
             if (percOn)
                 for (int e = 0; e < 8; ++e) shaker(t0 + e * 0.5 * beat, (e % 2 ? 0.9f : 0.55f) * human());
@@ -399,22 +399,22 @@ void SongRenderer::writeBells(int bar) {
 
 void SongRenderer::mixDown(std::vector<float>& left, std::vector<float>& right) {
     const float beat = static_cast<float>(barSeconds() / 4.0);
-    PingPongDelay echo(kRate, spec_.delayBeats * beat, spec_.delayFeedback, 3200.0f);
-    Reverb room(kRate, spec_.reverbRoom, 0.5f, 1.0f);
+    PingPongDelay echo(kRate, recipe_.delayBeats * beat, recipe_.delayFeedback, 3200.0f);
+    Reverb room(kRate, recipe_.reverbRoom, 0.5f, 1.0f);
     left.assign(dryL_.size(), 0.0f);
     right.assign(dryR_.size(), 0.0f);
     for (size_t i = 0; i < dryL_.size(); ++i) {
         float el = 0.0f, er = 0.0f, wl = 0.0f, wr = 0.0f;
         echo.process(delay_[i], el, er);
         room.process(revL_[i] + 0.3f * el, revR_[i] + 0.3f * er, wl, wr);
-        left[i] = dryL_[i] + 0.55f * el + spec_.reverbMix * wl;
-        right[i] = dryR_[i] + 0.55f * er + spec_.reverbMix * wr;
+        left[i] = dryL_[i] + 0.55f * el + recipe_.reverbMix * wl;
+        right[i] = dryR_[i] + 0.55f * er + recipe_.reverbMix * wr;
     }
 }
 
 Clip SongRenderer::render() {
     DenormalGuard guard;
-    rng_ = Rng(spec_.seed ^ 0x9e3779b97f4a7c15ULL);
+    rng_ = Rng(recipe_.seed ^ 0x9e3779b97f4a7c15ULL);
     const auto n = static_cast<size_t>(seconds() * kRate);
     for (auto* bus : {&dryL_, &dryR_, &revL_, &revR_, &delay_}) bus->assign(n, 0.0f);
 
@@ -436,7 +436,7 @@ Clip SongRenderer::render() {
         mastering::removeDc(*ch, kRate);
         mastering::fadeIn(*ch, kRate, 0.25f);
         // The last bar and the room's tail fade together, so the next song (or this one again) starts on silence.
-        mastering::fadeOut(*ch, kRate, static_cast<float>(barSeconds()) + spec_.tailSeconds);
+        mastering::fadeOut(*ch, kRate, static_cast<float>(barSeconds()) + recipe_.tailSeconds);
     }
     Clip clip = makeStereo(kSampleRate, left, right);
     // Songs follow each other, so they are matched in loudness rather than in peak.

@@ -4,23 +4,23 @@
 
 #include "tools/assetgen/Clip.h"
 #include "tools/assetgen/Rng.h"
-#include "tools/assetgen/SongSpec.h"
+#include "tools/assetgen/SongRecipe.h"
 
 namespace tovrel::assetgen {
 
-// Composes and plays one song from its spec: pad chords, arpeggio, bass, bells and light drums
-// into a shared room and echo. The same spec always gives the same samples.
+// Composes and plays one song from its recipe: pad chords, arpeggio, bass, bells and light drums
+// into a shared room and echo. The same recipe always gives the same samples.
 class SongRenderer {
 public:
     static constexpr int kSampleRate = 44100;
 
-    explicit SongRenderer(const SongSpec& spec);
+    explicit SongRenderer(const SongRecipe& recipe);
 
     Clip render();
 
-    double barSeconds() const { return 240.0 / spec_.bpm; }
+    double barSeconds() const { return 240.0 / recipe_.bpm; }
     int totalBars() const;
-    double seconds() const { return totalBars() * barSeconds() + spec_.tailSeconds; }
+    double seconds() const { return totalBars() * barSeconds() + recipe_.tailSeconds; }
     // Gain the last render applied to reach its peak; shows how loud the mix came out before mastering.
     float masterGain() const { return masterGain_; }
 
@@ -56,7 +56,7 @@ private:
 
     void mixDown(std::vector<float>& left, std::vector<float>& right);
 
-    SongSpec spec_;
+    SongRecipe recipe_;
     Rng rng_;
     std::vector<int> arpPattern_;
     struct MotifNote {

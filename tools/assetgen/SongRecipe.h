@@ -26,7 +26,7 @@ struct Section {
 };
 
 // Everything that makes one song differ from another; the renderer does the rest.
-struct SongSpec {
+struct SongRecipe {
     std::string name;
     uint64_t seed = 1;
     double bpm = 90.0;
