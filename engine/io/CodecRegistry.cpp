@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <climits>
 #include <cmath>
+#include <limits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -183,6 +184,25 @@ CurveKey readKey(const Json& v, DecodeContext& ctx, const std::string& ptr) {
 
 }  // namespace
 
+// A whole number of type T: a JSON integer, or a float with no fraction, within T's range.
+template <class T>
+FieldCodec wholeNumberCodec(std::string outOfRange) {
+    return FieldCodec{
+        "whole number",
+        [outOfRange](const Json& v, void* f, DecodeContext& ctx, const std::string& ptr, const FieldOptions& opt) {
+            if (!v.is_number()) ctx.fail(ptr, "expected a whole number, got " + kindOf(v));
+            double d = v.get<double>();
+            if (v.is_number_float() && (!std::isfinite(d) || d != std::trunc(d)))
+                ctx.fail(ptr, "expected a whole number, got " + io::formatNumber(d));
+            if (d < static_cast<double>(std::numeric_limits<T>::min()) ||
+                d > static_cast<double>(std::numeric_limits<T>::max()))
+                ctx.fail(ptr, io::formatNumber(d) + " " + outOfRange);
+            io::checkNumber(d, ctx, ptr, opt);
+            *static_cast<T*>(f) = v.is_number_float() ? static_cast<T>(d) : v.get<T>();
+        },
+        [](const void* f, const EncodeContext&) { return Json(*static_cast<const T*>(f)); }};
+}
+
 void addCoreCodecs(CodecRegistry& r) {
     r.add<bool>(FieldCodec{
         "boolean",
@@ -192,31 +212,8 @@ void addCoreCodecs(CodecRegistry& r) {
         },
         [](const void* f, const EncodeContext&) { return Json(*static_cast<const bool*>(f)); }});
 
-    r.add<int>(FieldCodec{
-        "whole number",
-        [](const Json& v, void* f, DecodeContext& ctx, const std::string& ptr, const FieldOptions& opt) {
-            if (!v.is_number()) ctx.fail(ptr, "expected a whole number, got " + kindOf(v));
-            double d = v.get<double>();
-            if (v.is_number_float() && (!std::isfinite(d) || d != std::trunc(d)))
-                ctx.fail(ptr, "expected a whole number, got " + io::formatNumber(d));
-            if (d < INT_MIN || d > INT_MAX) ctx.fail(ptr, io::formatNumber(d) + " does not fit a 32-bit whole number");
-            io::checkNumber(d, ctx, ptr, opt);
-            *static_cast<int*>(f) = v.is_number_float() ? static_cast<int>(d) : v.get<int>();
-        },
-        [](const void* f, const EncodeContext&) { return Json(*static_cast<const int*>(f)); }});
-
-    r.add<uint32_t>(FieldCodec{
-        "whole number",
-        [](const Json& v, void* f, DecodeContext& ctx, const std::string& ptr, const FieldOptions& opt) {
-            if (!v.is_number()) ctx.fail(ptr, "expected a whole number, got " + kindOf(v));
-            double d = v.get<double>();
-            if (v.is_number_float() && (!std::isfinite(d) || d != std::trunc(d)))
-                ctx.fail(ptr, "expected a whole number, got " + io::formatNumber(d));
-            if (d < 0 || d > UINT32_MAX) ctx.fail(ptr, io::formatNumber(d) + " does not fit a 32-bit whole number of 0 or more");
-            io::checkNumber(d, ctx, ptr, opt);
-            *static_cast<uint32_t*>(f) = static_cast<uint32_t>(d);
-        },
-        [](const void* f, const EncodeContext&) { return Json(*static_cast<const uint32_t*>(f)); }});
+    r.add<int>(wholeNumberCodec<int>("does not fit a 32-bit whole number"));
+    r.add<uint32_t>(wholeNumberCodec<uint32_t>("does not fit a 32-bit whole number of 0 or more"));
 
     r.add<float>(FieldCodec{
         "number",
