@@ -6,4 +6,4 @@ cd "$here"
 bash "$here/scripts/setup.sh"
 cmake --preset release >/dev/null
 cmake --build "$here/build" --target tovrel tovrel_assets -j"$(nproc)"
-exec "$here/build/tovrel" "$@"
+exec "$here/build/app/tovrel" "$@"
