@@ -25,6 +25,14 @@ void reportPercentiles(benchmark::State& state, std::vector<double>& micros) {
     state.counters["max_us"] = micros.back();
 }
 
+// Starts the level; a benchmark whose level cannot start is skipped with the reason.
+bool started(benchmark::State& state, levelcheck::LevelSession& session) {
+    std::string error;
+    if (session.start(error)) return true;
+    state.SkipWithError(error.c_str());
+    return false;
+}
+
 // Whole solution runs; every frame timed on its own. Scene loading is left out.
 void levelFrames(benchmark::State& state, levelcheck::StoredSolution s) {
     tovrel::log::setStderr(false);
@@ -33,11 +41,7 @@ void levelFrames(benchmark::State& state, levelcheck::StoredSolution s) {
     for (auto _ : state) {
         state.PauseTiming();
         levelcheck::LevelSession session(s.scene, s.seed);
-        std::string error;
-        if (!session.start(error)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
+        if (!started(state, session)) break;
         session.addEvents(s.events);
         state.ResumeTiming();
         for (std::uint64_t f = 0; f < s.endFrame; ++f) {
@@ -64,11 +68,7 @@ void physicsOnly(benchmark::State& state, levelcheck::StoredSolution s) {
     for (auto _ : state) {
         state.PauseTiming();
         levelcheck::LevelSession session(s.scene, s.seed);
-        std::string error;
-        if (!session.start(error)) {
-            state.SkipWithError(error.c_str());
-            break;
-        }
+        if (!started(state, session)) break;
         tovrel::Engine& engine = session.engine();
         tovrel::PhysicsWorld* world = tovrel::PhysicsWorld::of(engine);
         // One ordinary frame registers every body and collider with the world.
