@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -232,7 +234,7 @@ void writeWav(const std::filesystem::path& p, int rate, int seconds) {
 }
 
 struct ClipFiles : ::testing::Test {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / "tovrel_audio_test";
+    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tovrel_audio_test_" + std::to_string(::getpid()));
     void SetUp() override {
         std::filesystem::create_directories(dir / "audio");
         setenv("TOVREL_GENERATED_DIR", dir.c_str(), 1);
@@ -296,7 +298,7 @@ TEST(SdlMixerAudioTest, WithoutADeviceTheGamePlaysSilently) {
 
 TEST(SdlMixerAudioTest, PlaysAFileOnTheDummyDevice) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto dir = std::filesystem::temp_directory_path() / "tovrel_mixer_test";
+    auto dir = std::filesystem::temp_directory_path() / ("tovrel_mixer_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     writeWav(dir / "tone.wav", 22050, 1);
     {

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -199,7 +201,7 @@ TEST(ScriptedInputFile, BadFilesGiveOneClearError) {
 }
 
 TEST(ScriptedInputFile, LoadsFromDiskAndReportsAMissingFile) {
-    auto dir = std::filesystem::temp_directory_path() / "tovrel_input_test";
+    auto dir = std::filesystem::temp_directory_path() / ("tovrel_input_test_" + std::to_string(::getpid()));
     std::filesystem::create_directories(dir);
     auto good = dir / "good.json";
     std::ofstream(good) << R"({"version": 1, "screen": [640, 480], "events": [{"frame": 1, "tap": [1, 2]}]})";

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 #include <cmath>
 #include <filesystem>
@@ -120,7 +122,7 @@ TEST_F(GlRendererTest, ScreenshotRoundTripsThroughPng) {
     engine.frame(1.0f / 60);
     int w = 0, h = 0;
     auto px = renderer->readPixels(w, h);
-    const auto path = std::filesystem::temp_directory_path() / "tovrel_render_shot.png";
+    const auto path = std::filesystem::temp_directory_path() / ("tovrel_render_shot_" + std::to_string(::getpid()) + ".png");
     std::filesystem::remove(path);
     ASSERT_TRUE(savePng(path, w, h, px));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);

@@ -1,4 +1,6 @@
 #include <gtest/gtest.h>
+#include <string>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,7 +14,7 @@ namespace {
 
 TEST(Png, WritesAFileAndReportsEveryFailure) {
     log::setStderr(false);
-    const auto dir = std::filesystem::temp_directory_path() / "tovrel_png_test";
+    const auto dir = std::filesystem::temp_directory_path() / ("tovrel_png_test_" + std::to_string(::getpid()));
     std::filesystem::remove_all(dir);
     const std::vector<uint8_t> px(4 * 3 * 2, 200);
     const auto good = dir / "shots" / "a.png";
