@@ -8,6 +8,10 @@
 #include "engine/services/Register.h"
 #include "engine/ui/Register.h"
 #include "game/camera/Register.h"
+#include "game/effects/Register.h"
+#include "game/freeplay/Register.h"
+#include "game/levels/Register.h"
+#include "game/menu/Register.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
 #include "game/flow/GameUI.h"
@@ -21,6 +25,10 @@ void registerGameComponents(tovrel::ComponentRegistry& registry) {
     registry.add<LevelSelector>();
     registry.add<PageSwiper>();
     registerMusicCameraRecorderComponents(registry);
+    registerFreeplayComponents(registry);
+    registerLevelComponents(registry);
+    registerMenuComponents(registry);
+    registerEffectsComponents(registry);
 }
 
 void registerAllComponents() {

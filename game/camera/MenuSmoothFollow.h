@@ -1,12 +1,12 @@
 #pragma once
-#include "game/camera/SmoothFollowCamera.h"
+#include "game/camera/FollowCameraBase.h"
 
 // The menu's camera: follows the background sphere further back and slower than the play
 // camera, with no speed term in its offset.
-class MenuSmoothFollow : public SmoothFollowCamera {
+class MenuSmoothFollow : public FollowCameraBase {
     TOVREL_COMPONENT(MenuSmoothFollow)
 public:
-    MenuSmoothFollow() : SmoothFollowCamera(0.7f) {}
+    MenuSmoothFollow() : FollowCameraBase(0.7f) {}
 
     tovrel::Vec3 wantedOffset(int sizeStep) const;
 

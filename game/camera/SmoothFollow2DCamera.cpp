@@ -1,7 +1,7 @@
 #include "game/camera/SmoothFollow2DCamera.h"
 
 void SmoothFollow2DCamera::describe(tovrel::Describer& d) {
-    SmoothFollowCamera::describe(d);
+    FollowCameraBase::describe(d);
     d.field("specialOffset", specialOffset);
     d.field("aimOffset", aimOffset);
 }

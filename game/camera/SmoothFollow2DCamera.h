@@ -1,12 +1,12 @@
 #pragma once
-#include "game/camera/SmoothFollowCamera.h"
+#include "game/camera/FollowCameraBase.h"
 
 // The play camera: looks at the level from the negative z side and follows the sphere with a
 // lag, falling back and rising as the sphere speeds up to the right and as it grows.
-class SmoothFollow2DCamera : public SmoothFollowCamera {
+class SmoothFollow2DCamera : public FollowCameraBase {
     TOVREL_COMPONENT(SmoothFollow2DCamera)
 public:
-    SmoothFollow2DCamera() : SmoothFollowCamera(2.0f) {}
+    SmoothFollow2DCamera() : FollowCameraBase(2.0f) {}
 
     tovrel::Vec3 specialOffset{0, 0, 0};  // per-scene correction of the wanted offset
     tovrel::Vec3 aimOffset{0, 0, 0};      // added to the target's position to aim a perspective camera

@@ -7,7 +7,7 @@
 // What the play and menu cameras share: follow a target with a lagging, height-clamped move whose
 // offset drifts towards one that depends on the sphere's speed and size, and, for a perspective
 // camera, turn smoothly towards where the camera should look.
-class SmoothFollowCamera : public tovrel::Component {
+class FollowCameraBase : public tovrel::Component {
 public:
     tovrel::Handle<tovrel::Object> target;  // followed, normally the sphere
     // The present offset from the target; the scene value is only where it starts.
@@ -26,7 +26,7 @@ public:
     void onAfterFrame() override;
 
 protected:
-    explicit SmoothFollowCamera(float acceleration_) : acceleration(acceleration_) {}
+    explicit FollowCameraBase(float acceleration_) : acceleration(acceleration_) {}
     // The offset the camera drifts to for the sphere's present speed and size step.
     virtual tovrel::Vec3 wantedOffsetNow() const = 0;
     // Where a perspective camera looks, from its own position.

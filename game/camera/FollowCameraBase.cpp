@@ -1,4 +1,4 @@
-#include "game/camera/SmoothFollowCamera.h"
+#include "game/camera/FollowCameraBase.h"
 
 #include "engine/render/Camera.h"
 #include "engine/scene/Engine.h"
@@ -8,7 +8,7 @@ namespace {
 constexpr float OFFSET_DRIFT = 0.8f;
 }  // namespace
 
-void SmoothFollowCamera::describe(tovrel::Describer& d) {
+void FollowCameraBase::describe(tovrel::Describer& d) {
     d.field("target", target);
     d.field("offset", offset);
     d.field("maxHeight", maxHeight);
@@ -16,19 +16,19 @@ void SmoothFollowCamera::describe(tovrel::Describer& d) {
     d.field("sphere", sphere);
 }
 
-void SmoothFollowCamera::onStart() {
+void FollowCameraBase::onStart() {
     tovrel::Camera* main = tovrel::Camera::main(engine());
     perspective = main && !main->orthographic;
     followed.lookUp(sphere.get());
 }
 
-void SmoothFollowCamera::updateOffsetFromVelocity() {
+void FollowCameraBase::updateOffsetFromVelocity() {
     if (!followed.lookedUp()) followed.lookUp(sphere.get());
     float dt = engine().time().deltaTime();
     offset = tovrel::lerp(offset, wantedOffsetNow(), dt * OFFSET_DRIFT);
 }
 
-void SmoothFollowCamera::onAfterFrame() {
+void FollowCameraBase::onAfterFrame() {
     if (!target) return;
     updateOffsetFromVelocity();
     float dt = engine().time().deltaTime();

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace tovrel {
+class ComponentRegistry;
+}
+
+// Every component type of game/effects: mesh deformers and effector settings.
+void registerEffectsComponents(tovrel::ComponentRegistry& registry);
