@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 
 #include "app/Backends.h"
-#include "app/Music.h"
 #include "app/Options.h"
 #include "app/Scenes.h"
 #include "app/Screenshots.h"
@@ -25,6 +24,7 @@
 #include "engine/ui/UiSystem.h"
 #include "game/Register.h"
 #include "game/core/sphereControl.h"
+#include "game/flow/GameStart.h"
 #include "game/flow/RunOutcome.h"
 
 namespace tovrel {
@@ -75,7 +75,7 @@ int enterFirstScene(Engine& engine, const std::string& scene) {
         std::cerr << "tovrel: scene \"" << scene << "\" could not be loaded; see the log\n";
         return 1;
     }
-    startMusicFor(engine, scene);
+    startMusicForFirstScene(engine, scene);
     return 0;
 }
 
@@ -173,9 +173,7 @@ int runApp(int argc, char** argv) {
     ::registerAllComponents();
     if (o.checkContent) return checkShippedContent();
     Random::seed(o.seed);
-    // The game normally opens on the menu, whose set-up sets this; a scene without a number in its
-    // name would otherwise run as the tutorial (level 0) and hold the sphere's input back.
-    sphereControl::currentLevel = -2;
+    prepareGameStart();
     PreferenceStore::openGlobal(data / "prefs.sqlite");
     Analytics::setFile(data / "analytics.jsonl");
     Analytics::checkAndFixDependencies();

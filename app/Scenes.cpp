@@ -9,8 +9,6 @@ namespace tovrel {
 
 void registerGameScenes(Engine& engine) { registerShippedScenes(engine); }
 
-std::string firstSceneName() { return "Level1"; }
-
 std::string sceneList(Engine& engine) {
     std::string out;
     for (const auto& n : engine.scenes().names()) out += (out.empty() ? "" : ", ") + n;

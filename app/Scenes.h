@@ -7,8 +7,6 @@ class Engine;
 
 // Every shipped scene becomes loadable by name; broken ones are logged and left out.
 void registerGameScenes(Engine& engine);
-// The scene a plain start opens.
-std::string firstSceneName();
 // The loadable scene names, comma separated, for error messages.
 std::string sceneList(Engine& engine);
 // Validates every shipped content file: prints the first error and returns 1, or returns 0.

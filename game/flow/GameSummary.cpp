@@ -1,17 +1,17 @@
 #include "game/flow/GameSummary.h"
 
-#include <array>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <utility>
+#include <optional>
 
 #include "engine/scene/Engine.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Log.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
+#include "game/core/LevelCatalogue.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameUI.h"
 #include "game/flow/LevelSelector.h"
@@ -24,21 +24,9 @@
 
 namespace {
 
-constexpr std::array<std::pair<std::int32_t, const char*>, 5> kFreePlayScenes{{
-    {-1, "Wave"},
-    {-2, "Bars"},
-    {-3, "ZGSwarm"},
-    {-4, "ZGTunnel"},
-    {-5, "ZGRiver"},
-}};
-
 const tovrel::Color kGreen{0, 1, 0, 1};
 const tovrel::Color kRed{1, 0, 0, 1};
 const tovrel::Color kNextLevelButtonColor{0, 1, 0, 0.8f};
-
-bool sceneExists(const std::string& name) {
-    return tovrel::Engine::hasCurrent() && tovrel::Engine::current().canLoadScene(name);
-}
 
 tovrel::UiText* textOf(const tovrel::Handle<tovrel::Object>& object) {
     return object ? object->getComponent<tovrel::UiText>() : nullptr;
@@ -59,38 +47,18 @@ void setText(const tovrel::Handle<tovrel::Object>& object, const std::string& te
 
 bool GameSummary::completed = false;
 
-std::int32_t GameSummary::mapInfNameToLevel(std::string_view name) {
-    for (auto& [level, scene] : kFreePlayScenes)
-        if (name == scene) return level;
-    return NO_LEVEL;
-}
+std::int32_t GameSummary::mapInfNameToLevel(std::string_view name) { return LevelCatalogue::freePlayLevelOfScene(name); }
 
-std::string GameSummary::mapInfLevelToSceneName(std::int32_t level) {
-    for (auto& [l, scene] : kFreePlayScenes)
-        if (l == level) return scene;
-    return "Error";
-}
+std::string GameSummary::mapInfLevelToSceneName(std::int32_t level) { return LevelCatalogue::freePlaySceneName(level); }
 
 std::string GameSummary::mapSceneNameToHumanReadableName(std::string_view sceneName) {
-    if (sceneName.size() <= 2) return "";
-    std::string_view rest = sceneName.starts_with("ZG") ? sceneName.substr(2) : sceneName;
-    std::string out(rest);
-    for (char& c : out) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-    return out;
+    return LevelCatalogue::readableName(sceneName);
 }
 
-std::string GameSummary::getLevelName(std::int32_t level) const {
-    // 64-bit so that the largest level number still gets a title instead of overflowing.
-    if (level >= 0) return "LEVEL " + std::to_string(static_cast<std::int64_t>(level) + 1);
-    if (level == NO_LEVEL) return "LEVEL";
-    return mapSceneNameToHumanReadableName(mapInfLevelToSceneName(level)) + " FREE PLAY";
-}
+std::string GameSummary::getLevelName(std::int32_t level) const { return LevelCatalogue::title(level); }
 
 bool GameSummary::nextLevelIsSameKind(std::int32_t currentLevel) const {
-    const std::string n = std::to_string(currentLevel);
-    const std::string next = std::to_string(static_cast<std::int64_t>(currentLevel) + 1);
-    return (sceneExists("Level" + n) && sceneExists("Level" + next)) ||
-           (sceneExists("ZGLevel" + n) && sceneExists("ZGLevel" + next));
+    return LevelCatalogue::nextLevelIsSameKind(currentLevel);
 }
 
 std::string GameSummary::formatScore(float score) {
@@ -153,7 +121,7 @@ void GameSummary::showSummary(std::int32_t level, bool completed, float score, b
                                 : (tovrel::Engine::hasCurrent() ? tovrel::Engine::current().frameCount() : 0);
 
     const LevelStats stats{level, completed, score};
-    const bool failedNumbered = !completed && level >= 0;
+    const bool failedNumbered = !completed && LevelCatalogue::isNumberedLevel(level);
 
     setText(levelText, getLevelName(level));
 
@@ -173,12 +141,12 @@ void GameSummary::showSummary(std::int32_t level, bool completed, float score, b
         Saver::saveNumberOfFailedAttemptsForLevel(level, attempts == INT32_MAX ? attempts : attempts + 1);
     }
 
-    if (level == LevelSelector::numberOfLevels - 1) {
+    if (LevelCatalogue::isLastLevel(level)) {
         if (nextLevelButton) nextLevelButton->setActive(false);
         if (completed) setText(completedOrFailedText, LAST_LEVEL_TEXT, kGreen);
-    } else if (level >= 0 && level < LevelSelector::numberOfLevels - 1 && nextLevelButton && objectPtr() &&
-               !engine().canLoadScene("Level" + std::to_string(level + 1)) &&
-               !engine().canLoadScene("ZGLevel" + std::to_string(level + 1))) {
+    } else if (LevelCatalogue::isNumberedLevel(level) && level < LevelCatalogue::NUMBERED_LEVELS - 1 && nextLevelButton &&
+               objectPtr() &&
+               !LevelCatalogue::sceneOfLevel(level + 1, [this](const std::string& n) { return engine().canLoadScene(n); })) {
         // A build that ships fewer levels offers no button that would lead nowhere.
         nextLevelButton->setActive(false);
     }
@@ -221,11 +189,12 @@ void GameSummary::repeatLevel() {
 void GameSummary::nextLevel() {
     MenuScript::vibrateButtonPress();
     if (InGameMusicScript* music = InGameMusicScript::find(engine())) music->ResumeMusic();
-    if (level > INT32_MAX - 2) {
+    const std::optional<std::int32_t> next = LevelCatalogue::nextLevelId(level);
+    if (!next) {
         tovrel::log::info("There is no level after level " + std::to_string(level));
         return;
     }
-    LevelSelector::loadLevelIfAvailable(level + 2, !nextLevelIsSameKind(level));
+    LevelSelector::loadLevelIfAvailable(*next, !nextLevelIsSameKind(level));
 }
 
 void GameSummary::goToMenu() {

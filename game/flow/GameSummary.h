@@ -5,15 +5,16 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "game/core/LevelCatalogue.h"
 
 // The end-of-level summary: an overlay over the slowed scene with the level's title, its
 // outcome, the run's score and the stored best, and the ways on (repeat, next level, menu).
-// Also the names and titles of levels.
+// Also the names and titles of levels, as the level catalogue gives them.
 class GameSummary : public tovrel::Component {
     TOVREL_COMPONENT(GameSummary)
 public:
     // Level number of a name that is not a free-play scene.
-    static constexpr std::int32_t NO_LEVEL = INT32_MIN;
+    static constexpr std::int32_t NO_LEVEL = LevelCatalogue::NO_LEVEL;
 
     // Free-play scene name to level number ("Wave" -1 ... "ZGRiver" -5), case-sensitive;
     // NO_LEVEL for any other name.
@@ -36,7 +37,7 @@ public:
     static constexpr const char* NO_SCORE_TEXT = "----";
     static constexpr const char* YOUR_SCORE_TEXT = "Your Score";
     static constexpr const char* BEST_SCORE_TEXT = "Best Score";
-    static constexpr const char* MENU_SCENE = "GoodMenu";
+    static constexpr const char* MENU_SCENE = LevelCatalogue::MENU_SCENE;
     // Where the menu button leads while the game has no menu scene.
     static constexpr const char* FALLBACK_MENU_SCENE = "Level1";
 

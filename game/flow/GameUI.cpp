@@ -7,7 +7,7 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/ui/UiText.h"
-#include "game/core/LevelIdentity.h"
+#include "game/core/LevelCatalogue.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/HintHandler.h"
 #include "game/menu/MenuScript.h"

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "engine/scene/Engine.h"
@@ -14,8 +15,10 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
+#include "game/core/LevelCatalogue.h"
 #include "game/flow/PageSwiper.h"
 #include "game/menu/InGameMusicScript.h"
+#include "game/menu/LevelMusic.h"
 #include "game/menu/MenuScript.h"
 #include "game/persistence/Saver.h"
 
@@ -44,27 +47,20 @@ tovrel::Object& copyInto(tovrel::Engine& e, const tovrel::Object& original, tovr
 }  // namespace
 
 bool LevelSelector::loadLevel(std::int32_t id, bool startMusic) {
-    const std::int64_t n = static_cast<std::int64_t>(id) - 1;
+    const std::int64_t n = LevelCatalogue::levelOfId(id);
     bool loaded = false;
-    if (!tovrel::Engine::hasCurrent()) {
+    const std::optional<std::string> scene =
+        tovrel::Engine::hasCurrent() ? LevelCatalogue::sceneOfLevel(n) : std::nullopt;
+    if (!scene) {
         tovrel::log::info("Level not found");
     } else {
         tovrel::Engine& e = tovrel::Engine::current();
-        const std::string normal = "Level" + std::to_string(n);
-        const std::string zeroGravity = "ZGLevel" + std::to_string(n);
+        loaded = e.loadScene(*scene);
         // The music player survives the load, so asking it right after the request reaches the
         // same player that plays in the new level.
-        if (e.canLoadScene(normal)) {
-            loaded = e.loadScene(normal);
-            if (startMusic)
-                if (InGameMusicScript* music = InGameMusicScript::find(e)) music->PlayLevelsMusic();
-        } else if (e.canLoadScene(zeroGravity)) {
-            loaded = e.loadScene(zeroGravity);
-            if (startMusic)
-                if (InGameMusicScript* music = InGameMusicScript::find(e)) music->PlayZGLevelsMusic();
-        } else {
-            tovrel::log::info("Level not found");
-        }
+        if (startMusic)
+            if (InGameMusicScript* music = InGameMusicScript::find(e))
+                playMusicOf(*music, LevelCatalogue::musicOfScene(*scene));
     }
     // The event's level is a 32-bit number; the one id without a level number below it reads
     // as the lowest one.

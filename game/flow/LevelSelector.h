@@ -6,6 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 #include "engine/ui/Rect2.h"
+#include "game/core/LevelCatalogue.h"
 
 // The paged level selector: the numbered levels as buttons on pages of a grid that fills the
 // holder, the pages side by side and swiped by a PageSwiper on the holder. Also the loading of a
@@ -13,7 +14,7 @@
 class LevelSelector : public tovrel::Component {
     TOVREL_COMPONENT(LevelSelector)
 public:
-    static constexpr std::int32_t numberOfLevels = 30;
+    static constexpr std::int32_t numberOfLevels = LevelCatalogue::NUMBERED_LEVELS;
     // Extra width between two pages beyond the holder's own, canvas units.
     static constexpr float PAGE_MARGIN = 40.0f;
 

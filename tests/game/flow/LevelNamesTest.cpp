@@ -5,7 +5,7 @@
 #include <string>
 
 #include "engine/scene/Engine.h"
-#include "game/core/LevelIdentity.h"
+#include "game/core/LevelCatalogue.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
 
@@ -102,6 +102,38 @@ TEST(LevelIdentity, SceneNameSetsNumberAndKind) {
     }
     sphereControl::currentLevel = 0;
     sphereControl::noGravity = false;
+}
+
+}  // namespace
+
+namespace {
+
+TEST(LevelCatalogue, MusicFollowsTheSceneSort) {
+    using Music = LevelCatalogue::Music;
+    struct Case {
+        const char* scene;
+        Music music;
+    };
+    for (const Case& c : {Case{"GoodMenu", Music::Menu}, Case{"Level3", Music::Levels}, Case{"ZGLevel4", Music::ZGLevels},
+                          Case{"Wave", Music::FreePlay}, Case{"Bars", Music::FreePlay}, Case{"ZGSwarm", Music::ZGFreePlay},
+                          Case{"ZGTunnel", Music::ZGFreePlay}, Case{"ZGRiver", Music::ZGFreePlay}})
+        EXPECT_EQ(LevelCatalogue::musicOfScene(c.scene), c.music) << c.scene;
+}
+
+TEST(LevelCatalogue, NumberedScenesAndIds) {
+    const auto exists = [](const std::string& n) { return n == "Level3" || n == "ZGLevel4" || n == "Level4"; };
+    EXPECT_EQ(LevelCatalogue::sceneOfLevel(3, exists), "Level3");
+    // Both kinds of a number: the normal scene is the one loaded.
+    EXPECT_EQ(LevelCatalogue::sceneOfLevel(4, exists), "Level4");
+    EXPECT_EQ(LevelCatalogue::sceneOfLevel(5, exists), std::nullopt);
+    EXPECT_EQ(LevelCatalogue::numberedSceneName(12, LevelCatalogue::Kind::ZeroGravity), "ZGLevel12");
+    EXPECT_EQ(LevelCatalogue::levelId(0), 1);
+    EXPECT_EQ(LevelCatalogue::levelOfId(INT32_MIN), static_cast<std::int64_t>(INT32_MIN) - 1);
+    // The next level's id is the level number + 2, while one is left.
+    EXPECT_EQ(LevelCatalogue::nextLevelId(0), 2);
+    EXPECT_EQ(LevelCatalogue::nextLevelId(INT32_MAX - 2), INT32_MAX);
+    EXPECT_EQ(LevelCatalogue::nextLevelId(INT32_MAX - 1), std::nullopt);
+    EXPECT_TRUE(LevelCatalogue::isLastLevel(LevelCatalogue::NUMBERED_LEVELS - 1));
 }
 
 }  // namespace
