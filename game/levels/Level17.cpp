@@ -1,0 +1,19 @@
+#include "game/levels/Level17.h"
+
+#include "engine/scene/Engine.h"
+#include "game/levels/Gear.h"
+
+using namespace tovrel;
+
+void Level17::describe(Describer& d) {
+    d.field("gear1", gear1);
+    d.field("gear2", gear2);
+    d.field("gear3", gear3);
+}
+
+void Level17::onFrame() {
+    const float step = 0.01f * speed * engine().time().deltaTime();
+    turnGear(gear1, -step);
+    turnGear(gear2, step);
+    turnGear(gear3, -step);
+}

@@ -1,0 +1,15 @@
+#pragma once
+#include "engine/scene/Component.h"
+
+// Three gears turning one way and a fourth, faster one the other way.
+class Level20 : public tovrel::Component {
+    TOVREL_COMPONENT(Level20)
+public:
+    tovrel::Handle<tovrel::Object> gear1, gear2, gear3, gear4;
+
+    void describe(tovrel::Describer& d) override;
+    void onFrame() override;
+
+private:
+    float speed = 20;
+};

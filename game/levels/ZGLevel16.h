@@ -1,0 +1,15 @@
+#pragma once
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+
+// Sends the sphere off along the level at the start.
+class ZGLevel16 : public tovrel::Component {
+    TOVREL_COMPONENT(ZGLevel16)
+public:
+    static constexpr tovrel::Vec3 PUSH{8, 0, 0};  // units per second
+
+    tovrel::Handle<tovrel::Object> sphere;
+
+    void describe(tovrel::Describer& d) override;
+    void onStart() override;
+};

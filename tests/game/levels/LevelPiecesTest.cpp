@@ -1,0 +1,414 @@
+// The moving pieces of single levels and the reusable animators, each driven frame by frame in a
+// small scene built in code.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+
+#include "engine/math/Random.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/scene/Engine.h"
+#include "engine/services/Log.h"
+#include "engine/ui/UiImage.h"
+#include "game/levels/Level10.h"
+#include "game/levels/Level17.h"
+#include "game/levels/Level18.h"
+#include "game/levels/Level20.h"
+#include "game/levels/Level26.h"
+#include "game/levels/Pulse.h"
+#include "game/levels/Ramp.h"
+#include "game/levels/Velocimeter.h"
+#include "game/levels/Wiggle.h"
+#include "game/levels/ZGLevel14.h"
+#include "game/levels/ZGLevel16.h"
+#include "game/levels/ZGLevel22.h"
+#include "game/levels/ZGLevel29.h"
+#include "game/levels/ZGLevel4.h"
+
+namespace {
+
+using namespace tovrel;
+
+// Frame lengths that add up exactly in binary, so "t exactly 0.5" is exact.
+constexpr float kQuarter = 0.25f;
+constexpr float kSixtieth = 1.0f / 60.0f;
+
+class Pieces : public ::testing::Test {
+protected:
+    Pieces() {
+        log::setStderr(false);
+        engine = std::make_unique<Engine>();
+        engine->resetScene("Pieces");
+    }
+    ~Pieces() override {
+        engine.reset();
+        log::setStderr(true);
+    }
+    Object& add(const std::string& name, Vec3 position = Vec3(0), Vec3 euler = Vec3(0)) {
+        Object& o = engine->createObject(name);
+        o.transform().setPosition(position);
+        o.transform().setEulerAngles(euler);
+        return o;
+    }
+    void frames(int n, float seconds = kSixtieth) {
+        for (int i = 0; i < n; ++i) engine->frame(seconds);
+    }
+    // Angle in degrees that `o` has turned about its own forward axis from `start`.
+    static float turnedAboutForward(const Object& o, const Quat& start) {
+        Quat d = glm::inverse(start) * o.transform().rotation();
+        float angle = glm::degrees(2 * std::atan2(d.z, d.w));
+        return angle > 180 ? angle - 360 : (angle < -180 ? angle + 360 : angle);
+    }
+    std::unique_ptr<Engine> engine;
+};
+
+// ---- ramps ----
+
+TEST_F(Pieces, RampSweepsFirstForItsPeriodThenTwiceThat) {
+    Object& o = add("Ramp");
+    Ramp r(o.shared_from_this().get(), 1, -0.1f);
+    EXPECT_FLOAT_EQ(r.speed, -0.05f);
+    // 30 units per unit of speed: 1.5 units per second, first down for 1 s, then up for 2 s.
+    float lowest = 0, highest = 0;
+    for (int i = 0; i < 100 * 10; ++i) {
+        r.sweep(0.01f, kUp, 30);
+        lowest = std::min(lowest, o.transform().position().y);
+        highest = std::max(highest, o.transform().position().y);
+    }
+    EXPECT_NEAR(lowest, -1.5f, 0.05f);
+    EXPECT_NEAR(highest, 1.5f, 0.05f);  // the oscillation is about the scene position
+}
+
+TEST_F(Pieces, ARampFrameJumpingPastThePeriodFlipsOnceAndMovesTheWholeFrame) {
+    Object& o = add("Ramp");
+    Ramp r(o.shared_from_this().get(), 1, -0.1f);
+    r.sweep(0.5f, kUp, 30);
+    EXPECT_NEAR(o.transform().position().y, -0.75f, 1e-5);
+    r.sweep(2.5f, kUp, 30);  // timer 3 > 1: flips once, timer -1, and the whole 2.5 s go upwards
+    EXPECT_FLOAT_EQ(r.speed, 0.05f);
+    EXPECT_FLOAT_EQ(r.timer, -1);
+    EXPECT_NEAR(o.transform().position().y, -0.75f + 1.5f * 2.5f, 1e-4);
+}
+
+struct RampRow {
+    float period, speed;
+};
+
+TEST_F(Pieces, LevelRampsAreBuiltFromTheirTablesAndMoveAlongTheirAxes) {
+    Object& script = add("Script");
+    auto& l10 = script.addComponent<Level10>();
+    auto& zg14 = script.addComponent<ZGLevel14>();
+    Object* r10[4];
+    Object* r14[5];
+    for (int i = 0; i < 4; ++i) r10[i] = &add("L10Ramp" + std::to_string(i), Vec3(0, 5, 0));
+    for (int i = 0; i < 5; ++i) r14[i] = &add("ZG14Ramp" + std::to_string(i), Vec3(0, 5, 0));
+    l10.ramp1 = r10[0], l10.ramp2 = r10[1], l10.ramp3 = r10[2], l10.ramp4 = r10[3];
+    zg14.ramp1 = r14[0], zg14.ramp2 = r14[1], zg14.ramp3 = r14[2], zg14.ramp4 = r14[3], zg14.ramp5 = r14[4];
+    frames(1);
+    const RampRow t10[] = {{1, -0.05f}, {0.7f, -0.125f}, {0.8f, -0.2f}, {2, -0.075f}};
+    const RampRow t14[] = {{14, -0.05f}, {7, -0.125f}, {6, -0.25f}, {2, -0.35f}, {2.5f, -0.4f}};
+    ASSERT_EQ(l10.getRamps().size(), 4u);
+    ASSERT_EQ(zg14.getRamps().size(), 5u);
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_FLOAT_EQ(l10.getRamps()[i].period, t10[i].period) << i;
+        EXPECT_FLOAT_EQ(l10.getRamps()[i].speed, t10[i].speed) << i;
+    }
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_FLOAT_EQ(zg14.getRamps()[i].period, t14[i].period) << i;
+        EXPECT_FLOAT_EQ(zg14.getRamps()[i].speed, t14[i].speed) << i;
+    }
+    frames(30);  // half a second more: every ramp still in its first sweep
+    const float elapsed = 31 * kSixtieth;
+    for (int i = 0; i < 4; ++i) {
+        Vec3 p = r10[i]->transform().position();
+        EXPECT_NEAR(p.y, 5 + t10[i].speed * 30 * elapsed, 1e-3) << "Level10 ramp " << i + 1;
+        EXPECT_FLOAT_EQ(p.x, 0);
+    }
+    for (int i = 0; i < 5; ++i) {
+        Vec3 p = r14[i]->transform().position();
+        EXPECT_NEAR(p.x, t14[i].speed * 20 * elapsed, 1e-3) << "ZGLevel14 ramp " << i + 1;
+        EXPECT_FLOAT_EQ(p.y, 5);
+    }
+}
+
+// ---- gears ----
+
+TEST_F(Pieces, GearsTurnAboutTheirOwnForwardAxisAtTheirRates) {
+    Object& script = add("Script");
+    auto& l17 = script.addComponent<Level17>();
+    auto& l20 = script.addComponent<Level20>();
+    // Tilted gears: the turn is about each gear's own z, not the world's.
+    std::vector<Object*> gears;
+    for (int i = 0; i < 7; ++i) gears.push_back(&add("Gear" + std::to_string(i), Vec3(i, 0, 0), Vec3(30, 20, 0)));
+    l17.gear1 = gears[0], l17.gear2 = gears[1], l17.gear3 = gears[2];
+    l20.gear1 = gears[3], l20.gear2 = gears[4], l20.gear3 = gears[5], l20.gear4 = gears[6];
+    std::vector<Quat> start;
+    for (auto* g : gears) start.push_back(g->transform().rotation());
+    std::vector<Vec3> forward;
+    for (auto* g : gears) forward.push_back(g->transform().forward());
+    frames(60);  // one second
+    const float radPerSecond[] = {-0.2f, 0.2f, -0.2f, -0.2f, -0.2f, -0.2f, 0.3f};
+    for (size_t i = 0; i < gears.size(); ++i) {
+        EXPECT_NEAR(turnedAboutForward(*gears[i], start[i]), glm::degrees(radPerSecond[i]), 0.01) << "gear " << i;
+        EXPECT_NEAR(glm::length(gears[i]->transform().forward() - forward[i]), 0, 1e-4) << "gear " << i;
+        EXPECT_NEAR(glm::length(gears[i]->transform().position() - Vec3(i, 0, 0)), 0, 1e-5);
+    }
+}
+
+// ---- claw ----
+
+TEST_F(Pieces, TheClawWaitsForTheSphereBelow43AndThenSwingsForGood) {
+    Object& script = add("Script");
+    auto& l18 = script.addComponent<Level18>();
+    Object& pivot = add("Pivot", Vec3(0, 50, 0));
+    Object& claw = add("Claw", Vec3(0, 40, 0));
+    Object& sphere = add("Sphere", Vec3(0, 43, 0));
+    l18.pivot = &pivot, l18.claw = &claw, l18.sphere = &sphere;
+    frames(60);  // exactly at 43: not below, so it waits
+    EXPECT_FALSE(l18.isStarted());
+    EXPECT_NEAR(glm::length(claw.transform().position() - Vec3(0, 40, 0)), 0, 1e-5);
+
+    sphere.transform().setPosition(Vec3(0, 42.9f, 0));
+    frames(1);
+    EXPECT_TRUE(l18.isStarted());
+    sphere.transform().setPosition(Vec3(0, 60, 0));  // climbs back: the claw swings on
+    frames(59);
+    // 10 degrees per second about the pivot's world z line: position and rotation together.
+    const float a = glm::radians(10.0f);
+    const Vec3 expected = Vec3(0, 50, 0) + Vec3(10 * std::sin(a), -10 * std::cos(a), 0);
+    EXPECT_NEAR(glm::length(claw.transform().position() - expected), 0, 1e-3) << claw.transform().position().x;
+    EXPECT_NEAR(std::abs(turnedAboutForward(claw, Quat(1, 0, 0, 0))), 10, 0.01);
+}
+
+// ---- travelling obstacles and the push ----
+
+TEST_F(Pieces, TravellingWallsMoveAlongTheirOwnAxisOrTheWorldsX) {
+    Object& script = add("Script");
+    auto& l26 = script.addComponent<Level26>();
+    auto& zg22 = script.addComponent<ZGLevel22>();
+    Object& own = add("Own", Vec3(0), Vec3(0, 90, 0));    // own x points along world -z
+    Object& world = add("World", Vec3(0), Vec3(0, 90, 0));
+    l26.obstacles = &own;
+    zg22.obstacles = &world;
+    frames(60);
+    const Vec3 ownX = own.transform().right();
+    EXPECT_NEAR(glm::length(own.transform().position() - (-7.0f * ownX)), 0, 1e-3);
+    EXPECT_NEAR(std::abs(own.transform().position().x), 0, 1e-3);
+    EXPECT_NEAR(glm::length(world.transform().position() - Vec3(-25, 0, 0)), 0, 1e-3);
+}
+
+TEST_F(Pieces, ThePushSetsTheSpheresVelocityAtTheStart) {
+    Object& sphere = add("Sphere");
+    auto& body = sphere.addComponent<Rigidbody>();
+    body.setVelocity(Vec3(0, -3, 1));
+    add("Script").addComponent<ZGLevel16>().sphere = &sphere;
+    frames(1);
+    EXPECT_EQ(body.velocity(), Vec3(8, 0, 0));
+}
+
+// ---- instruction panel ----
+
+TEST_F(Pieces, TheInstructionPanelHidesAtSixSeconds) {
+    Object& panel = add("Panel");
+    add("Script").addComponent<ZGLevel4>().zeroGInstructionsPanel = &panel;
+    frames(23, kQuarter);  // 5.75 s
+    EXPECT_TRUE(panel.activeSelf());
+    frames(1, kQuarter);  // exactly 6 s
+    EXPECT_FALSE(panel.activeSelf());
+    panel.setActive(true);  // shown again by someone else: hidden again the next frame
+    frames(1, kQuarter);
+    EXPECT_FALSE(panel.activeSelf());
+}
+
+// ---- ball shower ----
+
+TEST_F(Pieces, TheShowerIsQuietThenRainsEveryHalfSecondThenDropsTheGoalAndStops) {
+    Random::seed(7);
+    Object& red = add("RedTemplate");
+    red.setActive(false);
+    Object& goal = add("GoalTemplate");
+    goal.setActive(false);
+    auto& shower = add("Script").addComponent<ZGLevel29>();
+    shower.redSphere = &red;
+    shower.goalSphere = &goal;
+    auto copies = [&](const std::string& name) {
+        int n = 0;
+        for (const auto& root : engine->scene().roots())
+            if (root->name == name && root.get() != &red && root.get() != &goal && !root->destroyPending()) ++n;
+        return n;
+    };
+    // The script starts in the first frame, a quarter second in; its clock runs from there.
+    frames(16, kQuarter);  // 3.75 s of its own: quiet
+    EXPECT_EQ(copies("RedTemplate"), 0);
+    frames(1, kQuarter);  // 4 s: the first ball
+    EXPECT_EQ(copies("RedTemplate"), 1);
+    frames(2, kQuarter);  // 4.5 s: the next one
+    EXPECT_EQ(copies("RedTemplate"), 2);
+    frames(162, kQuarter);  // 45 s: the goal, and the chain is cancelled
+    const int reds = copies("RedTemplate");
+    EXPECT_GE(reds, 82);  // 4 s to 44.5 s, and maybe the one due with the goal
+    EXPECT_LE(reds, 83);
+    EXPECT_EQ(copies("GoalTemplate"), 1);
+    frames(40, kQuarter);
+    EXPECT_EQ(copies("RedTemplate"), reds);
+    EXPECT_EQ(copies("GoalTemplate"), 1);
+
+    float minX = 1e9, maxX = -1e9, minS = 1e9, maxS = -1e9;
+    for (const auto& root : engine->scene().roots()) {
+        if (root.get() == &red || root.get() == &goal) continue;
+        const Transform& t = root->transform();
+        if (root->name == "RedTemplate") {
+            EXPECT_TRUE(root->activeSelf());
+            EXPECT_EQ(t.position().y, 0);
+            EXPECT_EQ(t.position().z, 0);
+            EXPECT_EQ(t.localScale.x, t.localScale.y);
+            EXPECT_EQ(t.localScale.x, t.localScale.z);
+            EXPECT_EQ(t.rotation(), Quat(1, 0, 0, 0));
+            minX = std::min(minX, t.position().x), maxX = std::max(maxX, t.position().x);
+            minS = std::min(minS, t.localScale.x), maxS = std::max(maxS, t.localScale.x);
+        } else if (root->name == "GoalTemplate") {
+            EXPECT_EQ(t.localScale, Vec3(8));
+            EXPECT_LE(std::abs(t.position().x), 20);
+            EXPECT_TRUE(root->activeSelf());
+        }
+    }
+    // Spread over both ranges, with both ends included.
+    EXPECT_GE(minX, -20);
+    EXPECT_LE(maxX, 20);
+    EXPECT_GE(minS, 0.5f);
+    EXPECT_LE(maxS, 5);
+    EXPECT_LT(minX, -14);
+    EXPECT_GT(maxX, 14);
+    EXPECT_LT(minS, 1.2f);
+    EXPECT_GT(maxS, 4.3f);
+}
+
+// ---- animators ----
+
+class WiggleTest : public Pieces {
+protected:
+    Object& wiggler(float speed, Curve curve) {
+        Object& o = add("Prop", Vec3(1, 2, 3));
+        auto& w = o.addComponent<Wiggle>();
+        w.distance = Vec3(1, 2, 0.5f);
+        w.speed = speed;
+        w.curve = std::move(curve);
+        wiggle = &w;
+        return o;
+    }
+    Wiggle* wiggle = nullptr;
+};
+
+TEST_F(WiggleTest, HalfwayUsesTheReturnHalfAndTheEndStillMovesBeforeANewTarget) {
+    Random::seed(3);
+    // A curve that is 0.75 everywhere tells the halves apart: the way out would stand at the
+    // target, the way back stands half way.
+    Object& o = wiggler(1, Curve::constant(0.75f));
+    frames(1, kQuarter);  // set-up, t = 0
+    const Vec3 start = wiggle->getStartPos(), to = wiggle->getToPos();
+    EXPECT_EQ(start, Vec3(1, 2, 3));
+    const Vec3 d = to - start;
+    EXPECT_LE(std::abs(d.x), 1);
+    EXPECT_LE(std::abs(d.y), 2);
+    EXPECT_LE(std::abs(d.z), 0.5f);
+    EXPECT_NEAR(glm::length(o.transform().position() - to), 0, 1e-5);  // way out, factor 1.5 clamped
+    frames(1, kQuarter);                                            // t = 0.25
+    EXPECT_NEAR(glm::length(o.transform().position() - to), 0, 1e-5);
+    frames(1, kQuarter);  // t = 0.5 exactly: the return half
+    const Vec3 half = lerp(to, start, 0.5f);
+    EXPECT_NEAR(glm::length(o.transform().position() - half), 0, 1e-5);
+    frames(2, kQuarter);  // t = 1 exactly: still a move, same target
+    EXPECT_EQ(wiggle->getToPos(), to);
+    EXPECT_NEAR(glm::length(o.transform().position() - half), 0, 1e-5);
+    frames(1, kQuarter);  // t = 1.25: a new target, the position left as it was
+    EXPECT_NE(wiggle->getToPos(), to);
+    EXPECT_NEAR(glm::length(o.transform().position() - half), 0, 1e-5);
+}
+
+TEST_F(WiggleTest, ALinearCurveGoesOutAndBackInOnePeriod) {
+    Random::seed(4);
+    Object& o = wiggler(1, Curve::linear(0, 0, 1, 1));
+    frames(1, kQuarter);
+    const Vec3 start = wiggle->getStartPos(), to = wiggle->getToPos();
+    frames(1, kQuarter);
+    EXPECT_NEAR(glm::length(o.transform().position() - lerp(start, to, 0.5f)), 0, 1e-4);
+    frames(3, kQuarter);
+    EXPECT_NEAR(glm::length(o.transform().position() - start), 0, 1e-4);
+}
+
+TEST_F(WiggleTest, ASpeedOfZeroOrLessKeepsThePropStillWithOneLogLine) {
+    for (float speed : {0.0f, -1.0f}) {
+        log::startCapture();
+        Object& o = wiggler(speed, Curve::linear(0, 0, 1, 1));
+        frames(20, kQuarter);
+        auto lines = log::stopCapture();
+        EXPECT_EQ(o.transform().position(), Vec3(1, 2, 3)) << speed;
+        EXPECT_TRUE(std::isfinite(o.transform().position().x));
+        ASSERT_EQ(lines.size(), 1u) << speed;
+        EXPECT_NE(lines[0].find("Wiggle"), std::string::npos) << lines[0];
+        engine->destroy(o);
+        frames(1);
+    }
+}
+
+TEST_F(Pieces, PulseBreathesItsValueKeepsHueAndSaturationAndForcesAlphaOne) {
+    Object& o = add("Image");
+    auto& image = o.addComponent<UiImage>();
+    image.color = Color{0.2f, 0.5f, 1.0f, 0.3f};
+    const Hsv start = rgbToHsv(image.color);
+    o.addComponent<Pulse>();
+    float lo = 2, hi = -1;
+    for (int i = 0; i < 600; ++i) {
+        if (i == 10) image.color = Color{1, 0, 0, 0.5f};  // others' changes are overwritten
+        frames(1);
+        const Hsv now = rgbToHsv(image.color);
+        EXPECT_FLOAT_EQ(image.color.a, 1);
+        EXPECT_NEAR(now.h, start.h, 1e-3);
+        EXPECT_NEAR(now.s, start.s, 1e-3);
+        lo = std::min(lo, now.v), hi = std::max(hi, now.v);
+    }
+    EXPECT_NEAR(lo, 0.6f, 0.01f);
+    EXPECT_NEAR(hi, 1.0f, 0.01f);
+}
+
+TEST_F(Pieces, VelocimeterAimsAt90AtRestBelowItGoingLeftAndTurnsTheShortWay) {
+    Object& sphere = add("Sphere");
+    auto& body = sphere.addComponent<Rigidbody>();
+    Object& arrow = add("Arrow");
+    auto& v = add("Script").addComponent<Velocimeter>();
+    v.sphere = &sphere;
+    v.arrow = &arrow;
+    struct Case {
+        float vx, expectedY;
+    };
+    for (Case c : {Case{0, 90}, Case{-5, 55}, Case{3, 111}, Case{-20, 310}}) {
+        body.setVelocity(Vec3(c.vx, 0, 0));
+        frames(240);
+        Vec3 e = arrow.transform().eulerAngles();
+        EXPECT_NEAR(e.y, c.expectedY, 0.05) << c.vx;
+        EXPECT_NEAR(std::min(e.x, 360 - e.x), 0, 0.05) << c.vx;
+    }
+    // A target past 360 settles instead of spinning.
+    body.setVelocity(Vec3(40, 0, 0));  // 370 degrees, i.e. 10
+    frames(240);
+    float y1 = arrow.transform().eulerAngles().y;
+    frames(60);
+    EXPECT_NEAR(arrow.transform().eulerAngles().y, 10, 0.05);
+    EXPECT_NEAR(arrow.transform().eulerAngles().y, y1, 0.05);
+}
+
+TEST(VelocimeterTurn, TakesTheShortestWayAcrossZero) {
+    struct Case {
+        float from, to, t, expected;
+    };
+    for (Case c : {Case{350, 10, 0.5f, 360}, Case{10, 350, 0.5f, 0}, Case{90, 125, 1, 125}, Case{90, 125, 2, 125},
+                   Case{5, 370, 0.5f, 7.5f}, Case{270, 90 - 7 * 40.0f, 1, 170}}) {
+        float got = Velocimeter::turnTowards(Vec3(0, c.from, 0), Vec3(0, c.to, 0), c.t).y;
+        float diff = std::fmod(std::abs(got - c.expected), 360.0f);
+        EXPECT_NEAR(std::min(diff, 360 - diff), 0, 1e-3) << c.from << " -> " << c.to;
+    }
+    EXPECT_EQ(Velocimeter::targetFor(0), Vec3(0, 90, 0));
+    EXPECT_LT(Velocimeter::targetFor(-1).y, 90);
+}
+
+}  // namespace
