@@ -28,9 +28,9 @@
 
 using namespace tovrel;
 
-std::int32_t sphereControl::currentLevel = 0;
-bool sphereControl::noGravity = false;
-bool sphereControl::ignoreInput = false;
+std::int32_t& sphereControl::currentLevel = sharedState.currentLevel;
+bool& sphereControl::noGravity = sharedState.noGravity;
+bool& sphereControl::ignoreInput = sharedState.ignoreInput;
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/services/Haptics.h"
+#include "game/core/SharedState.h"
 #include "game/core/SimpleTapIndicatorAnimationWrapper.h"
 
 namespace tovrel {
@@ -40,10 +41,11 @@ public:
     tovrel::Handle<tovrel::Object> gameUI;          // the HUD root, carries GameUI; hidden at the end
     tovrel::Handle<tovrel::Object> touchIndicator;  // the tap ring, a UI image on the overlay
 
-    // Level identity and play state shared by the whole scene; they outlive scene loads.
-    static std::int32_t currentLevel;
-    static bool noGravity;
-    static bool ignoreInput;
+    // Level identity and play state shared by the whole scene; they outlive scene loads. Who
+    // writes and reads them: game/core/SharedState.h.
+    static std::int32_t& currentLevel;
+    static bool& noGravity;
+    static bool& ignoreInput;
 
     tovrel::AudioClipPtr hitSound;
     tovrel::AudioClipPtr hardImpactSound;

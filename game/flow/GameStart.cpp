@@ -15,7 +15,10 @@
 // Until the menu scene ships, a plain start opens the first level after the tutorial.
 std::string firstSceneName() { return "Level1"; }
 
-void prepareGameStart() { sphereControl::currentLevel = LevelCatalogue::MENU_LEVEL; }
+void prepareGameStart() {
+    resetSharedState();
+    sphereControl::currentLevel = LevelCatalogue::MENU_LEVEL;
+}
 
 void startMusicForFirstScene(tovrel::Engine& engine, std::string_view sceneName) {
     InGameMusicScript* music = InGameMusicScript::find(engine);

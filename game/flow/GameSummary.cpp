@@ -12,6 +12,7 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
 #include "game/core/LevelCatalogue.h"
+#include "game/core/SharedState.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameUI.h"
 #include "game/flow/LevelSelector.h"
@@ -45,7 +46,7 @@ void setText(const tovrel::Handle<tovrel::Object>& object, const std::string& te
 
 }  // namespace
 
-bool GameSummary::completed = false;
+bool& GameSummary::completed = sharedState.completed;
 
 std::int32_t GameSummary::mapInfNameToLevel(std::string_view name) { return LevelCatalogue::freePlayLevelOfScene(name); }
 

@@ -51,7 +51,7 @@ public:
     tovrel::Handle<tovrel::Object> nextLevelButton;        // its UiImage is coloured
 
     // The outcome of the last showSummary call.
-    static bool completed;
+    static bool& completed;
 
     // Shows the result of a finished run, stores it, counts a failed attempt and reports the
     // level's end. `score` is seconds when `scoreIsTime`, otherwise a distance.

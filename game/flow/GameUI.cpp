@@ -15,8 +15,8 @@
 
 using namespace tovrel;
 
-float GameUI::time = 0;
-bool GameUI::overrideChronometer = false;
+float& GameUI::time = sharedState.time;
+bool& GameUI::overrideChronometer = sharedState.overrideChronometer;
 
 namespace {
 

@@ -2,6 +2,7 @@
 #include <string>
 
 #include "engine/scene/Component.h"
+#include "game/core/SharedState.h"
 
 namespace tovrel {
 class UiText;
@@ -24,9 +25,9 @@ public:
     tovrel::Handle<tovrel::Object> hintPanel;
 
     // Seconds of game time since the level's first frame.
-    static float time;
+    static float& time;
     // Set by a level that writes its own score into the chronometer text.
-    static bool overrideChronometer;
+    static bool& overrideChronometer;
 
     // "mm:ss", each part two digits at least; minutes are not capped.
     static std::string getReadableTime(float time);

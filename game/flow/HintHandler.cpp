@@ -1,3 +1,3 @@
 #include "game/flow/HintHandler.h"
 
-bool HintHandler::hintIsShowing = false;
+bool& HintHandler::hintIsShowing = sharedState.hintIsShowing;

@@ -11,9 +11,7 @@ struct RunOutcome {
     // Frame in which the level ended (Engine::frameCount).
     std::uint64_t frame = 0;
 
-    static RunOutcome& last() {
-        static RunOutcome o;
-        return o;
-    }
-    static void reset() { last() = RunOutcome{}; }
+    // Kept with the other shared state (game/core/SharedState.h).
+    static RunOutcome& last();
+    static void reset();
 };

@@ -4,13 +4,14 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
+#include "game/core/SharedState.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameUI.h"
 #include "game/persistence/Saver.h"
 
-std::optional<Recording> GameRecorderAndPlayer::currentRecording;
-std::optional<Recording> GameRecorderAndPlayer::highScoreRecordedGame;
-tovrel::Handle<GameRecorderAndPlayer> GameRecorderAndPlayer::recordingOwner;
+std::optional<Recording>& GameRecorderAndPlayer::currentRecording = sharedState.currentRecording;
+std::optional<Recording>& GameRecorderAndPlayer::highScoreRecordedGame = sharedState.highScoreRecordedGame;
+tovrel::Handle<GameRecorderAndPlayer>& GameRecorderAndPlayer::recordingOwner = sharedState.recordingOwner;
 
 namespace {
 // The Wave free-play level hides the ghost.

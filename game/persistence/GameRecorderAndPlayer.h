@@ -22,9 +22,9 @@ public:
     tovrel::Handle<tovrel::Object> positionIndicator;  // the ghost marker
 
     // The run being recorded; a new empty one at every start of the component.
-    static std::optional<Recording> currentRecording;
+    static std::optional<Recording>& currentRecording;
     // The run being played back, or nothing.
-    static std::optional<Recording> highScoreRecordedGame;
+    static std::optional<Recording>& highScoreRecordedGame;
 
     void recordGame();
     // Loads the stored run of the running level to play back.
@@ -57,5 +57,5 @@ private:
     std::int32_t playbackLevel_ = 0;
     // The recorder whose run currentRecording holds; empty once its scene is gone, so a level
     // without a recorder never stores the previous level's run as its own.
-    static tovrel::Handle<GameRecorderAndPlayer> recordingOwner;
+    static tovrel::Handle<GameRecorderAndPlayer>& recordingOwner;
 };

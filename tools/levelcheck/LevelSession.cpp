@@ -5,6 +5,7 @@
 #include "engine/math/Random.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
+#include "game/core/SharedState.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/RunOutcome.h"
 
@@ -49,7 +50,7 @@ bool LevelSession::start(std::string& error) {
     registerEverythingOnce();
     engine_.reset();
     Random::seed(seed_);
-    RunOutcome::reset();
+    resetSharedState();
     engine_ = std::make_unique<Engine>();
     input_ = &installHeadlessBackends(*engine_, kScreenWidth, kScreenHeight);
     registerGameScenes(*engine_);

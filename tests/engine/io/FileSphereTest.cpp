@@ -50,9 +50,7 @@ protected:
         engine->aliasSystem<AudioSystem>(audio);
         auto& renderer = engine->addSystem(std::make_unique<NullRenderer>());
         engine->aliasSystem<RenderSystem>(renderer);
-        HintHandler::hintIsShowing = false;
-        IntroLevelScript::shrinkPromptDismissed = false;
-        sphereControl::ignoreInput = false;
+        resetSharedState();
     }
     void TearDown() override {
         engine.reset();

@@ -71,13 +71,7 @@ public:
         hitSound = tovrel::AudioClip::silent("hit", 1.0f);
         crashSound = tovrel::AudioClip::silent("hardImpact", 1.0f);
 
-        HintHandler::hintIsShowing = false;
-        IntroLevelScript::shrinkPromptDismissed = false;
-        sphereControl::currentLevel = 0;
-        sphereControl::noGravity = false;
-        sphereControl::ignoreInput = false;
-        GameUI::time = 0;
-        GameUI::overrideChronometer = false;
+        resetSharedState();
 
         engine->scenes().add(opts.sceneName, [this](tovrel::Engine& e, tovrel::Scene&) { build(e); });
     }

@@ -100,8 +100,6 @@ TEST(LevelIdentity, SceneNameSetsNumberAndKind) {
         EXPECT_EQ(sphereControl::currentLevel, c.level) << c.scene;
         EXPECT_EQ(sphereControl::noGravity, c.zeroGravity) << c.scene;
     }
-    sphereControl::currentLevel = 0;
-    sphereControl::noGravity = false;
 }
 
 }  // namespace

@@ -146,9 +146,7 @@ protected:
         engine = std::make_unique<tovrel::Engine>();
         auto& audio = engine->addSystem(std::make_unique<tovrel::NullAudio>());
         engine->aliasSystem<tovrel::AudioSystem>(audio);
-        sphereControl::ignoreInput = false;
-        GameSummary::completed = false;
-        RunOutcome::reset();
+        resetSharedState();
     }
     void TearDown() override {
         engine.reset();

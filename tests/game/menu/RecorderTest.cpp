@@ -35,16 +35,10 @@ class RecorderTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tovrel::log::setStderr(false);
-        GameUI::time = 0;
+        resetSharedState();
         sphereControl::currentLevel = 4;
     }
-    void TearDown() override {
-        GameUI::time = 0;
-        sphereControl::currentLevel = levelBefore;
-        tovrel::log::setStderr(true);
-    }
-
-    const std::int32_t levelBefore = sphereControl::currentLevel;
+    void TearDown() override { tovrel::log::setStderr(true); }
 
     // A level scene with the sphere, the ghost marker and the recorder; the HUD's clock is
     // driven by frame() below, as the HUD does it.

@@ -1,0 +1,9 @@
+#include "game/core/SharedState.h"
+
+SharedState sharedState;
+
+void resetSharedState() { sharedState = SharedState{}; }
+
+RunOutcome& RunOutcome::last() { return sharedState.runOutcome; }
+
+void RunOutcome::reset() { sharedState.runOutcome = RunOutcome{}; }
