@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -95,6 +96,20 @@ TEST_P(SolutionReplay, DoesNotCompleteWithoutTaps) {
     EXPECT_FALSE(o.completed) << s.scene;
 }
 
+// The stored windows are what the floors and the table rest on: a tap moved to either end of its
+// window, every other tap where it is, still completes the level.
+TEST_P(SolutionReplay, EachTapStillCompletesAtBothEndsOfItsWindow) {
+    StoredSolution s = load(GetParam());
+    ASSERT_EQ(s.windows.size(), s.events.size()) << s.scene << ": windows not measured; run tovrel_levelcheck --measure";
+    for (size_t i = 0; i < s.events.size(); ++i)
+        for (int frame : {s.windows[i].earliest, s.windows[i].latest}) {
+            auto events = s.events;
+            events[i].at = frame;
+            Outcome o = play(s.scene, s.seed, events, static_cast<int>(s.endFrame) + kSlackFrames);
+            EXPECT_TRUE(o.completed) << s.scene << ": tap " << i + 1 << " at frame " << frame;
+        }
+}
+
 TEST_P(SolutionReplay, TheGameReportsCompletedWhenReplayingTheFile) {
     StoredSolution s = load(GetParam());
     auto data = std::filesystem::temp_directory_path() / ("tovrel-replay-" + std::to_string(::getpid()) + "-" + s.scene);
@@ -148,6 +163,7 @@ TEST(StoredSolutions, WriteAndReadBackTheSameTimeline) {
     s.taps = {{13, levelcheck::Tap::Grow}, {61, levelcheck::Tap::Shrink}};
     s.completionTime = 12.5f;
     s.endFrame = 760;
+    s.windows = {{1, 40}, {55, 70}};
     std::string error;
     ASSERT_TRUE(levelcheck::writeSolution(dir, s, error)) << error;
     auto back = levelcheck::readSolution(levelcheck::timelinePath(dir, "Level7"), error);
@@ -157,10 +173,30 @@ TEST(StoredSolutions, WriteAndReadBackTheSameTimeline) {
     EXPECT_EQ(back->endFrame, 760u);
     ASSERT_EQ(back->events.size(), 2u);
     EXPECT_EQ(back->events[0].at, 13);
+    ASSERT_EQ(back->windows.size(), 2u);
+    EXPECT_EQ(back->windows[1].earliest, 55);
+    EXPECT_EQ(back->windows[1].latest, 70);
+    EXPECT_NEAR(levelcheck::narrowestWindow(back->windows), 16 / 60.0f, 1e-6);
+    // Par: 12.5 s rounds up to 13, plus a margin of at least two seconds.
+    EXPECT_FLOAT_EQ(back->parTime, 15.0f);
+    EXPECT_FLOAT_EQ(levelcheck::parTimeFor(40.0f), 44.0f);
+    EXPECT_FLOAT_EQ(levelcheck::parTimeFor(10.0f), 12.0f);
     // Grow taps land on the right half of the screen, shrink taps on the left.
     EXPECT_GE(back->events[0].pos.x, levelcheck::kScreenWidth / 2);
     EXPECT_LT(back->events[1].pos.x, levelcheck::kScreenWidth / 2);
     for (const auto& e : back->events) EXPECT_LT(e.pos.y, levelcheck::kScreenHeight - levelcheck::kScreenHeight / 5);
+
+    // A window that does not hold its own tap is a fault of the file, not a window.
+    {
+        auto outcomeFile = levelcheck::outcomePath(dir, "Level7");
+        std::ifstream in(outcomeFile);
+        nlohmann::json o = nlohmann::json::parse(in);
+        in.close();
+        o["windows"][0]["earliest"] = 20;
+        std::ofstream(outcomeFile) << o.dump();
+        EXPECT_FALSE(levelcheck::readSolution(levelcheck::timelinePath(dir, "Level7"), error));
+        EXPECT_NE(error.find("/windows"), std::string::npos) << error;
+    }
 
     // A timeline whose outcome file is missing or names another scene is refused, not half-read.
     std::filesystem::remove(levelcheck::outcomePath(dir, "Level7"));

@@ -17,15 +17,23 @@ namespace {
 
 int framesOf(float seconds) { return static_cast<int>(std::lround(seconds / kFrameSeconds)); }
 
-std::vector<tovrel::ScriptedInput::Event> eventsOf(const Timeline& taps) {
+std::vector<tovrel::ScriptedInput::Event> eventsOf(const FrameTimeline& taps) {
     std::vector<tovrel::ScriptedInput::Event> out;
-    for (auto& [d, tap] : taps) out.push_back(tapEvent(tap, frameOfDecision(d)));
+    for (auto& [f, tap] : taps) out.push_back(tapEvent(tap, f));
     return out;
 }
 
+FrameTimeline framesOfDecisions(const Timeline& taps) {
+    FrameTimeline out;
+    for (auto& [d, tap] : taps) out.emplace_back(frameOfDecision(d), tap);
+    return out;
+}
+
+}  // namespace
+
 // Evaluates candidates in `workers` child processes; each writes its results into a pipe. Forking
 // gives every worker the same clean start, since no engine is alive in the parent.
-std::vector<RunStats> evaluateAll(const SearchOptions& o, const std::vector<Timeline>& candidates) {
+std::vector<RunStats> evaluateAll(const SearchOptions& o, const std::vector<FrameTimeline>& candidates) {
     std::vector<RunStats> results(candidates.size());
     const int workers = std::max(1, std::min<int>(o.workers, static_cast<int>(candidates.size())));
     if (workers == 1) {
@@ -91,6 +99,8 @@ std::vector<RunStats> evaluateAll(const SearchOptions& o, const std::vector<Time
     return results;
 }
 
+namespace {
+
 // Better first: completed (faster first), then nearer the goal, then the one that lasted longer.
 bool better(const RunStats& a, const RunStats& b) {
     if (a.completed != b.completed) return a.completed;
@@ -102,7 +112,7 @@ bool better(const RunStats& a, const RunStats& b) {
 
 }  // namespace
 
-RunStats evaluate(const SearchOptions& o, const Timeline& taps) {
+RunStats evaluate(const SearchOptions& o, const FrameTimeline& taps) {
     RunStats r;
     LevelSession session(o.scene, o.seed);
     std::string error;
@@ -111,7 +121,8 @@ RunStats evaluate(const SearchOptions& o, const Timeline& taps) {
     const auto goal = session.goal();
     const int limit = framesOf(o.maxSeconds);
     const int stall = framesOf(o.stallSeconds);
-    int lastTapFrame = taps.empty() ? 0 : frameOfDecision(taps.back().first);
+    int lastTapFrame = 0;
+    for (auto& [f, tap] : taps) lastTapFrame = std::max(lastTapFrame, f);
     for (int f = 1; f <= limit; ++f) {
         session.frame();
         r.endFrame = f;
@@ -134,7 +145,106 @@ RunStats evaluate(const SearchOptions& o, const Timeline& taps) {
     return r;
 }
 
-std::optional<Solution> search(const SearchOptions& o, std::ostream& progress) {
+
+namespace {
+
+std::string seconds(float s) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%.2f s", s);
+    return buf;
+}
+
+// The last frame of `side` (+1 later, -1 earlier) that still completes, scanning outward from
+// `frame` in batches that keep every worker busy; stops at the first frame that does not.
+int slideEdge(const SearchOptions& o, const FrameTimeline& taps, size_t i, int side, int limitFrame) {
+    const int batch = std::max(1, o.workers) * 2;
+    int edge = taps[i].first;
+    while (edge != limitFrame) {
+        std::vector<FrameTimeline> batchTimelines;
+        for (int f = edge + side; batchTimelines.size() < static_cast<size_t>(batch); f += side) {
+            FrameTimeline t = taps;
+            t[i].first = f;
+            batchTimelines.push_back(std::move(t));
+            if (f == limitFrame) break;
+        }
+        auto results = evaluateAll(o, batchTimelines);
+        for (const auto& r : results) {
+            if (!r.completed) return edge;
+            edge += side;
+        }
+    }
+    return edge;
+}
+
+TapWindow measureOne(const SearchOptions& o, const FrameTimeline& taps, size_t i) {
+    const int slide = framesOf(o.slideSeconds);
+    const int frame = taps[i].first;
+    // Never onto a neighbouring tap: that would be another timeline, not this tap moved.
+    int lo = std::max(1, frame - slide), hi = frame + slide;
+    if (i > 0) lo = std::max(lo, taps[i - 1].first + 1);
+    if (i + 1 < taps.size()) hi = std::min(hi, taps[i + 1].first - 1);
+    return {slideEdge(o, taps, i, -1, lo), slideEdge(o, taps, i, +1, hi)};
+}
+
+// Narrowest window first, in whole frames; then the faster run.
+bool roomier(const std::vector<TapWindow>& a, float scoreA, const std::vector<TapWindow>& b, float scoreB) {
+    const float na = narrowestWindow(a), nb = narrowestWindow(b);
+    if (std::lround(na / kFrameSeconds) != std::lround(nb / kFrameSeconds)) return na > nb;
+    return scoreA < scoreB;
+}
+
+std::string describeWindows(const std::vector<TapWindow>& w) {
+    std::string out;
+    for (const auto& x : w) out += (out.empty() ? "" : " ") + seconds(x.seconds());
+    return out.empty() ? "none" : out;
+}
+
+}  // namespace
+
+std::vector<TapWindow> measureWindows(const SearchOptions& o, const FrameTimeline& taps) {
+    std::vector<TapWindow> out;
+    for (size_t i = 0; i < taps.size(); ++i) out.push_back(measureOne(o, taps, i));
+    return out;
+}
+
+std::optional<Solution> measureSolution(const SearchOptions& o, FrameTimeline taps, bool centre,
+                                        const std::function<void(const std::string&)>& progress) {
+    tovrel::log::setStderr(false);
+    RunStats stats = evaluate(o, taps);
+    if (!stats.completed) return std::nullopt;
+    auto windows = measureWindows(o, taps);
+    progress(o.scene + ": windows " + describeWindows(windows) + ", completes in " + seconds(stats.score));
+    // Each pass moves every tap, one at a time, to the middle of its window as it is with the
+    // others where they are then; kept only while the narrowest window grows.
+    for (int pass = 0; centre && pass < 3; ++pass) {
+        FrameTimeline moved = taps;
+        for (size_t i = 0; i < moved.size(); ++i) {
+            TapWindow w = measureOne(o, moved, i);
+            moved[i].first = (w.earliest + w.latest) / 2;
+        }
+        RunStats movedStats = evaluate(o, moved);
+        if (!movedStats.completed) break;
+        auto movedWindows = measureWindows(o, moved);
+        progress(o.scene + ": centred pass " + std::to_string(pass + 1) + ": windows " +
+                 describeWindows(movedWindows) + ", completes in " + seconds(movedStats.score));
+        if (moved == taps || std::lround(narrowestWindow(movedWindows) / kFrameSeconds) <
+                                 std::lround(narrowestWindow(windows) / kFrameSeconds))
+            break;
+        taps = std::move(moved);
+        windows = std::move(movedWindows);
+        stats = movedStats;
+    }
+    Solution s;
+    s.scene = o.scene;
+    s.seed = o.seed;
+    s.taps = taps;
+    s.completionTime = stats.score;
+    s.endFrame = static_cast<std::uint64_t>(stats.endFrame);
+    s.windows = std::move(windows);
+    return s;
+}
+
+std::optional<Solution> search(const SearchOptions& o, const std::function<void(const std::string&)>& progress) {
     tovrel::log::setStderr(false);
     struct Node {
         Timeline taps;
@@ -144,11 +254,9 @@ std::optional<Solution> search(const SearchOptions& o, std::ostream& progress) {
     std::set<Timeline> seen{{}};
     const int window = framesOf(o.windowSeconds) / kDecisionFrames;
     const int after = framesOf(0.5f) / kDecisionFrames;
-    std::optional<Node> best;
-    for (int round = 0; round < o.maxRounds; ++round) {
-        for (auto& n : beam)
-            if (n.stats.completed && (!best || better(n.stats, best->stats))) best = n;
-        if (best) break;
+    std::vector<Node> completing;
+    if (beam.front().stats.completed) completing.push_back(beam.front());
+    for (int round = 0; round < o.maxRounds && completing.empty(); ++round) {
         std::vector<Timeline> candidates;
         for (const auto& n : beam) {
             const int first = n.taps.empty() ? 0 : n.taps.back().first + 1;
@@ -162,7 +270,9 @@ std::optional<Solution> search(const SearchOptions& o, std::ostream& progress) {
                 }
         }
         if (candidates.empty()) break;
-        auto results = evaluateAll(o, candidates);
+        std::vector<FrameTimeline> timelines;
+        for (const auto& c : candidates) timelines.push_back(framesOfDecisions(c));
+        auto results = evaluateAll(o, timelines);
         // The timelines just expanded have had their turn; only their extensions go on.
         std::vector<Node> pool;
         for (size_t i = 0; i < candidates.size(); ++i) pool.push_back({candidates[i], results[i]});
@@ -177,25 +287,35 @@ std::optional<Solution> search(const SearchOptions& o, std::ostream& progress) {
         for (auto& n : pool) {
             auto key = std::make_tuple(n.stats.completed, n.stats.endFrame, n.stats.nearest, n.stats.nearestFrame);
             if (!outcomes.insert(key).second) continue;
-            next.push_back(std::move(n));
-            if (static_cast<int>(next.size()) >= o.beamWidth) break;
+            if (n.stats.completed && static_cast<int>(completing.size()) < o.candidates) completing.push_back(n);
+            if (static_cast<int>(next.size()) < o.beamWidth) next.push_back(std::move(n));
         }
         beam = std::move(next);
         const Node& top = beam.front();
-        progress << "round " << round + 1 << ": " << candidates.size() << " timelines; best "
-                 << (top.stats.completed ? "completes in " + std::to_string(top.stats.score) + " s"
-                                         : "gets within " + std::to_string(top.stats.nearest) + " m")
-                 << " with " << top.taps.size() << " taps\n";
-        progress.flush();
+        progress(o.scene + ": depth " + std::to_string(round + 1) + ", " + std::to_string(candidates.size()) +
+                 " timelines; best " +
+                 (top.stats.completed ? "completes in " + seconds(top.stats.score)
+                                      : "gets within " + std::to_string(top.stats.nearest) + " m") +
+                 " with " + std::to_string(top.taps.size()) + " taps");
     }
-    if (!best) return std::nullopt;
-    Solution s;
-    s.scene = o.scene;
-    s.seed = o.seed;
-    for (auto& [d, t] : best->taps) s.taps.emplace_back(frameOfDecision(d), t);
-    s.completionTime = best->stats.score;
-    s.endFrame = static_cast<std::uint64_t>(best->stats.endFrame);
-    return s;
+    if (completing.empty()) return std::nullopt;
+    // A bot can hit a single frame; a person cannot. Of the completing timelines, the one that leaves
+    // its tightest tap the most room wins.
+    std::optional<Solution> best;
+    for (size_t i = 0; i < completing.size(); ++i) {
+        FrameTimeline taps = framesOfDecisions(completing[i].taps);
+        auto windows = measureWindows(o, taps);
+        progress(o.scene + ": completing timeline " + std::to_string(i + 1) + "/" + std::to_string(completing.size()) +
+                 ": windows " + describeWindows(windows) + ", completes in " + seconds(completing[i].stats.score));
+        if (!best || roomier(windows, completing[i].stats.score, best->windows, best->completionTime)) {
+            Solution s;
+            s.taps = taps;
+            s.windows = windows;
+            s.completionTime = completing[i].stats.score;
+            best = s;
+        }
+    }
+    return measureSolution(o, best->taps, true, progress);
 }
 
 }  // namespace levelcheck

@@ -26,7 +26,9 @@ struct SearchOptions {
     float windowSeconds = 3;   // how far before a run's last progress a new tap may go
     float stallSeconds = 2.5;  // a run that gets no nearer the goal for this long is over
     int maxRounds = 40;
-    int workers = 1;  // processes that evaluate candidates side by side
+    int workers = 1;           // processes that evaluate candidates side by side
+    int candidates = 4;        // completing timelines whose tap windows are compared
+    float slideSeconds = 1.5;  // how far a tap is slid each way when its window is measured
 };
 
 // How far one timeline got.
@@ -39,14 +41,28 @@ struct RunStats {
     int nearestFrame = 0;
 };
 
-using Timeline = std::vector<std::pair<int, Tap>>;  // decision index, tap
+using Timeline = std::vector<std::pair<int, Tap>>;       // decision index, tap
+using FrameTimeline = std::vector<std::pair<int, Tap>>;  // frame (from 1), tap
 
 // Plays one timeline from the start of the level.
-RunStats evaluate(const SearchOptions& o, const Timeline& taps);
+RunStats evaluate(const SearchOptions& o, const FrameTimeline& taps);
+// Plays them all, `o.workers` side by side.
+std::vector<RunStats> evaluateAll(const SearchOptions& o, const std::vector<FrameTimeline>& timelines);
+
+// Each tap's window: the tap is slid frame by frame each way, the others fixed, until the level no
+// longer completes, up to `o.slideSeconds` and never onto a neighbouring tap.
+std::vector<TapWindow> measureWindows(const SearchOptions& o, const FrameTimeline& taps);
 
 // Beam search over timelines: each round extends the best timelines so far with one more tap
 // somewhere shortly before the point where they stopped getting nearer the goal, replays every
-// extension from the start, and keeps the best. Returns the fastest completing timeline found.
-std::optional<Solution> search(const SearchOptions& o, std::ostream& progress);
+// extension from the start, and keeps the best. Of the first completing timelines it keeps the one
+// whose narrowest tap window is widest, and moves each of its taps to the middle of its window.
+// `progress` gets one line per round, prefixed with the scene's name.
+std::optional<Solution> search(const SearchOptions& o, const std::function<void(const std::string&)>& progress);
+
+// A stored timeline's windows, with each tap first moved to the middle of its window when `centre`
+// is set (a centred tap leaves its neighbours more room). Empty when it does not complete.
+std::optional<Solution> measureSolution(const SearchOptions& o, FrameTimeline taps, bool centre,
+                                        const std::function<void(const std::string&)>& progress);
 
 }  // namespace levelcheck

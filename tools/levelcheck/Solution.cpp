@@ -1,6 +1,7 @@
 #include "tools/levelcheck/Solution.h"
 
 #include <algorithm>
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -14,6 +15,18 @@ std::vector<ScriptedInput::Event> Solution::events() const {
     std::vector<ScriptedInput::Event> out;
     for (auto& [frame, tap] : taps) out.push_back(tapEvent(tap, frame));
     return out;
+}
+
+float narrowestWindow(const std::vector<TapWindow>& windows) {
+    if (windows.empty()) return 0;
+    float n = windows.front().seconds();
+    for (const auto& w : windows) n = std::min(n, w.seconds());
+    return n;
+}
+
+float parTimeFor(float completionTime) {
+    const float whole = std::ceil(std::max(0.0f, completionTime) - 1e-4f);
+    return whole + std::ceil(std::max(2.0f, 0.1f * whole));
 }
 
 std::filesystem::path solutionsDir() { return std::filesystem::path(TOVREL_SOURCE_DIR) / "content" / "solutions"; }
@@ -64,6 +77,20 @@ bool writeSolution(const std::filesystem::path& dir, const Solution& s, std::str
                     {"completionTime", s.completionTime},
                     {"endFrame", s.endFrame},
                     {"taps", s.taps.size()}};
+    if (!s.windows.empty()) {
+        json windows = json::array();
+        for (size_t i = 0; i < s.windows.size() && i < s.taps.size(); ++i) {
+            const auto& w = s.windows[i];
+            // Seconds rounded to the millisecond, so the file reads as it is meant.
+            windows.push_back({{"frame", s.taps[i].first},
+                               {"earliest", w.earliest},
+                               {"latest", w.latest},
+                               {"seconds", std::round(static_cast<double>(w.seconds()) * 1000.0) / 1000.0}});
+        }
+        outcome["windows"] = windows;
+        outcome["narrowestWindow"] = std::round(static_cast<double>(narrowestWindow(s.windows)) * 1000.0) / 1000.0;
+    }
+    outcome["parTime"] = parTimeFor(s.completionTime);
     return writeText(timelinePath(dir, s.scene), timeline.dump(1) + "\n", error) &&
            writeText(outcomePath(dir, s.scene), outcome.dump(1) + "\n", error);
 }
@@ -89,6 +116,23 @@ std::optional<StoredSolution> readSolution(const std::filesystem::path& timeline
         s.seed = o.at("seed").get<std::uint64_t>();
         s.completionTime = o.at("completionTime").get<float>();
         s.endFrame = o.at("endFrame").get<std::uint64_t>();
+        if (o.contains("windows")) {
+            const auto& windows = o.at("windows");
+            if (!windows.is_array() || windows.size() != s.events.size()) {
+                error = outcomeFile.string() + ": /windows: needs one window per tap of the timeline";
+                return std::nullopt;
+            }
+            for (const auto& w : windows) {
+                TapWindow tw{w.at("earliest").get<int>(), w.at("latest").get<int>()};
+                const int frame = w.at("frame").get<int>();
+                if (tw.earliest > frame || frame > tw.latest) {
+                    error = outcomeFile.string() + ": /windows: a window does not hold its own tap";
+                    return std::nullopt;
+                }
+                s.windows.push_back(tw);
+            }
+        }
+        if (o.contains("parTime")) s.parTime = o.at("parTime").get<float>();
     } catch (const json::exception& e) {
         error = outcomeFile.string() + ": " + e.what();
         return std::nullopt;

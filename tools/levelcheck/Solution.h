@@ -14,12 +14,28 @@ namespace levelcheck {
 // A stored way through a level. The timeline lives in solutions/NAME.json in the input-file
 // format, so `tovrel --headless --input` plays it as it is; what the run gave when it was found
 // lives beside it in solutions/outcomes/NAME.json, since input files take no other fields.
+// The span of frames over which one tap alone can be placed, every other tap where it is, and the
+// level still completes. Both ends included.
+struct TapWindow {
+    int earliest = 0;
+    int latest = 0;
+    int frames() const { return latest - earliest + 1; }
+    float seconds() const { return static_cast<float>(frames()) * kFrameSeconds; }
+};
+
+// The narrowest of the windows, seconds; 0 for none.
+float narrowestWindow(const std::vector<TapWindow>& windows);
+// The time a player should beat: the solution's time rounded up to a whole second, plus a margin
+// of a tenth of it (at least two seconds), since a person taps less exactly than the checker.
+float parTimeFor(float completionTime);
+
 struct Solution {
     std::string scene;
     std::uint64_t seed = 1;
     std::vector<std::pair<int, Tap>> taps;  // frame (from 1), grow or shrink
     float completionTime = 0;              // seconds of level time, as the summary shows it
     std::uint64_t endFrame = 0;            // frame in which the level ended
+    std::vector<TapWindow> windows;        // one per tap, in tap order; empty until measured
 
     std::vector<tovrel::ScriptedInput::Event> events() const;
 };
@@ -39,6 +55,8 @@ struct StoredSolution {
     std::vector<tovrel::ScriptedInput::Event> events;
     float completionTime = 0;
     std::uint64_t endFrame = 0;
+    std::vector<TapWindow> windows;  // empty when the file holds none
+    float parTime = 0;               // 0 when the file holds none
 };
 std::optional<StoredSolution> readSolution(const std::filesystem::path& timelineFile, std::string& error);
 // Every solutions/*.json, sorted by name.

@@ -1,19 +1,39 @@
-// tovrel_levelcheck: finds a timeline of taps that completes a level, headless, and stores it as
-// content/solutions/NAME.json; or replays the stored ones, or traces one run.
+// tovrel_levelcheck: finds a timeline of taps that completes a level, headless, measures how much
+// room each tap leaves a person, and stores both as content/solutions/NAME.json (and outcomes/);
+// or replays or re-measures the stored ones, traces one run, or writes the table of all levels.
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <CLI/CLI.hpp>
 #include <cstdio>
 #include <iomanip>
 #include <iostream>
+#include <map>
+#include <sstream>
 #include <thread>
 
 #include "engine/services/Log.h"
 #include "tools/levelcheck/LevelSearch.h"
 #include "tools/levelcheck/LevelSession.h"
+#include "tools/levelcheck/Campaign.h"
 #include "tools/levelcheck/Solution.h"
 
 using namespace levelcheck;
 
 namespace {
+
+// One line in one write, so lines of levels searched side by side never mix.
+void say(const std::string& line) {
+    std::string l = line + "\n";
+    const char* p = l.data();
+    size_t left = l.size();
+    while (left > 0) {
+        ssize_t n = ::write(STDOUT_FILENO, p, left);
+        if (n <= 0) return;
+        p += n;
+        left -= static_cast<size_t>(n);
+    }
+}
 
 struct Replay {
     bool ok = false;
@@ -55,21 +75,97 @@ Replay replay(const std::string& scene, std::uint64_t seed, std::vector<tovrel::
     return r;
 }
 
+// The stored timeline as taps: a tap on the right half grows, on the left half shrinks.
+FrameTimeline tapsOf(const StoredSolution& s) {
+    FrameTimeline out;
+    for (const auto& e : s.events)
+        out.emplace_back(static_cast<int>(e.at), e.pos.x >= kScreenWidth / 2.0f ? Tap::Grow : Tap::Shrink);
+    return out;
+}
+
+std::string fixed2(float v) {
+    std::ostringstream s;
+    s << std::fixed << std::setprecision(2) << v;
+    return s.str();
+}
+
+// Writes the solution, then replays the written file as the game reads it before calling it done.
+bool store(const std::string& outDir, const Solution& found, float maxSeconds) {
+    std::string error;
+    if (!writeSolution(outDir, found, error)) {
+        std::cerr << "tovrel_levelcheck: " << error << "\n";
+        return false;
+    }
+    auto stored = readSolution(timelinePath(outDir, found.scene), error);
+    Replay r = stored ? replay(found.scene, stored->seed, stored->events, maxSeconds, false) : Replay{};
+    if (!r.completed) {
+        std::cerr << "tovrel_levelcheck: " << found.scene << ": the stored timeline does not replay to completion\n";
+        return false;
+    }
+    say(found.scene + ": completes in " + fixed2(found.completionTime) + " s with " +
+        std::to_string(found.taps.size()) + " taps, narrowest window " + fixed2(narrowestWindow(found.windows)) +
+        " s, par " + fixed2(parTimeFor(found.completionTime)) + " s; written to " +
+        timelinePath(outDir, found.scene).string());
+    return true;
+}
+
+enum class Mode { Search, Verify, Measure };
+
+// One level's whole job; true when it went through.
+bool runLevel(const std::string& scene, Mode mode, bool centre, SearchOptions o, const std::string& outDir) {
+    o.scene = scene;
+    if (mode == Mode::Search) {
+        say(scene + ": searching");
+        auto found = search(o, say);
+        if (!found) {
+            say(scene + ": no completing timeline found");
+            return false;
+        }
+        return store(outDir, *found, o.maxSeconds);
+    }
+    std::string error;
+    auto stored = readSolution(timelinePath(outDir, scene), error);
+    if (!stored) {
+        std::cerr << "tovrel_levelcheck: " << error << "\n";
+        return false;
+    }
+    if (mode == Mode::Verify) {
+        Replay r = replay(scene, stored->seed, stored->events, o.maxSeconds, false);
+        say(scene + ": " + (r.completed ? "completes" : "does NOT complete") + " in " + fixed2(r.score) +
+            " s (stored " + fixed2(stored->completionTime) + " s)");
+        return r.completed;
+    }
+    o.seed = stored->seed;
+    auto measured = measureSolution(o, tapsOf(*stored), centre, say);
+    if (!measured) {
+        say(scene + ": the stored timeline does NOT complete");
+        return false;
+    }
+    return store(outDir, *measured, o.maxSeconds);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    CLI::App app{"Finds a timeline of taps that completes each named level and stores it."};
+    CLI::App app{"Finds a timeline of taps that completes each named level, measures each tap's window and stores it."};
     std::vector<std::string> scenes;
     std::string outDir = solutionsDir().string();
     std::string traceFile;
+    std::string tableFile;
     bool verify = false;
+    bool measure = false;
+    bool centre = false;
+    int levelsAtOnce = 1;
     SearchOptions o;
-    o.workers = static_cast<int>(std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-    app.add_option("scenes", scenes, "Level scenes, e.g. Level1 ZGLevel4")->required();
+    o.workers = static_cast<int>(std::max(1u, std::min(4u, std::thread::hardware_concurrency())));
+    app.add_option("scenes", scenes, "Level scenes, e.g. Level1 ZGLevel4");
     app.add_option("--out", outDir, "Folder of the solutions")->capture_default_str();
     app.add_option("--seed", o.seed, "Random seed of the runs")->capture_default_str();
     app.add_option("--beam", o.beamWidth, "Timelines kept per round")->capture_default_str()->check(CLI::Range(1, 1000));
-    app.add_option("--workers", o.workers, "Processes evaluating side by side")
+    app.add_option("--workers", o.workers, "Processes evaluating side by side, all levels together")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 64));
+    app.add_option("-j,--levels-at-once", levelsAtOnce, "Levels searched side by side (they share the workers)")
         ->capture_default_str()
         ->check(CLI::Range(1, 64));
     app.add_option("--max-seconds", o.maxSeconds, "Longest run, game seconds")
@@ -79,11 +175,33 @@ int main(int argc, char** argv) {
         ->capture_default_str()
         ->check(CLI::Range(0.1f, 30.0f));
     app.add_option("--rounds", o.maxRounds, "Most taps a solution may have")->capture_default_str()->check(CLI::Range(1, 500));
+    app.add_option("--candidates", o.candidates, "Completing timelines whose windows are compared")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 100));
+    app.add_option("--slide", o.slideSeconds, "How far each way a tap is slid to measure its window, seconds")
+        ->capture_default_str()
+        ->check(CLI::Range(0.05f, 30.0f));
     app.add_option("--trace", traceFile, "Play this input file on the (single) scene and print the sphere's path");
     app.add_flag("--verify", verify, "Replay the stored solutions of the scenes instead of searching");
+    app.add_flag("--measure", measure, "Measure the tap windows of the stored solutions and store them");
+    app.add_flag("--centre", centre, "With --measure: first move each tap to the middle of its window");
+    app.add_option("--table", tableFile, "Write the table of every numbered level from the stored data (e.g. docs/levels.md)");
     CLI11_PARSE(app, argc, argv);
     tovrel::log::setStderr(false);
 
+    if (!tableFile.empty()) {
+        std::string error;
+        if (!writeLevelTable(tableFile, outDir, error)) {
+            std::cerr << "tovrel_levelcheck: " << error << "\n";
+            return 1;
+        }
+        say("table written to " + tableFile);
+        if (scenes.empty()) return 0;
+    }
+    if (scenes.empty()) {
+        std::cerr << "tovrel_levelcheck: name at least one scene (or --table FILE)\n";
+        return 2;
+    }
     if (!traceFile.empty()) {
         std::string error;
         auto events = tovrel::ScriptedInput::parseFile(traceFile, error);
@@ -93,47 +211,45 @@ int main(int argc, char** argv) {
         }
         return replay(scenes.front(), o.seed, *events, o.maxSeconds, true).ok ? 0 : 1;
     }
+    const Mode mode = verify ? Mode::Verify : measure ? Mode::Measure : Mode::Search;
 
+    levelsAtOnce = std::max(1, std::min<int>(levelsAtOnce, static_cast<int>(scenes.size())));
+    if (levelsAtOnce == 1) {
+        int failures = 0;
+        for (const auto& scene : scenes)
+            if (!runLevel(scene, mode, centre, o, outDir)) ++failures;
+        return failures == 0 ? 0 : 1;
+    }
+    // Each level in a process of its own (the game's statics are per process); the workers are
+    // shared out so the machine carries no more than --workers runs at a time.
+    SearchOptions each = o;
+    each.workers = std::max(1, o.workers / levelsAtOnce);
+    std::map<pid_t, std::string> running;
     int failures = 0;
+    auto reap = [&] {
+        int status = 0;
+        pid_t pid = ::wait(&status);
+        if (pid <= 0) return false;
+        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+            say(running[pid] + ": FAILED");
+            ++failures;
+        }
+        running.erase(pid);
+        return true;
+    };
     for (const auto& scene : scenes) {
-        if (verify) {
-            std::string error;
-            auto stored = readSolution(timelinePath(outDir, scene), error);
-            if (!stored) {
-                std::cerr << "tovrel_levelcheck: " << error << "\n";
-                ++failures;
-                continue;
-            }
-            Replay r = replay(scene, stored->seed, stored->events, o.maxSeconds, false);
-            std::cout << scene << ": " << (r.completed ? "completes" : "does NOT complete") << " in " << r.score
-                      << " s (stored " << stored->completionTime << " s)\n";
-            if (!r.completed) ++failures;
+        while (static_cast<int>(running.size()) >= levelsAtOnce && reap()) {
+        }
+        std::cout.flush();
+        pid_t pid = ::fork();
+        if (pid == 0) _exit(runLevel(scene, mode, centre, each, outDir) ? 0 : 1);
+        if (pid < 0) {
+            if (!runLevel(scene, mode, centre, each, outDir)) ++failures;
             continue;
         }
-        std::cout << scene << ": searching\n";
-        o.scene = scene;
-        auto found = search(o, std::cout);
-        if (!found) {
-            std::cout << scene << ": no completing timeline found\n";
-            ++failures;
-            continue;
-        }
-        // The stored file is what counts: replay it as the game reads it before keeping it.
-        std::string error;
-        if (!writeSolution(outDir, *found, error)) {
-            std::cerr << "tovrel_levelcheck: " << error << "\n";
-            ++failures;
-            continue;
-        }
-        auto stored = readSolution(timelinePath(outDir, scene), error);
-        Replay r = stored ? replay(scene, stored->seed, stored->events, o.maxSeconds, false) : Replay{};
-        if (!r.completed) {
-            std::cerr << "tovrel_levelcheck: " << scene << ": the stored timeline does not replay to completion\n";
-            ++failures;
-            continue;
-        }
-        std::cout << scene << ": completes in " << found->completionTime << " s with " << found->taps.size()
-                  << " taps; written to " << timelinePath(outDir, scene).string() << "\n";
+        running[pid] = scene;
+    }
+    while (!running.empty() && reap()) {
     }
     return failures == 0 ? 0 : 1;
 }
