@@ -910,6 +910,40 @@ void PhysicsWorld::sceneLoaded(Engine&) {
     impl_->createWorld();
 }
 
+void PhysicsWorld::worldShifted(Engine&, const Vec3& offset) {
+    Impl& m = *impl_;
+    const btVector3 d = toBt(offset);
+    btCollisionObjectArray& objects = m.world->getCollisionObjectArray();
+    for (int i = 0; i < objects.size(); ++i) {
+        btCollisionObject* o = objects[i];
+        btTransform t = o->getWorldTransform();
+        t.setOrigin(t.getOrigin() + d);
+        o->setWorldTransform(t);
+        // Kinematic bodies take their velocity from the move since this pose: it moves as well.
+        btTransform it = o->getInterpolationWorldTransform();
+        it.setOrigin(it.getOrigin() + d);
+        o->setInterpolationWorldTransform(it);
+        m.world->updateSingleAabb(o);
+    }
+    for (auto& bp : m.bodies) {
+        BodyState& b = *bp;
+        for (Vec3& p : b.stepPosition) p += offset;
+        // The transform already moved (it may show a pose between steps); it is not a jump.
+        if (b.written) b.writtenPosition = b.rb->transform().position();
+    }
+    for (auto& c : m.colliders)
+        if (c->poseValid) c->lastPose.setOrigin(c->lastPose.getOrigin() + d);
+    btDispatcher& dispatcher = *m.dispatcher;
+    for (int i = 0; i < dispatcher.getNumManifolds(); ++i) {
+        btPersistentManifold* manifold = dispatcher.getManifoldByIndexInternal(i);
+        for (int j = 0; j < manifold->getNumContacts(); ++j) {
+            btManifoldPoint& pt = manifold->getContactPoint(j);
+            pt.m_positionWorldOnA += d;
+            pt.m_positionWorldOnB += d;
+        }
+    }
+}
+
 void PhysicsWorld::addCollider(Collider& c) {
     if (c.physicsState()) return;
     auto cs = std::make_unique<ColliderState>();

@@ -68,6 +68,9 @@ public:
     bool interpolate = true;
     void sceneUnloading(Engine& engine) override;
     void sceneLoaded(Engine& engine) override;
+    // Every Bullet object, its last step poses and its contact points move with the scene, so
+    // bodies keep their motion and contacts carry on as if nothing had happened.
+    void worldShifted(Engine& engine, const Vec3& offset) override;
 
     // Called by the components.
     void addCollider(Collider& c);

@@ -164,4 +164,10 @@ void ParticleSystem::onFrame() { simulate(engine().time().deltaTime()); }
 
 void ParticleSystem::onDestroy() { List::remove(this, registered_); }
 
+void ParticleSystem::onWorldShift(const Vec3& offset) {
+    // Local particles ride on the object, which has moved already.
+    if (simulationSpace != SimulationSpace::World) return;
+    for (Particle& p : particles_) p.position += offset;
+}
+
 }  // namespace tovrel

@@ -73,6 +73,7 @@ public:
     void onStart() override;
     void onFrame() override;
     void onDestroy() override;
+    void onWorldShift(const Vec3& offset) override;
 
 private:
     float random01();

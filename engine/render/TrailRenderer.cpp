@@ -50,4 +50,9 @@ void TrailRenderer::onAfterFrame() { sample(transform().position(), engine().tim
 
 void TrailRenderer::onDestroy() { List::remove(this, registered_); }
 
+void TrailRenderer::onWorldShift(const Vec3& offset) {
+    for (TrailPoint& p : points_) p.position += offset;
+    head_ += offset;
+}
+
 }  // namespace tovrel

@@ -47,6 +47,7 @@ public:
     void onCreate() override;
     void onAfterFrame() override;
     void onDestroy() override;
+    void onWorldShift(const Vec3& offset) override;
 
 private:
     std::deque<TrailPoint> points_;

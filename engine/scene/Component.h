@@ -3,6 +3,7 @@
 #include <string>
 #include <string_view>
 
+#include "engine/math/Math.h"
 #include "engine/scene/Describe.h"
 #include "engine/scene/Handle.h"
 
@@ -49,6 +50,9 @@ public:
     virtual void onFrame() {}
     virtual void onAfterFrame() {}
     virtual void onDestroy() {}
+    // The whole world was moved by `offset` (Engine::shiftWorld) after this frame's logic: move
+    // whatever this component keeps in world coordinates outside its object's transform.
+    virtual void onWorldShift(const Vec3& /*offset*/) {}
 
     Object& object() const { return *object_; }
     Object* objectPtr() const { return object_; }

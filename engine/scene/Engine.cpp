@@ -365,6 +365,7 @@ void Engine::resetScene(const std::string& name) {
     for (auto& s : systems_) s->sceneUnloading(*this);
     teardown(*scene_);
     scene_ = std::make_unique<Scene>(name);
+    shiftTotal_ = pendingShift_ = Vec3(0);
     time_.physicsStep = Time::kDefaultPhysicsStep;
     for (auto& s : systems_) s->sceneLoaded(*this);
 }
@@ -397,10 +398,41 @@ bool Engine::buildAndSwap(const std::string& name) {
     for (auto& s : systems_) s->sceneUnloading(*this);
     teardown(*scene_);
     scene_ = std::move(next);
+    shiftTotal_ = pendingShift_ = Vec3(0);
     time_.physicsStep = scene_->physicsStep.value_or(Time::kDefaultPhysicsStep);
     createPending(created);
     for (auto& s : systems_) s->sceneLoaded(*this);
     return true;
+}
+
+// ---- world shift ----
+
+void Engine::shiftWorld(const Vec3& offset) {
+    pendingShift_ += offset;
+    if (!inFrame_) applyWorldShift();
+}
+
+void Engine::applyWorldShift() {
+    const Vec3 offset = pendingShift_;
+    pendingShift_ = Vec3(0);
+    if (offset == Vec3(0)) return;
+    shiftTotal_ += offset;
+    // Children follow their roots; inactive objects move too, so templates stay beside the track.
+    std::vector<Component*> components;
+    for (auto& r : scene_->roots_) {
+        if (r->destroyPending_) continue;
+        r->transform_.localPosition += offset;
+        forEachObject(*r, [&](Object& o) {
+            for (auto& c : o.components_)
+                if (c->created_ && !c->destroyPending_) components.push_back(c.get());
+        });
+    }
+    for (auto& s : systems_) s->worldShifted(*this, offset);
+    std::sort(components.begin(), components.end(), dispatchBefore);
+    walking_ = true;
+    for (Component* c : components) c->onWorldShift(offset);
+    walking_ = false;
+    endPhase();
 }
 
 void Engine::switchScene() {
@@ -477,6 +509,7 @@ void Engine::frame(float unscaledSeconds) {
     endPhase();
     dispatch([](Component& c) { c.onAfterFrame(); });
     endPhase();
+    applyWorldShift();
     for (auto& s : systems_) s->render(*this);
     inFrame_ = false;
     switchScene();

@@ -31,6 +31,8 @@ public:
     virtual void sceneUnloading(Engine&) {}
     // A new scene was loaded and its components created.
     virtual void sceneLoaded(Engine&) {}
+    // The active scene's objects were all moved by `offset` (Engine::shiftWorld).
+    virtual void worldShifted(Engine&, const Vec3& /*offset*/) {}
 };
 
 // The generic runtime: objects, components, the frame, scenes and systems. One engine is current
@@ -101,6 +103,16 @@ public:
     const std::vector<std::shared_ptr<Object>>& persistentRoots() const { return persistent_->roots(); }
     const Scene* persistentScene() const { return persistent_.get(); }
 
+    // Moves the whole active scene by `offset` without any visible jump: every root object, the
+    // physics bodies, and whatever components keep in world coordinates (onWorldShift). Endless
+    // levels use it to stay near the origin, where single-precision positions are fine. Asked
+    // during a frame, it happens once the frame's logic is done, before drawing; several asks in
+    // one frame add up. Outside a frame it happens at once. Whole offsets keep nearby positions
+    // exact.
+    void shiftWorld(const Vec3& offset);
+    // The sum of every shift applied in the active scene so far.
+    Vec3 worldShiftTotal() const { return shiftTotal_; }
+
     // One frame with `unscaledSeconds` of real time.
     void frame(float unscaledSeconds);
     uint64_t frameCount() const { return frameCount_; }
@@ -114,6 +126,7 @@ public:
 private:
     void endPhase();
     void runStarts();
+    void applyWorldShift();
     template <class Fn>
     void dispatch(Fn&& fn);
     void applyDestroys();
@@ -148,6 +161,8 @@ private:
     uint64_t nextSeq_ = 1;
     uint64_t frameCount_ = 0;
     bool walking_ = false;
+    Vec3 pendingShift_{0, 0, 0};
+    Vec3 shiftTotal_{0, 0, 0};
 };
 
 }  // namespace tovrel

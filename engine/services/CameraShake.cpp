@@ -114,4 +114,11 @@ void CameraShake::onAfterFrame() {
     applied_ = true;
 }
 
+void CameraShake::onWorldShift(const Vec3& offset) {
+    // The kept poses are local: only a camera at the root moved in its own parent's space.
+    if (object().parent()) return;
+    basePosition_ += offset;
+    leftPosition_ += offset;
+}
+
 }  // namespace tovrel

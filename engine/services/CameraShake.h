@@ -39,6 +39,7 @@ public:
     void onFrame() override;
     void onAfterFrame() override;
     void onDestroy() override;
+    void onWorldShift(const Vec3& offset) override;
 
 private:
     struct Shake {

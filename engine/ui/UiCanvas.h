@@ -36,6 +36,8 @@ public:
     void describe(Describer& d) override;
     void onCreate() override;
     void onDestroy() override;
+    // The overlay stays on the screen.
+    void onWorldShift(const Vec3&) override { place(); }
 };
 
 }  // namespace tovrel

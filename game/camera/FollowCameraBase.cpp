@@ -28,6 +28,12 @@ void FollowCameraBase::updateOffsetFromVelocity() {
     offset = tovrel::lerp(offset, wantedOffsetNow(), dt * OFFSET_DRIFT);
 }
 
+// The height limits are world heights: they move with the world.
+void FollowCameraBase::onWorldShift(const tovrel::Vec3& offset) {
+    maxHeight += offset.y;
+    minHeight += offset.y;
+}
+
 void FollowCameraBase::onAfterFrame() {
     if (!target) return;
     updateOffsetFromVelocity();

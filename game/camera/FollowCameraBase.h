@@ -24,6 +24,7 @@ public:
     void describe(tovrel::Describer& d) override;
     void onStart() override;
     void onAfterFrame() override;
+    void onWorldShift(const tovrel::Vec3& offset) override;
 
 protected:
     explicit FollowCameraBase(float acceleration_) : acceleration(acceleration_) {}

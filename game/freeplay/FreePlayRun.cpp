@@ -1,0 +1,37 @@
+#include "game/freeplay/FreePlayRun.h"
+
+#include "engine/scene/Object.h"
+#include "game/core/sphereControl.h"
+#include "game/flow/GameSummary.h"
+
+void FreePlayRun::bind(tovrel::Object* sphere) {
+    control_.reset(sphere ? sphere->getComponent<sphereControl>() : nullptr);
+}
+
+sphereControl* FreePlayRun::sphere() const { return control_.get(); }
+
+bool FreePlayRun::ended() const {
+    if (ended_) return true;
+    sphereControl* s = control_.get();
+    if (!s || !s->gameSummary) return false;
+    const GameSummary* summary = s->gameSummary->getComponent<GameSummary>();
+    return summary && summary->summaryCalls > 0;
+}
+
+bool FreePlayRun::claimEnd() {
+    if (ended() || !control_) return false;
+    ended_ = true;
+    return true;
+}
+
+bool FreePlayRun::endLevel(bool completed) {
+    if (!claimEnd()) return false;
+    control_->endLevel(completed);
+    return true;
+}
+
+bool FreePlayRun::endLevelWithDistance(bool completed, float distance) {
+    if (!claimEnd()) return false;
+    control_->endLevelWithDistance(completed, distance);
+    return true;
+}
