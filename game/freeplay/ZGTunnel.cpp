@@ -1,0 +1,98 @@
+#include "game/freeplay/ZGTunnel.h"
+
+#include "engine/math/Random.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/MeshRenderer.h"
+#include "engine/scene/Engine.h"
+#include "game/core/sphereControl.h"
+#include "game/flow/GameSummary.h"
+
+using tovrel::Vec3;
+
+namespace {
+void wear(tovrel::Object& tile, const std::shared_ptr<tovrel::Material>& material) {
+    if (!material) return;
+    for (auto* r : tile.getComponents<tovrel::MeshRenderer>()) r->setMaterial(material);
+}
+}  // namespace
+
+void ZGTunnel::describe(tovrel::Describer& d) {
+    d.field("tileBottom", tileBottom);
+    d.field("tileUp", tileUp);
+    d.field("sphere", sphere);
+    d.field("redMat", redMat);
+    d.field("terrainMat", terrainMat);
+    d.field("heightRange", heightRange, tovrel::range(0, 1e4));
+    d.field("maxDistanceToVoid", maxDistanceToVoid, tovrel::range(0, 1e4));
+}
+
+void ZGTunnel::onStart() {
+    sphereControl::currentLevel = GameSummary::mapInfNameToLevel("ZGTunnel");
+    liveTiles.clear();
+    if (tileBottom) liveTiles.push_back(tileBottom);
+    if (tileUp) liveTiles.push_back(tileUp);
+    if (!sphere) return;
+    if (auto* body = sphere->getComponent<tovrel::Rigidbody>()) body->setVelocity(START_VELOCITY);
+    // A launch, not a knock: the sphere must not feel it as a crash.
+    if (auto* control = sphere->getComponent<sphereControl>()) control->lastVelocity = START_VELOCITY;
+}
+
+void ZGTunnel::onFrame() {
+    if (!sphere || !tileBottom) return;
+    const float x = sphere->transform().position().x;
+    bool generated = false;
+    if (x > tileBottom->transform().position().x - maxDistanceToVoid) {
+        generate();
+        generated = true;
+    }
+    if ((generated || animationYTranslate < 1.5f) && newTileBottom) {
+        animationYTranslate += 2 * engine().time().deltaTime();
+        const float t = tovrel::clamp01(animationYTranslate);
+        if (newTileUp)
+            newTileUp->transform().setPosition(tovrel::lerp(startNewTileTranslationUp, targetNewTileTranslationUp, t));
+        newTileBottom->transform().setPosition(
+            tovrel::lerp(startNewTileTranslationBottom, targetNewTileTranslationBottom, t));
+    }
+    // The newest pair stays, so the next one always has a tile to be copied from.
+    if (newTileBottom && liveTiles.size() > 2 && liveTiles.front() &&
+        x > liveTiles.front()->transform().position().x + newTileBottom->transform().localScale.x + REMOVE_BEHIND) {
+        for (int i = 0; i < 2; ++i) {
+            if (liveTiles.front()) engine().destroy(*liveTiles.front());
+            liveTiles.pop_front();
+        }
+    }
+}
+
+void ZGTunnel::generate() {
+    tovrel::Transform& from = tileBottom->transform();
+    tovrel::Object& floor = engine().instantiate(*tileBottom, from.position(), from.rotation());
+    floor.name = "tileBottom";
+    newTileBottom = &floor;
+    tovrel::Transform& f = floor.transform();
+    f.translate(Vec3(from.localScale.x, 0, 0));
+    const float h = tovrel::Random::range(-heightRange, heightRange);
+    f.translate(Vec3(0, h - RISE, 0));
+    startNewTileTranslationBottom = f.position();
+    targetNewTileTranslationBottom = startNewTileTranslationBottom + f.up() * RISE;
+    wear(floor, redMat);
+    liveTiles.push_back(newTileBottom);
+    tileBottom = newTileBottom;
+
+    tovrel::Object& ceiling = engine().instantiate(floor, f.position(), f.rotation());
+    newTileUp = &ceiling;
+    tovrel::Transform& c = ceiling.transform();
+    c.translate(Vec3(0, CEILING_START, 0));
+    startNewTileTranslationUp = c.position();
+    targetNewTileTranslationUp = startNewTileTranslationUp - c.up() * RISE;
+    wear(ceiling, redMat);
+    liveTiles.push_back(newTileUp);
+    animationYTranslate = 0;
+    tileUp = newTileUp;
+}
+
+void ZGTunnel::onWorldShift(const Vec3& offset) {
+    startNewTileTranslationBottom += offset;
+    targetNewTileTranslationBottom += offset;
+    startNewTileTranslationUp += offset;
+    targetNewTileTranslationUp += offset;
+}

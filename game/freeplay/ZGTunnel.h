@@ -1,0 +1,44 @@
+#pragma once
+#include <deque>
+#include <memory>
+
+#include "engine/math/Math.h"
+#include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+
+namespace tovrel {
+class Material;
+}
+
+// The endless zero-gravity "ZGTunnel": pairs of red floor and ceiling tiles are generated ahead of
+// the floating sphere, which the player keeps between them by its size. The run ends on a red
+// touch, through the sphere's own contact handling, scored by the time survived.
+class ZGTunnel : public tovrel::Component {
+    TOVREL_COMPONENT(ZGTunnel)
+public:
+    static constexpr float RISE = 15;           // metres each new tile moves into place
+    static constexpr float CEILING_START = 63;  // metres above the new floor tile's start
+    static constexpr float REMOVE_BEHIND = 15;  // metres past a pair's end before it goes
+    static constexpr tovrel::Vec3 START_VELOCITY{8, -2, 0};  // metres per second
+
+    tovrel::Handle<tovrel::Object> tileBottom;  // the first floor tile; after each generation the newest
+    tovrel::Handle<tovrel::Object> tileUp;      // the first ceiling tile; likewise
+    tovrel::Handle<tovrel::Object> sphere;
+    std::shared_ptr<tovrel::Material> redMat;      // worn by every generated tile
+    std::shared_ptr<tovrel::Material> terrainMat;  // kept for the scene; not used
+    std::deque<tovrel::Handle<tovrel::Object>> liveTiles;  // floor then ceiling, oldest pair first
+    float heightRange = 4.5f;      // metres: bound of a new pair's random height
+    float maxDistanceToVoid = 20;  // metres along x
+    tovrel::Handle<tovrel::Object> newTileBottom, newTileUp;
+    float animationYTranslate = 0;
+    tovrel::Vec3 startNewTileTranslationBottom{0, 0, 0}, targetNewTileTranslationBottom{0, 0, 0};
+    tovrel::Vec3 startNewTileTranslationUp{0, 0, 0}, targetNewTileTranslationUp{0, 0, 0};
+
+    void describe(tovrel::Describer& d) override;
+    void onStart() override;
+    void onFrame() override;
+    void onWorldShift(const tovrel::Vec3& offset) override;
+
+private:
+    void generate();
+};
