@@ -31,6 +31,10 @@ class GameUI;
 // Expects on its object a Rigidbody and a SphereCollider of radius 0.5 outside the default layer,
 // and the children: index 0 the ball (a MeshRenderer whose material has "_EmissionColor"),
 // "Trail0".."Trail7", "ZGPulses" and "PulsingGlow" (inactive), "ParticleSystem", "MainPointLight".
+//
+// One class, implemented by concern: sphereControl.cpp (set-up and frame loop),
+// sphereControlInput.cpp, sphereControlSizeSteps.cpp (with the jump and the zero-gravity lift),
+// sphereControlContacts.cpp (with the level's end) and sphereControlFeedback.cpp.
 class sphereControl : public tovrel::Component {
     TOVREL_COMPONENT(sphereControl)
 public:

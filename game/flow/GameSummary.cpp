@@ -107,44 +107,62 @@ void GameSummary::showSummary(std::int32_t level, bool completed, float score, b
     this->score = score;
     this->scoreIsTime = scoreIsTime;
     if (allUI) allUI->setActive(true);
+    const LevelStats stats{level, completed, score};
+    recordOutcome(stats, scoreIsTime);
+    renderOutcome(stats, scoreIsTime);
+}
+
+void GameSummary::recordOutcome(const LevelStats& stats, bool scoreIsTime) {
     sphereControl::ignoreInput = true;
-    GameSummary::completed = completed;
-    lastCall = {level, completed, score, scoreIsTime};
+    GameSummary::completed = stats.completed;
+    lastCall = {stats.level, stats.completed, stats.score, scoreIsTime};
     ++summaryCalls;
 
     RunOutcome& outcome = RunOutcome::last();
     outcome.ended = true;
-    outcome.completed = completed;
-    outcome.level = level;
-    outcome.score = score;
+    outcome.completed = stats.completed;
+    outcome.level = stats.level;
+    outcome.score = stats.score;
     outcome.scoreIsTime = scoreIsTime;
     outcome.frame = objectPtr() ? engine().frameCount()
                                 : (tovrel::Engine::hasCurrent() ? tovrel::Engine::current().frameCount() : 0);
 
-    const LevelStats stats{level, completed, score};
-    const bool failedNumbered = !completed && LevelCatalogue::isNumberedLevel(level);
+    if (stats.completed) {
+        Saver::saveNumberOfFailedAttemptsForLevel(stats.level, 0);
+    } else if (LevelCatalogue::isNumberedLevel(stats.level)) {
+        const std::int32_t attempts = Saver::getNumberOfFailedAttemptsForLevel(stats.level);
+        // A counter at the top of its range stays there rather than wrapping to negative.
+        Saver::saveNumberOfFailedAttemptsForLevel(stats.level, attempts == INT32_MAX ? attempts : attempts + 1);
+    }
+
+    GameRecorderAndPlayer::saveRunResult(stats);
+
+    // A failed write has been logged by the sink; the summary carries on either way.
+    tovrel::Analytics::logLevelEnd(stats.level);
+}
+
+void GameSummary::renderOutcome(const LevelStats& stats, bool scoreIsTime) {
+    const std::int32_t level = stats.level;
+    const float score = stats.score;
+    const bool failedNumbered = !stats.completed && LevelCatalogue::isNumberedLevel(level);
 
     setText(levelText, getLevelName(level));
 
     tovrel::UiImage* nextImage = nextLevelButton ? nextLevelButton->getComponent<tovrel::UiImage>() : nullptr;
-    if (completed) {
+    if (stats.completed) {
         setText(completedOrFailedText, COMPLETED_TEXT, kGreen);
         if (nextImage) nextImage->color = kNextLevelButtonColor;
-        Saver::saveNumberOfFailedAttemptsForLevel(level, 0);
-    } else if (level < 0) {
+    } else if (LevelCatalogue::isFreePlayLevel(level)) {
         setText(completedOrFailedText, FINISHED_TEXT, kRed);
         if (nextLevelButton) nextLevelButton->setActive(false);
     } else {
         setText(completedOrFailedText, FAILED_TEXT, kRed);
         if (nextImage) nextImage->color = kNextLevelButtonColor;
-        const std::int32_t attempts = Saver::getNumberOfFailedAttemptsForLevel(level);
-        // A counter at the top of its range stays there rather than wrapping to negative.
-        Saver::saveNumberOfFailedAttemptsForLevel(level, attempts == INT32_MAX ? attempts : attempts + 1);
     }
 
     if (LevelCatalogue::isLastLevel(level)) {
         if (nextLevelButton) nextLevelButton->setActive(false);
-        if (completed) setText(completedOrFailedText, LAST_LEVEL_TEXT, kGreen);
+        if (stats.completed) setText(completedOrFailedText, LAST_LEVEL_TEXT, kGreen);
     } else if (LevelCatalogue::isNumberedLevel(level) && level < LevelCatalogue::NUMBERED_LEVELS - 1 && nextLevelButton &&
                objectPtr() &&
                !LevelCatalogue::sceneOfLevel(level + 1, [this](const std::string& n) { return engine().canLoadScene(n); })) {
@@ -152,13 +170,12 @@ void GameSummary::showSummary(std::int32_t level, bool completed, float score, b
         nextLevelButton->setActive(false);
     }
 
-    GameRecorderAndPlayer::saveRunResult(stats);
-
     if (failedNumbered)
         setText(thisTimeText, scoreIsTime ? NO_TIME_TEXT : NO_SCORE_TEXT);
     else
         setText(thisTimeText, scoreIsTime ? GameUI::getReadableTime(score) : formatScore(score));
 
+    // Read after the result was stored, so it already counts this run.
     const float best = Saver::getBestTimeForLevel(level);
     if (best > 0) {
         if (scoreIsTime) {
@@ -175,9 +192,6 @@ void GameSummary::showSummary(std::int32_t level, bool completed, float score, b
         setText(thisTimeString, YOUR_SCORE_TEXT);
         setText(bestTimeString, BEST_SCORE_TEXT);
     }
-
-    // A failed write has been logged by the sink; the summary carries on either way.
-    tovrel::Analytics::logLevelEnd(level);
 }
 
 void GameSummary::reRenderGameSummary() { showSummary(level, completed, score, scoreIsTime); }

@@ -6,6 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 #include "game/core/LevelCatalogue.h"
+#include "game/persistence/LevelStats.h"
 
 // The end-of-level summary: an overlay over the slowed scene with the level's title, its
 // outcome, the run's score and the stored best, and the ways on (repeat, next level, menu).
@@ -81,6 +82,12 @@ public:
     void onCreate() override;
 
 private:
+    // What a finished run leaves behind: input off, `completed`, the run outcome, the
+    // failed-attempt counter, the stored result and recording, the level-end event.
+    void recordOutcome(const LevelStats& stats, bool scoreIsTime);
+    // What the overlay shows of it: title, outcome, score, best and the next-level button.
+    void renderOutcome(const LevelStats& stats, bool scoreIsTime);
+
     std::int32_t level = 0;
     float score = 0.0f;
     bool scoreIsTime = false;
