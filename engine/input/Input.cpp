@@ -46,14 +46,14 @@ float Input::getAxis(std::string_view name) const {
     auto held = [&](const char* k) { return keysHeld_.count(k) != 0; };
     if (name == "Horizontal") {
         float v = 0;
-        if (held("left") || held("a")) v -= 1;
-        if (held("right") || held("d")) v += 1;
+        if (held("a")) v -= 1;
+        if (held("d")) v += 1;
         return v;
     }
     if (name == "Vertical") {
         float v = 0;
-        if (held("down") || held("s")) v -= 1;
-        if (held("up") || held("w")) v += 1;
+        if (held("s")) v -= 1;
+        if (held("w")) v += 1;
         return v;
     }
     if (name == "Mouse X") return mouseDelta_.x * 0.1f;

@@ -35,7 +35,7 @@ public:
     bool getKeyUp(std::string_view name) const;
     bool anyKeyDown() const { return !keysDown_.empty(); }
 
-    // "Horizontal" (left/a -1, right/d +1), "Vertical" (down/s -1, up/w +1), "Mouse X" and
+    // "Horizontal" (a -1, d +1), "Vertical" (s -1, w +1), "Mouse X" and
     // "Mouse Y" (mouse movement this frame, 0.1 per pixel, y up). Unknown axes read 0.
     float getAxis(std::string_view name) const;
     // "Fire1": the left mouse button or left ctrl. "Jump": space. "Cancel": escape.
@@ -43,6 +43,7 @@ public:
     bool getButtonDown(std::string_view name) const;
     bool getButtonUp(std::string_view name) const;
 
+    // The arrow keys grow and shrink the sphere, so the axes leave them alone.
     // Pixels, origin bottom left.
     Vec2 mousePosition() const { return mouse_; }
     // 0 left, 1 right, 2 middle; also readable as the keys "mouse 0", "mouse 1", "mouse 2".

@@ -90,4 +90,35 @@ Color lerp(const Color& a, const Color& b, float t) {
     return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, a.a + (b.a - a.a) * t};
 }
 
+float deltaAngle(float fromDegrees, float toDegrees) {
+    float d = std::fmod(toDegrees - fromDegrees, 360.0f);
+    if (d > 180.0f) d -= 360.0f;
+    if (d < -180.0f) d += 360.0f;
+    return d;
+}
+
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime) {
+    if (!(deltaTime > 0)) return current;
+    smoothTime = std::max(0.0001f, smoothTime);
+    // A spring of this stiffness settles in about smoothTime; the rational form of exp(-x) keeps it
+    // stable for any step.
+    float omega = 2.0f / smoothTime;
+    float x = omega * deltaTime;
+    float decay = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+    float change = current - target;
+    float temp = (velocity + omega * change) * deltaTime;
+    velocity = (velocity - omega * temp) * decay;
+    float out = target + (change + temp) * decay;
+    if ((target - current > 0.0f) == (out > target)) {
+        out = target;
+        velocity = (out - target) / deltaTime;
+    }
+    return out;
+}
+
+float smoothDampAngle(float current, float target, float& velocity, float smoothTime, float deltaTime) {
+    target = current + deltaAngle(current, target);
+    return smoothDamp(current, target, velocity, smoothTime, deltaTime);
+}
+
 }  // namespace tovrel

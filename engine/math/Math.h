@@ -44,6 +44,14 @@ float lerp(float a, float b, float t);
 Vec3 lerp(const Vec3& a, const Vec3& b, float t);
 Color lerp(const Color& a, const Color& b, float t);
 
+// The shortest signed difference from one angle to another, degrees in [-180, 180].
+float deltaAngle(float fromDegrees, float toDegrees);
+// Critically damped approach of `current` to `target` over about `smoothTime` seconds; `velocity`
+// carries the approach's speed between calls. Never overshoots the target.
+float smoothDamp(float current, float target, float& velocity, float smoothTime, float deltaTime);
+// The same for angles in degrees, along the shorter way round.
+float smoothDampAngle(float current, float target, float& velocity, float smoothTime, float deltaTime);
+
 constexpr Vec3 kRight{1, 0, 0};
 constexpr Vec3 kUp{0, 1, 0};
 constexpr Vec3 kForward{0, 0, 1};

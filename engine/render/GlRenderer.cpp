@@ -56,6 +56,7 @@ GLuint link(const char* vs, const char* fs, std::string& error) {
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     uint64_t version = 0;
+    uint64_t topology = 0;
     GLsizei indexCount = 0;
     uint64_t lastUsed = 0;
 };
@@ -85,6 +86,7 @@ struct GlRenderer::Impl {
     GLuint overlayVao = 0, overlayVbo = 0;
     GLuint whiteTex = 0;
     std::unordered_map<uint64_t, GpuMesh> meshes;
+    std::vector<float> staging;  // vertex data on its way to a buffer
     std::unordered_map<TextureId, GLuint> textures;
     std::unordered_map<TextureId, std::pair<int, int>> textureSizes;
     TextureId nextTexture = 1;
@@ -226,7 +228,10 @@ struct GlRenderer::Impl {
             }
             glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
         }
-        std::vector<float> data;
+        // A deformed mesh keeps its buffers: only the vertex data is rewritten, from reused storage.
+        const bool sameShape = g.topology == mesh.topologyVersion();
+        std::vector<float>& data = staging;
+        data.clear();
         data.reserve(mesh.vertexCount() * 8);
         for (size_t i = 0; i < mesh.vertexCount(); ++i) {
             const Vec3& p = mesh.vertices()[i];
@@ -236,11 +241,17 @@ struct GlRenderer::Impl {
         }
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(), GL_STATIC_DRAW);
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(uint32_t)),
-                     mesh.indices().data(), GL_STATIC_DRAW);
-        g.indexCount = static_cast<GLsizei>(mesh.indices().size());
+        if (sameShape) {
+            glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data());
+        } else {
+            glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.size() * sizeof(float)), data.data(),
+                         GL_DYNAMIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(mesh.indices().size() * sizeof(uint32_t)),
+                         mesh.indices().data(), GL_STATIC_DRAW);
+            g.indexCount = static_cast<GLsizei>(mesh.indices().size());
+            g.topology = mesh.topologyVersion();
+        }
         g.version = mesh.version();
         return g;
     }

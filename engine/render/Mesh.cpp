@@ -36,13 +36,30 @@ Mesh& Mesh::operator=(const Mesh& o) {
     uvs_ = o.uvs_;
     indices_ = o.indices_;
     bounds_ = o.bounds_;
+    ++topologyVersion_;
     markModified();
     return *this;
 }
 
 void Mesh::markModified() { ++version_; }
 
+bool Mesh::updateVertices(const std::vector<Vec3>& vertices) {
+    if (vertices.size() != vertices_.size()) return false;
+    std::copy(vertices.begin(), vertices.end(), vertices_.begin());
+    recalculateBounds();
+    markModified();
+    return true;
+}
+
+bool Mesh::updateNormals(const std::vector<Vec3>& normals) {
+    if (normals.size() != normals_.size()) return false;
+    std::copy(normals.begin(), normals.end(), normals_.begin());
+    markModified();
+    return true;
+}
+
 void Mesh::setVertices(std::vector<Vec3> vertices) {
+    if (vertices.size() != vertices_.size()) ++topologyVersion_;
     vertices_ = std::move(vertices);
     normals_.resize(vertices_.size(), Vec3(0));
     uvs_.resize(vertices_.size(), Vec2(0));
@@ -81,11 +98,14 @@ void Mesh::setIndices(std::vector<uint32_t> indices) {
                   " triangle(s) with indices beyond its vertices" +
                   (whole != indices.size() ? " and a trailing partial triangle" : ""));
     indices_ = std::move(kept);
+    ++topologyVersion_;
     markModified();
 }
 
 void Mesh::recalculateNormals() {
-    std::vector<Vec3> n(vertices_.size(), Vec3(0));
+    // In place: deformers recompute normals every step.
+    std::vector<Vec3>& n = normals_;
+    n.assign(vertices_.size(), Vec3(0));
     for (size_t i = 0; i + 2 < indices_.size(); i += 3) {
         const uint32_t a = indices_[i], b = indices_[i + 1], c = indices_[i + 2];
         const Vec3 face = glm::cross(vertices_[b] - vertices_[a], vertices_[c] - vertices_[a]);
@@ -97,7 +117,6 @@ void Mesh::recalculateNormals() {
         const float len = glm::length(v);
         v = len > 1e-12f ? v / len : Vec3(0, 1, 0);
     }
-    normals_ = std::move(n);
     markModified();
 }
 

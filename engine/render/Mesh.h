@@ -37,6 +37,11 @@ public:
     void setVertices(std::vector<Vec3> vertices);
     void setNormals(std::vector<Vec3> normals);
     void setUvs(std::vector<Vec2> uvs);
+    // Deformers: overwrite the vertices (or normals) in place, same count, so a change every step
+    // neither allocates nor makes the renderer rebuild the mesh's buffers. False (and no change)
+    // when the count differs.
+    bool updateVertices(const std::vector<Vec3>& vertices);
+    bool updateNormals(const std::vector<Vec3>& normals);
     // Indices out of range are dropped with their triangle (and a log line).
     void setIndices(std::vector<uint32_t> indices);
     // Smooth normals: each vertex gets the area-weighted average of its triangles' normals.
@@ -47,6 +52,9 @@ public:
     // Changes since creation; the renderer re-uploads when it differs from what it has.
     uint64_t version() const { return version_; }
     void markModified();
+    // Changes of the vertex count or the triangles; the renderer rebuilds the buffers only then and
+    // otherwise rewrites the vertex data.
+    uint64_t topologyVersion() const { return topologyVersion_; }
     // Unique for the life of the process (copies get a new one).
     uint64_t id() const { return id_; }
 
@@ -68,6 +76,7 @@ private:
     std::vector<uint32_t> indices_;
     Bounds bounds_;
     uint64_t version_ = 1;
+    uint64_t topologyVersion_ = 1;
     uint64_t id_;
 };
 

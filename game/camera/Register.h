@@ -4,5 +4,5 @@ namespace tovrel {
 class ComponentRegistry;
 }
 
-// InGameMusicScript, GameRecorderAndPlayer, SmoothFollow2DCamera, MenuSmoothFollow.
+// InGameMusicScript, GameRecorderAndPlayer, the follow cameras and the camera controllers.
 void registerMusicCameraRecorderComponents(tovrel::ComponentRegistry& registry);

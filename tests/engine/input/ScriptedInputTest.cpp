@@ -105,9 +105,11 @@ TEST_F(ScriptedFixture, KeysGoDownAreHeldAndComeUp) {
 }
 
 TEST_F(ScriptedFixture, AxesAndButtons) {
-    in->keyDown("left");
+    in->keyDown("a");
     in->keyDown("w");
     in->keyDown("left ctrl");
+    in->keyDown("up");  // the sphere's key: no axis reads it
+    in->keyDown("right");
     frame();
     EXPECT_EQ(in->getAxis("Horizontal"), -1);
     EXPECT_EQ(in->getAxis("Vertical"), 1);
