@@ -9,6 +9,7 @@
 #include "app/Backends.h"
 #include "app/Options.h"
 #include "app/Scenes.h"
+#include "game/camera/FlyCameraView.h"
 #include "app/Screenshots.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/input/ScriptedInput.h"
@@ -90,6 +91,7 @@ int runHeadless(const AppOptions& o) {
         }
     }
     const std::string scene = o.scene.empty() ? firstSceneName() : o.scene;
+    if (o.flyCamera) engine.addSystem(std::make_unique<FlyCameraView>());
     if (int code = enterFirstScene(engine, scene)) return code;
     int limit = o.frames > 0 ? o.frames : kHeadlessDefaultFrames;
     uint64_t frames = runFrames(engine, limit, [&] {
@@ -118,6 +120,7 @@ int runWindowed(const AppOptions& o) {
     }
     const bool scripted = !o.inputFile.empty();
     const std::string scene = o.scene.empty() ? firstSceneName() : o.scene;
+    if (o.flyCamera) engine.addSystem(std::make_unique<FlyCameraView>());
     if (int code = enterFirstScene(engine, scene)) return code;
     auto* input = engine.system<Input>();
     auto* audio = engine.system<AudioSystem>();

@@ -22,6 +22,9 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
                                                                                  : std::string("expected WIDTHxHEIGHT");
     });
     cli.add_flag("--fullscreen", o.fullscreen, "Start in desktop fullscreen");
+    cli.add_flag("--fly-camera", o.flyCamera,
+                 "Inspect the scene with a free camera: mouse to look, W/A/S/D to move, shift/ctrl for speed, "
+                 "release A/Z to climb");
     cli.add_flag("--check-content", o.checkContent, "Validate every shipped scene, prefab and material, then exit");
     try {
         cli.parse(argc, argv);

@@ -16,6 +16,7 @@ struct AppOptions {
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
+    bool flyCamera = false;  // the level builder's free camera in every scene
     bool checkContent = false;
 };
 

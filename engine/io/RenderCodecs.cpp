@@ -96,7 +96,7 @@ void addRenderCodecs(CodecRegistry& r) {
         "mesh",
         [](const std::string& name, DecodeContext& ctx, const std::string& ptr) -> std::shared_ptr<Mesh> {
             if (auto m = Meshes::get(name)) return m;
-            ctx.fail(ptr, "no mesh named \"" + name + "\" (meshes: box, sphere, cylinder, plane, quad)");
+            ctx.fail(ptr, "no mesh named \"" + name + "\" (meshes: box, sphere, cylinder, column, plane, quad)");
         },
         [](const Mesh& m) { return m.name; });
 

@@ -198,23 +198,28 @@ std::shared_ptr<Mesh> Mesh::sphere(int segments) {
     return fromArrays("sphere", std::move(v), std::move(idx), std::move(n), std::move(uv));
 }
 
-std::shared_ptr<Mesh> Mesh::cylinder(int segments) {
+std::shared_ptr<Mesh> Mesh::cylinder(int segments, int rings) {
     segments = std::max(segments, 3);
+    rings = std::max(rings, 1);
     std::vector<Vec3> v, n;
     std::vector<Vec2> uv;
     std::vector<uint32_t> idx;
     for (int s = 0; s <= segments; ++s) {
         const float theta = 2 * kPi * static_cast<float>(s) / static_cast<float>(segments);
         const Vec3 dir(std::cos(theta), 0, std::sin(theta));
-        for (float y : {-1.0f, 1.0f}) {
+        for (int r = 0; r <= rings; ++r) {
+            const float y = -1.0f + 2.0f * static_cast<float>(r) / static_cast<float>(rings);
             v.push_back(dir * 0.5f + Vec3(0, y, 0));
             n.push_back(dir);
-            uv.emplace_back(static_cast<float>(s) / segments, y > 0 ? 1.0f : 0.0f);
+            uv.emplace_back(static_cast<float>(s) / segments, (y + 1) * 0.5f);
         }
     }
+    const uint32_t stride = static_cast<uint32_t>(rings) + 1;
     for (int s = 0; s < segments; ++s) {
-        const uint32_t a = s * 2;
-        idx.insert(idx.end(), {a, a + 1, a + 2, a + 1, a + 3, a + 2});
+        for (int r = 0; r < rings; ++r) {
+            const uint32_t a = static_cast<uint32_t>(s) * stride + static_cast<uint32_t>(r);
+            idx.insert(idx.end(), {a, a + 1, a + stride, a + 1, a + stride + 1, a + stride});
+        }
     }
     for (float y : {-1.0f, 1.0f}) {
         const uint32_t center = static_cast<uint32_t>(v.size());
@@ -230,7 +235,7 @@ std::shared_ptr<Mesh> Mesh::cylinder(int segments) {
         for (int s = 0; s < segments; ++s) idx.insert(idx.end(), {center, center + 1 + s, center + 2 + s});
     }
     orient(idx, v, n);
-    return fromArrays("cylinder", std::move(v), std::move(idx), std::move(n), std::move(uv));
+    return fromArrays(rings == 1 ? "cylinder" : "column", std::move(v), std::move(idx), std::move(n), std::move(uv));
 }
 
 std::shared_ptr<Mesh> Mesh::plane(int subdivisions) {
@@ -274,6 +279,7 @@ std::shared_ptr<Mesh> builtin(const std::string& name) {
     if (name == "box" || name == "cube") return Mesh::box();
     if (name == "sphere") return Mesh::sphere(32);
     if (name == "cylinder") return Mesh::cylinder(32);
+    if (name == "column") return Mesh::cylinder(16, 16);
     if (name == "plane") return Mesh::plane(10);
     if (name == "quad") return Mesh::quad();
     return nullptr;
@@ -296,7 +302,7 @@ std::shared_ptr<Mesh> Meshes::add(std::shared_ptr<Mesh> mesh) {
 }
 
 bool Meshes::has(const std::string& name) {
-    static const char* const kBuiltins[] = {"box", "cube", "sphere", "cylinder", "plane", "quad"};
+    static const char* const kBuiltins[] = {"box", "cube", "sphere", "cylinder", "column", "plane", "quad"};
     if (meshRegistry().count(name)) return true;
     for (const char* b : kBuiltins)
         if (name == b) return true;

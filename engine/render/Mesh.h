@@ -59,10 +59,11 @@ public:
     uint64_t id() const { return id_; }
 
     // Builders. Sizes match the usual primitive conventions: box 1 x 1 x 1, sphere diameter 1,
-    // cylinder diameter 1 and height 2, plane 10 x 10 facing +y, quad 1 x 1 facing -z.
+    // cylinder (and column) diameter 1 and height 2, plane 10 x 10 facing +y, quad 1 x 1 facing -z.
     static std::shared_ptr<Mesh> box();
     static std::shared_ptr<Mesh> sphere(int segments = 32);
-    static std::shared_ptr<Mesh> cylinder(int segments = 32);
+    // `rings` bands along the height; the built-in "column" has 16, so a deformer can bend it.
+    static std::shared_ptr<Mesh> cylinder(int segments = 32, int rings = 1);
     static std::shared_ptr<Mesh> plane(int subdivisions = 10);
     static std::shared_ptr<Mesh> quad();
     // From arrays; empty normals are recalculated.

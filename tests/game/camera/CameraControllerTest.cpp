@@ -11,7 +11,9 @@
 #include "engine/scene/Engine.h"
 #include "game/camera/FlyCamera.h"
 #include "game/camera/FlyCamera2D.h"
+#include "game/camera/FlyCameraView.h"
 #include "game/camera/MTPCamera.h"
+#include "game/camera/SmoothFollow2DCamera.h"
 #include "game/camera/SmoothFollowCamera.h"
 
 using tovrel::Vec3;
@@ -206,6 +208,38 @@ TEST_F(CameraControllerTest, FreeFlyCameraPitchesAboutItsTurnedLeftAxis) {
     run(kFrame);
     // Facing +x and looking up by 45 degrees.
     expectNear(cameraObject->transform().forward(), glm::normalize(Vec3(1, 1, 0)), 1e-4f);
+}
+
+TEST_F(CameraControllerTest, LevelBuildersViewTakesOverTheMainCameraInEveryScene) {
+    engine->addSystem(std::make_unique<FlyCameraView>());
+    for (const char* name : {"First", "Second"}) {
+        engine->scenes().add(name, [](tovrel::Engine& e, tovrel::Scene&) {
+            tovrel::Object& camera = e.createObject("Camera");
+            camera.tag = "MainCamera";
+            camera.addComponent<tovrel::Camera>();
+            camera.addComponent<SmoothFollow2DCamera>();
+            camera.transform().setPosition({0, 2, -8});
+            camera.transform().setEulerAngles({20, 10, 0});
+        });
+    }
+    for (const char* name : {"First", "Second", "First"}) {
+        ASSERT_TRUE(engine->loadSceneNow(name));
+        run(kFrame);
+        tovrel::Camera* view = tovrel::Camera::main(*engine);
+        ASSERT_NE(view, nullptr);
+        tovrel::Object& camera = view->object();
+        EXPECT_FALSE(camera.getComponent<SmoothFollow2DCamera>()->enabled) << name;
+        auto* fly = camera.getComponent<FlyCamera>();
+        ASSERT_NE(fly, nullptr) << name;
+        // It starts from the scene's own view.
+        EXPECT_NEAR(fly->cameraRotation.x, 10, 1e-3f);
+        EXPECT_NEAR(fly->cameraRotation.y, -20, 1e-3f);
+        expectNear(camera.transform().eulerAngles(), {20, 10, 0}, 1e-3f, name);
+        input->keyDown("w");
+        run(0.5f);
+        input->keyUp("w");
+        EXPECT_GT(glm::length(camera.transform().position() - Vec3(0, 2, -8)), 4) << name << ": it flies";
+    }
 }
 
 }  // namespace
