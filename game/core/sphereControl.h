@@ -88,6 +88,8 @@ public:
     // Forces.
     void calculateForces();
     void setForce(int level);
+    // The size step whose lift the sphere feels: during a size step already the step's target.
+    int liftLevel() const;
     // World gravity times (level - 2) * -0.4: size 2 floats, smaller sinks, larger rises.
     static tovrel::Vec3 getAccelForceForLevel(int level);
 

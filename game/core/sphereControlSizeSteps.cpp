@@ -24,13 +24,13 @@ constexpr Vec3 kDefaultGravity{0, -9.81f, 0};
 
 void sphereControl::calculateForces() {
     if (!noGravity) return;
-    int effective = sLevel;
-    if (scalingUp) {
-        effective = sLevel + 1;
-    } else if (scalingDown) {
-        effective = sLevel - 1;
-    }
-    setForce(effective);
+    setForce(liftLevel());
+}
+
+int sphereControl::liftLevel() const {
+    if (scalingUp) return sLevel + 1;
+    if (scalingDown) return sLevel - 1;
+    return sLevel;
 }
 
 void sphereControl::setForce(int level) {

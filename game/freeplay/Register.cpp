@@ -6,6 +6,8 @@
 #include "game/freeplay/ObjectsSine.h"
 #include "game/freeplay/OriginKeeper.h"
 #include "game/freeplay/Wave.h"
+#include "game/freeplay/ZGRiver.h"
+#include "game/freeplay/ZGSwarm.h"
 #include "game/freeplay/ZGTunnel.h"
 
 void registerFreeplayComponents(tovrel::ComponentRegistry& registry) {
@@ -16,4 +18,6 @@ void registerFreeplayComponents(tovrel::ComponentRegistry& registry) {
     registry.add<ObjectsSine>();
     registry.add<Wave>();
     registry.add<ZGTunnel>();
+    registry.add<ZGSwarm>();
+    registry.add<ZGRiver>();
 }

@@ -1,0 +1,53 @@
+#pragma once
+#include <cstddef>
+#include <list>
+
+#include "engine/scene/Component.h"
+#include "engine/scene/Handle.h"
+
+namespace tovrel {
+class Rigidbody;
+}
+class sphereControl;
+
+// The "ZGSwarm" free-play level: the sphere is launched at 15 m/s into a field of red blocks of
+// random width and height, refilled about 160 m ahead along its flight and cleared behind it.
+// The score is the time survived; a red contact ends the run.
+class ZGSwarm : public tovrel::Component {
+    TOVREL_COMPONENT(ZGSwarm)
+public:
+    // Most obstacles alive at once; the oldest goes first. At the launch speed some 40 to 60 are
+    // alive, so the cap only bites once the sphere has slowed or stopped.
+    static constexpr std::size_t MAX_OBSTACLES = 200;
+    static constexpr float LAUNCH_SPEED = 15;          // metres per second along +x
+    static constexpr float SPAWN_INTERVAL = 0.32f;     // seconds of game time
+    static constexpr float SPAWN_DISTANCE = 160;       // metres ahead along the flight
+    static constexpr float REMOVE_BEHIND = 30;         // metres behind the sphere along x
+    static constexpr float REMOVE_VERTICAL = 300;      // metres above or below the sphere
+
+    // Template of one obstacle; replaced at the start by a copy of itself without a rigid body.
+    tovrel::Handle<tovrel::Object> obstacle;
+    tovrel::Handle<tovrel::Object> sphere;  // carries the Rigidbody and sphereControl
+
+    // Live obstacles, oldest first.
+    const std::list<tovrel::Handle<tovrel::Object>>& liveObstacles() const { return obstacles; }
+
+    void instantiateObstacle();
+    void instantiateObstacles(int n);
+    // Places `input` in the box ahead of the sphere along its flight and gives it a random size.
+    void randomSizeAndPosition(tovrel::Object& input);
+
+    void describe(tovrel::Describer& d) override;
+    void onStart() override;
+    void onFrame() override;
+
+private:
+    void destroyOldestBeyondCap();
+    bool runEnded() const;
+
+    std::list<tovrel::Handle<tovrel::Object>> obstacles;
+    tovrel::Handle<tovrel::Rigidbody> sphereBody;
+    tovrel::Handle<sphereControl> sphereControlRef;
+    int placementsLogged = 0;
+    bool spawnsStopped = false;
+};
