@@ -63,6 +63,8 @@ void ZGRiver::onFrame() {
     if (renderedSegmentsHistory.size() > MAX_HISTORY) renderedSegmentsHistory.pop_front();
 }
 
+void ZGRiver::onWorldShift(const Vec3& offset) { simulatedSpherePosition += offset; }
+
 // ---- planning ----
 
 void ZGRiver::addSegmentToQueue() {

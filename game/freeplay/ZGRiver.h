@@ -73,6 +73,7 @@ public:
     void describe(tovrel::Describer& d) override;
     void onStart() override;
     void onFrame() override;
+    void onWorldShift(const tovrel::Vec3& offset) override;
 
 private:
     std::deque<tovrel::Handle<tovrel::Object>> obstacles;

@@ -30,11 +30,12 @@ void ZGSwarm::describe(Describer& d) {
 
 void ZGSwarm::onStart() {
     sphereControl::currentLevel = GameSummary::mapInfNameToLevel("ZGSwarm");
-    sphereControlRef = sphere ? sphere->getComponent<sphereControl>() : nullptr;
+    run.bind(sphere.get());
     sphereBody = sphere ? sphere->getComponent<Rigidbody>() : nullptr;
     const Vec3 launch(LAUNCH_SPEED, 0, 0);
     if (sphereBody) sphereBody->setVelocity(launch);
-    if (sphereControlRef) sphereControlRef->lastVelocity = launch;
+    // A launch, not a knock: the sphere must not feel it as a crash.
+    if (sphereControl* control = run.sphere()) control->lastVelocity = launch;
 
     if (!obstacle) {
         log::info("ZGSwarm has no obstacle template; the field stays empty");
@@ -58,7 +59,7 @@ void ZGSwarm::onStart() {
 }
 
 void ZGSwarm::onFrame() {
-    if (!spawnsStopped && runEnded()) {
+    if (!spawnsStopped && run.ended()) {
         // Behind the summary the sphere drifts slowly on; new blocks would pile up around it.
         cancelInvoke();
         spawnsStopped = true;
@@ -117,9 +118,3 @@ void ZGSwarm::randomSizeAndPosition(Object& input) {
     input.transform().localScale = Vec3(a, b, c);
 }
 
-bool ZGSwarm::runEnded() const {
-    const GameSummary* summary =
-        sphereControlRef && sphereControlRef->gameSummary ? sphereControlRef->gameSummary->getComponent<GameSummary>()
-                                                          : nullptr;
-    return summary && summary->summaryCalls > 0;
-}

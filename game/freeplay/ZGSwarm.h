@@ -4,11 +4,11 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "game/freeplay/FreePlayRun.h"
 
 namespace tovrel {
 class Rigidbody;
 }
-class sphereControl;
 
 // The "ZGSwarm" free-play level: the sphere is launched at 15 m/s into a field of red blocks of
 // random width and height, refilled about 160 m ahead along its flight and cleared behind it.
@@ -43,11 +43,10 @@ public:
 
 private:
     void destroyOldestBeyondCap();
-    bool runEnded() const;
 
     std::list<tovrel::Handle<tovrel::Object>> obstacles;
     tovrel::Handle<tovrel::Rigidbody> sphereBody;
-    tovrel::Handle<sphereControl> sphereControlRef;
+    FreePlayRun run;
     int placementsLogged = 0;
     bool spawnsStopped = false;
 };
