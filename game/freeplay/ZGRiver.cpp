@@ -78,14 +78,14 @@ void ZGRiver::addSegmentToQueue() {
 int ZGRiver::generateNewSize(int prevSize) {
     if (prevSize <= 0) return 1;
     if (prevSize >= sphereControl::MAX_SLEVEL) return sphereControl::MAX_SLEVEL - 1;
+    return Random::value() < growChance(simulatedSphereVelocity.y) ? prevSize + 1 : prevSize - 1;
+}
+
+float ZGRiver::growChance(float velocityY) {
     // Falling fast, the plan likely asks for a growth; climbing fast, for a shrink.
-    float growChance = 0.5f;
-    if (simulatedSphereVelocity.y < -25) {
-        growChance = 0.9f;
-    } else if (simulatedSphereVelocity.y > 25) {
-        growChance = 0.1f;
-    }
-    return Random::value() < growChance ? prevSize + 1 : prevSize - 1;
+    if (velocityY < -25) return 0.9f;
+    if (velocityY > 25) return 0.1f;
+    return 0.5f;
 }
 
 Vec3 ZGRiver::estimateSpherePosition(const Vec3& currentPos, const Vec3& vel, const Vec3& accel, float timeFromNow) {
@@ -183,18 +183,24 @@ void ZGRiver::detectUserInput() {
     }
 }
 
-void ZGRiver::startBurstIfTimingAndSizeAreRight(int sizeDiff) {
-    const int size = sphereControlRef ? sphereControlRef->SLevel() : 2;
-    for (const TimestampAndSize& e : renderedSegmentsHistory) {
-        const float d = std::abs(timestamp - e.timeStamp);
-        if (d >= goodTimingThreshold || e.size != size + sizeDiff) continue;
-        const bool perfect = d < greatTimingThreshold;
-        if (niceTimingText) niceTimingText->text = perfect ? PERFECT_TEXT : NICE_TEXT;
-        if (sphereControlRef)
-            sphereControlRef->vibrateWithType(perfect ? HapticType::MediumImpact : HapticType::LightImpact);
-        timeSinceTimelyTap = 0;
-        return;
+std::optional<float> ZGRiver::timingOffset(const std::deque<TimestampAndSize>& drawn, float now, int targetSize) {
+    for (const TimestampAndSize& e : drawn) {
+        const float d = std::abs(now - e.timeStamp);
+        if (d < goodTimingThreshold && e.size == targetSize) return d;
     }
+    return std::nullopt;
+}
+
+void ZGRiver::startBurstIfTimingAndSizeAreRight(int sizeDiff) {
+    // The size step changes only when a size animation ends, so in the frame of a tap it is
+    // still the size before it.
+    const int size = sphereControlRef ? sphereControlRef->SLevel() : 2;
+    const std::optional<float> d = timingOffset(renderedSegmentsHistory, timestamp, size + sizeDiff);
+    if (!d) return;
+    const bool perfect = *d < greatTimingThreshold;
+    if (niceTimingText) niceTimingText->text = perfect ? PERFECT_TEXT : NICE_TEXT;
+    if (sphereControlRef) sphereControlRef->vibrateWithType(perfect ? HapticType::MediumImpact : HapticType::LightImpact);
+    timeSinceTimelyTap = 0;
 }
 
 void ZGRiver::animateGoodTiming() {

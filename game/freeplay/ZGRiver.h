@@ -2,6 +2,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
@@ -54,6 +55,12 @@ public:
     void detectUserInput();
     void startBurstIfTimingAndSizeAreRight(int sizeDiff);
     void animateGoodTiming();
+
+    // The chance that a plan grows the sphere, by the simulated vertical speed (m/s).
+    static float growChance(float velocityY);
+    // How far from its moment a tap to `targetSize` at `now` lies, judged against the oldest
+    // remembered change within the "Nice!" window that asks for that size; nothing when none does.
+    static std::optional<float> timingOffset(const std::deque<TimestampAndSize>& drawn, float now, int targetSize);
 
     // Read-only views of the running state (tests, tools, the soak benchmark).
     float levelClock() const { return timestamp; }

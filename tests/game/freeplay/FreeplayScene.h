@@ -17,6 +17,7 @@
 #include "engine/services/Log.h"
 #include "engine/store/PreferenceStore.h"
 #include "game/Register.h"
+#include "game/core/SharedState.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
 
@@ -33,6 +34,7 @@ public:
         store.emplace();
         haptics = tovrel::Haptics::record();
         registerAllComponents();
+        resetSharedState();
         tovrel::Random::seed(seed);
         engine = std::make_unique<tovrel::Engine>();
         input = &engine->addSystem(std::make_unique<tovrel::ScriptedInput>(kScreenW, kScreenH));
