@@ -199,6 +199,41 @@ std::string describeWindows(const std::vector<TapWindow>& w) {
     return out.empty() ? "none" : out;
 }
 
+// Moves each tap, one at a time, to the middle of the longest run of decision frames between its
+// neighbours at which the level completes: out of a one-frame island onto the widest ground.
+FrameTimeline spread(const SearchOptions& o, FrameTimeline taps, int endFrame) {
+    for (size_t i = 0; i < taps.size(); ++i) {
+        const int lo = i > 0 ? taps[i - 1].first + kDecisionFrames : 1;
+        const int hi = i + 1 < taps.size() ? taps[i + 1].first - kDecisionFrames : endFrame;
+        std::vector<int> frames;
+        for (int f = lo; f <= hi; f += kDecisionFrames) frames.push_back(f);
+        if (frames.size() < 2) continue;
+        std::vector<FrameTimeline> timelines;
+        for (int f : frames) {
+            FrameTimeline t = taps;
+            t[i].first = f;
+            timelines.push_back(std::move(t));
+        }
+        auto results = evaluateAll(o, timelines);
+        size_t bestStart = 0, bestLength = 0;
+        for (size_t a = 0; a < frames.size();) {
+            if (!results[a].completed) {
+                ++a;
+                continue;
+            }
+            size_t b = a;
+            while (b < frames.size() && results[b].completed) ++b;
+            if (b - a > bestLength) {
+                bestStart = a;
+                bestLength = b - a;
+            }
+            a = b;
+        }
+        if (bestLength > 1) taps[i].first = frames[bestStart + (bestLength - 1) / 2];
+    }
+    return taps;
+}
+
 }  // namespace
 
 std::vector<TapWindow> measureWindows(const SearchOptions& o, const FrameTimeline& taps) {
@@ -214,10 +249,11 @@ std::optional<Solution> measureSolution(const SearchOptions& o, FrameTimeline ta
     if (!stats.completed) return std::nullopt;
     auto windows = measureWindows(o, taps);
     progress(o.scene + ": windows " + describeWindows(windows) + ", completes in " + seconds(stats.score));
-    // Each pass moves every tap, one at a time, to the middle of its window as it is with the
-    // others where they are then; kept only while the narrowest window grows.
+    // Each pass first moves every tap onto the widest ground between its neighbours, then to the
+    // middle of its window as it is with the others where they are then; kept only while the
+    // narrowest window does not shrink.
     for (int pass = 0; centre && pass < 3; ++pass) {
-        FrameTimeline moved = taps;
+        FrameTimeline moved = spread(o, taps, stats.endFrame + framesOf(1.0f));
         for (size_t i = 0; i < moved.size(); ++i) {
             TapWindow w = measureOne(o, moved, i);
             moved[i].first = (w.earliest + w.latest) / 2;
