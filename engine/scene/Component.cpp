@@ -1,6 +1,7 @@
 #include "engine/scene/Component.h"
 
 #include "engine/scene/Engine.h"
+#include "engine/scene/Invariants.h"
 
 namespace tovrel {
 
@@ -9,11 +10,23 @@ Engine& Component::engine() const { return object_->engine(); }
 
 bool Component::isActiveAndEnabled() const { return enabled && object_ && object_->activeInHierarchy(); }
 
+namespace {
+// A misspelt name fails where it is written, not seconds later when it falls due.
+bool schedulable(Component& c, std::string_view method) {
+    if (c.describesMethod(method)) return true;
+    invariantFailed("Delayed call of " + std::string(method) + " on " + c.typeName() +
+                    ": no such method; name one that " + c.typeName() + "::describe lists with d.method");
+    return false;
+}
+}  // namespace
+
 void Component::invoke(std::string_view method, float delay) {
+    if (!schedulable(*this, method)) return;
     engine().time().invoke(*this, std::string(method), delay);
 }
 
 void Component::invokeRepeating(std::string_view method, float delay, float interval) {
+    if (!schedulable(*this, method)) return;
     engine().time().invokeRepeating(*this, std::string(method), delay, interval);
 }
 
@@ -24,16 +37,26 @@ namespace {
 class MethodFinder final : public Describer {
 public:
     explicit MethodFinder(std::string_view name) : name_(name) {}
-    bool wantsMethods() const override { return !fn_; }
+    bool wantsMethods() const override { return !found_; }
     void visitMethod(const char* name, std::function<void()> fn) override {
-        if (!fn_ && name_ == name) fn_ = std::move(fn);
+        if (!found_ && name_ == name) {
+            fn_ = std::move(fn);
+            found_ = true;
+        }
     }
     std::function<void()> fn_;
+    bool found_ = false;
 
 private:
     std::string_view name_;
 };
 }  // namespace
+
+bool Component::describesMethod(std::string_view method) {
+    MethodFinder finder(method);
+    describe(finder);
+    return finder.found_;
+}
 
 bool Component::callMethod(std::string_view method) {
     MethodFinder finder(method);

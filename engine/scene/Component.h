@@ -17,14 +17,12 @@ class Collider;  // engine/physics
 
 // Every component type declares its name and how to make an empty one, so copies and files need no
 // second list of types.
-#define TOVREL_COMPONENT(Type)                                                          \
-public:                                                                                 \
-    static constexpr const char* kTypeName = #Type;                                     \
-    const char* typeName() const override { return kTypeName; }                         \
-    std::shared_ptr<::tovrel::Component> createEmpty() const override {                 \
-        return std::make_shared<Type>();                                                \
-    }                                                                                   \
-                                                                                        \
+#define TOVREL_COMPONENT(Type)                                                                             \
+public:                                                                                                    \
+    static constexpr const char* kTypeName = #Type;                                                        \
+    const char* typeName() const override { return kTypeName; }                                            \
+    std::shared_ptr<::tovrel::Component> createEmpty() const override { return std::make_shared<Type>(); } \
+                                                                                                           \
 private:
 
 class Component : public std::enable_shared_from_this<Component> {
@@ -42,13 +40,30 @@ public:
     virtual void describe(Describer&) {}
 
     // Hooks, in the order of a frame (see Engine::frame).
+    //
+    // onCreate: once, when the component is attached (scene load, copy, addComponent) on an object
+    // that is active through all its parents; on an inactive object it waits until the object
+    // first becomes active, and never runs if that never happens. A scene's components are all
+    // created, in creation order, before any of them starts.
     virtual void onCreate() {}
+    // onStart: once, after onCreate, at the start of the first frame in which the component is
+    // active and enabled: before that frame's physics steps, so its first onPhysicsStep and
+    // contacts see a set-up component. Components created by another's onStart start in the same
+    // frame.
     virtual void onStart() {}
+    // Every physics step of a frame (none when game time stands still), before the world steps.
     virtual void onPhysicsStep() {}
+    // Contacts and trigger entries arrive after each world step, never from inside the physics
+    // library; destroying or moving objects from them is safe.
     virtual void onContact(const Contact&) {}
     virtual void onTriggerEnter(const Collider&) {}
     virtual void onFrame() {}
+    // After every onFrame and the due delayed calls: cameras follow here.
     virtual void onAfterFrame() {}
+    // onDestroy: once, when a destroy of the component or of an object above it is applied at the
+    // end of the current phase, or when its scene is torn down; only for components that were
+    // created. The object tree is being walked: destroy (deferred) what it owns, but create,
+    // move or add nothing here.
     virtual void onDestroy() {}
     // The whole world was moved by `offset` (Engine::shiftWorld) after this frame's logic: move
     // whatever this component keeps in world coordinates outside its object's transform.
@@ -65,13 +80,17 @@ public:
     // Enabled and on an object that is active through all its parents.
     bool isActiveAndEnabled() const;
 
-    // Delayed calls of this component's own described methods, in game time.
+    // Delayed calls of this component's own described methods, in game time. A name that
+    // describe() does not list breaks an engine rule at once (see Invariants.h) and is not
+    // scheduled.
     void invoke(std::string_view method, float delay);
     void invokeRepeating(std::string_view method, float delay, float interval);
     void cancelInvoke();
     bool isInvoking() const;
     // Runs a described method now; false when the type has no method of that name.
     bool callMethod(std::string_view method);
+    // Whether describe() lists a method of that name.
+    bool describesMethod(std::string_view method);
 
     bool created() const { return created_; }
     bool started() const { return started_; }
@@ -86,6 +105,7 @@ private:
     bool created_ = false;
     bool started_ = false;
     bool destroyPending_ = false;
+    bool destroyRequested_ = false;  // Engine::destroy was called on this very component
     bool inDispatch_ = false;
 };
 

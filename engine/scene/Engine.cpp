@@ -4,6 +4,7 @@
 #include <cassert>
 #include <functional>
 
+#include "engine/scene/Invariants.h"
 #include "engine/services/Log.h"
 
 namespace tovrel {
@@ -51,7 +52,14 @@ bool Engine::hasCurrent() { return gCurrent != nullptr; }
 
 // ---- objects ----
 
+void Engine::checkTreeEdit([[maybe_unused]] const char* what) const {
+    TOVREL_DEBUG_CHECK(treeWalks_ == 0, std::string(what) +
+                                            " while the engine walks the object tree (inside onDestroy): "
+                                            "create, move or add components from onStart, onFrame or a delayed call");
+}
+
 Object& Engine::createObject(const std::string& name, Object* parent) {
+    if (parent) checkTreeEdit("An object was created under another");
     auto obj = std::make_shared<Object>(*this, name);
     obj->seq_ = nextSeq_++;
     Object& ref = *obj;
@@ -213,6 +221,10 @@ Object& Engine::instantiate(const Object& original, const Vec3& position, const 
 }
 
 void Engine::destroy(Object& object) {
+    TOVREL_DEBUG_CHECK(!object.destroyRequested_, "Object \"" + object.name +
+                                                      "\" was destroyed twice: keep a Handle to it, which reads "
+                                                      "empty once it is gone, and test it (or destroyPending()) first");
+    object.destroyRequested_ = true;
     if (object.destroyPending_) return;
     forEachObject(object, [](Object& o) {
         o.destroyPending_ = true;
@@ -223,6 +235,11 @@ void Engine::destroy(Object& object) {
 }
 
 void Engine::destroy(Component& component) {
+    TOVREL_DEBUG_CHECK(!component.destroyRequested_,
+                       std::string(component.typeName()) +
+                           " was destroyed twice: keep a Handle to it, which reads "
+                           "empty once it is gone, and test it (or destroyPending()) first");
+    component.destroyRequested_ = true;
     if (component.destroyPending_) return;
     component.destroyPending_ = true;
     pendingDestroyComponents_.emplace_back(&component);
@@ -246,10 +263,12 @@ void Engine::applyDestroys() {
         for (auto& h : objs) {
             Object* o = h.get();
             if (!o) continue;
+            ++treeWalks_;
             forEachObject(*o, [](Object& x) {
                 for (auto& c : x.components_)
                     if (c->created_) c->onDestroy();
             });
+            --treeWalks_;
             keepObjs.push_back(o->shared_from_this());
         }
         auto dead = [](Component* c) { return c->destroyPending_; };
@@ -473,7 +492,8 @@ void Engine::runStarts() {
             if (c->created_ && !c->destroyPending_ && c->isActiveAndEnabled()) ready.push_back(c);
         if (ready.empty()) return;
         std::sort(ready.begin(), ready.end(), dispatchBefore);
-        std::erase_if(unstarted_, [&](Component* c) { return std::find(ready.begin(), ready.end(), c) != ready.end(); });
+        std::erase_if(unstarted_,
+                      [&](Component* c) { return std::find(ready.begin(), ready.end(), c) != ready.end(); });
         walking_ = true;
         for (Component* c : ready) {
             if (c->destroyPending_ || c->started_) continue;

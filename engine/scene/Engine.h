@@ -87,8 +87,7 @@ public:
     Object& createObject(const std::string& name, Object* parent = nullptr);
     // Copies `original` and its subtree with every described field; references that point inside
     // the subtree are remapped to the copies. The copy is placed at the world position and rotation.
-    Object& instantiate(const Object& original, const Vec3& position, const Quat& rotation,
-                        Object* parent = nullptr);
+    Object& instantiate(const Object& original, const Vec3& position, const Quat& rotation, Object* parent = nullptr);
     Object& instantiate(const Object& original, Object* parent = nullptr);
     // Deferred to the end of the current phase.
     void destroy(Object& object);
@@ -121,6 +120,8 @@ public:
 
     // Called by Object.
     void componentAttached(Component& c);
+    // Debug builds: the tree must not change under the engine's walk (see Component::onDestroy).
+    void checkTreeEdit(const char* what) const;
     void objectActivated(Object& o);
 
 private:
@@ -156,6 +157,8 @@ private:
     std::vector<Component*> unstarted_;
     std::vector<Component*> deferredCreate_;
     int holdCreate_ = 0;
+    // Above 0 while the engine walks the object tree calling components (onDestroy).
+    int treeWalks_ = 0;
     bool inFrame_ = false;
     std::string pendingLoad_;
     uint64_t nextSeq_ = 1;

@@ -2,6 +2,8 @@
 #include <memory>
 #include <type_traits>
 
+#include "engine/scene/Invariants.h"
+
 namespace tovrel {
 
 class Object;
@@ -35,18 +37,36 @@ class Handle final : public HandleBase {
 public:
     Handle() = default;
     Handle(std::nullptr_t) {}
-    Handle(T* raw) { reset(raw); }
-    Handle(T& raw) { reset(&raw); }
+    // Explicit, so a raw pointer never turns into a handle unnoticed; assigning one is a reset.
+    explicit Handle(T* raw) { reset(raw); }
+    explicit Handle(T& raw) { reset(&raw); }
+    Handle& operator=(T* raw) {
+        reset(raw);
+        return *this;
+    }
+    Handle& operator=(std::nullptr_t) {
+        reset();
+        return *this;
+    }
 
     T* get() const { return static_cast<T*>(p_.lock().get()); }
-    T* operator->() const { return get(); }
-    T& operator*() const { return *get(); }
+    T* operator->() const { return checked(); }
+    T& operator*() const { return *checked(); }
     explicit operator bool() const { return !p_.expired(); }
     bool operator==(const Handle& o) const { return get() == o.get(); }
     bool operator==(const T* o) const { return get() == o; }
 
     // Defined in Object.h, where T is complete at the call.
     void reset(T* raw = nullptr);
+
+private:
+    T* checked() const {
+        T* p = get();
+        TOVREL_DEBUG_CHECK(p,
+                           "An empty handle was used: its target was destroyed or never set; test it first "
+                           "(if (handle) ...) or use get(), which gives nullptr");
+        return p;
+    }
 };
 
 }  // namespace tovrel

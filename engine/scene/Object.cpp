@@ -10,7 +10,8 @@ namespace tovrel {
 // ---- Transform ----
 
 Mat4 Transform::localToWorld() const {
-    Mat4 local = glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1), localScale);
+    Mat4 local =
+        glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1), localScale);
     if (Object* p = owner_.parent()) return p->transform().localToWorld() * local;
     return local;
 }
@@ -109,6 +110,7 @@ bool Object::persistent() const {
 
 void Object::setParent(Object* newParent, bool keepWorld) {
     if (newParent == parent_) return;
+    engine_.checkTreeEdit("An object was moved to another parent");
     for (Object* p = newParent; p; p = p->parent_)
         if (p == this) return;  // never a cycle
     Vec3 wp = transform_.position();
@@ -160,11 +162,10 @@ int Object::siblingIndex() const {
     return -1;
 }
 
-std::string Object::path() const {
-    return parent_ ? parent_->path() + "/" + name : name;
-}
+std::string Object::path() const { return parent_ ? parent_->path() + "/" + name : name; }
 
 Component& Object::attach(std::shared_ptr<Component> c) {
+    engine_.checkTreeEdit("A component was added");
     c->object_ = this;
     Component& ref = *c;
     components_.push_back(std::move(c));

@@ -137,6 +137,7 @@ private:
     Transform transform_;
     bool active_ = true;
     bool destroyPending_ = false;
+    bool destroyRequested_ = false;  // Engine::destroy was called on this very object
     Object* parent_ = nullptr;
     class Scene* scene_ = nullptr;  // the scene whose root holds this object's root
     uint64_t seq_ = 0;

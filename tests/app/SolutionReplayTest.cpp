@@ -16,6 +16,7 @@
 #include "app/Scenes.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
+#include "game/GameTestEnvironment.h"
 #include "tools/levelcheck/LevelSession.h"
 #include "tools/levelcheck/Solution.h"
 
@@ -100,7 +101,8 @@ TEST_P(SolutionReplay, DoesNotCompleteWithoutTaps) {
 // window, every other tap where it is, still completes the level.
 TEST_P(SolutionReplay, EachTapStillCompletesAtBothEndsOfItsWindow) {
     StoredSolution s = load(GetParam());
-    ASSERT_EQ(s.windows.size(), s.events.size()) << s.scene << ": windows not measured; run tovrel_levelcheck --measure";
+    ASSERT_EQ(s.windows.size(), s.events.size())
+        << s.scene << ": windows not measured; run tovrel_levelcheck --measure";
     for (size_t i = 0; i < s.events.size(); ++i)
         for (int frame : {s.windows[i].earliest, s.windows[i].latest}) {
             auto events = s.events;
@@ -112,7 +114,8 @@ TEST_P(SolutionReplay, EachTapStillCompletesAtBothEndsOfItsWindow) {
 
 TEST_P(SolutionReplay, TheGameReportsCompletedWhenReplayingTheFile) {
     StoredSolution s = load(GetParam());
-    auto data = std::filesystem::temp_directory_path() / ("tovrel-replay-" + std::to_string(::getpid()) + "-" + s.scene);
+    auto data =
+        std::filesystem::temp_directory_path() / ("tovrel-replay-" + std::to_string(::getpid()) + "-" + s.scene);
     std::filesystem::remove_all(data);
     std::string out = runGame("--headless --scene " + s.scene + " --input " + GetParam().string() + " --seed " +
                               std::to_string(s.seed) + " --frames " + std::to_string(s.endFrame + kSlackFrames) +

@@ -16,14 +16,15 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/services/Haptics.h"
 #include "engine/services/Log.h"
+#include "engine/services/Paths.h"
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/UiText.h"
+#include "game/GameTestEnvironment.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
 #include "game/flow/GameUI.h"
 #include "game/flow/HintHandler.h"
 #include "game/levels/IntroLevelScript.h"
-#include "engine/services/Paths.h"
 
 using namespace iotest;
 
@@ -38,8 +39,9 @@ protected:
         log::setStderr(false);
         registerEverything();
         for (const char* dir : {"prefabs", "materials"})
-            std::filesystem::copy(paths::contentDir() / dir, content.root() / dir,
-                                  std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
+            std::filesystem::copy(
+                paths::contentDir() / dir, content.root() / dir,
+                std::filesystem::copy_options::overwrite_existing | std::filesystem::copy_options::recursive);
         store.emplace();
         haptics = Haptics::record();
         engine = std::make_unique<Engine>();

@@ -5,6 +5,7 @@
 
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Engine.h"
+#include "engine/scene/Invariants.h"
 #include "engine/services/Log.h"
 
 using namespace tovrel;
@@ -91,9 +92,9 @@ TEST_F(EngineFixture, OrderValueRunsFirstThenCreationOrder) {
     e.label = "early";
     gCalls.clear();
     engine.frame(0.001f);
-    EXPECT_EQ(gCalls, (std::vector<std::string>{"early.start", "first.start", "second.start", "early.frame",
-                                                "first.frame", "second.frame", "early.after", "first.after",
-                                                "second.after"}));
+    EXPECT_EQ(gCalls,
+              (std::vector<std::string>{"early.start", "first.start", "second.start", "early.frame", "first.frame",
+                                        "second.frame", "early.after", "first.after", "second.after"}));
 }
 
 TEST_F(EngineFixture, InactiveObjectsAreCreatedWhenFirstActivated) {
@@ -210,6 +211,74 @@ TEST_F(EngineFixture, DelayedCallOfDestroyedComponentIsDropped) {
     for (int i = 0; i < 20; ++i) engine.frame(1.0f / 60.0f);
     EXPECT_EQ(engine.time().pendingCalls(), 0u);
 }
+
+TEST_F(EngineFixture, AMisspeltDelayedCallIsReportedWhenScheduledAndNeverScheduled) {
+    auto& t = engine.createObject("t").addComponent<Ticker>();
+    std::vector<std::string> reported;
+    setInvariantHandler([&](const std::string& m) { reported.push_back(m); });
+    t.invoke("tock", 0.1f);
+    t.invokeRepeating("tikc", 0, 0.1f);
+    t.invoke("tick", 0.1f);
+    setInvariantHandler({});
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_NE(reported[0].find("tock"), std::string::npos) << reported[0];
+    EXPECT_NE(reported[0].find("Ticker"), std::string::npos) << reported[0];
+    EXPECT_NE(reported[1].find("tikc"), std::string::npos) << reported[1];
+    EXPECT_EQ(engine.time().pendingCalls(), 1u);
+    for (int i = 0; i < 20; ++i) engine.frame(1.0f / 60.0f);
+    EXPECT_EQ(t.at.size(), 1u);
+}
+
+#ifdef NDEBUG
+TEST_F(EngineFixture, AReleaseBuildLogsAMisspeltDelayedCallOnceAndCarriesOn) {
+    auto& t = engine.createObject("t").addComponent<Ticker>();
+    log::setStderr(false);
+    log::startCapture();
+    t.invoke("tock", 0.1f);
+    for (int i = 0; i < 20; ++i) engine.frame(1.0f / 60.0f);
+    const auto lines = log::stopCapture();
+    log::setStderr(true);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("tock"), std::string::npos) << lines[0];
+}
+#else
+// Only debug builds check these; release builds compile the checks away.
+class Spawner : public Component {
+    TOVREL_COMPONENT(Spawner)
+public:
+    void onDestroy() override { engine().createObject("late", &object()); }
+};
+
+class DestroysTwice : public Component {
+    TOVREL_COMPONENT(DestroysTwice)
+public:
+    Handle<Object> target;
+    void onFrame() override {
+        if (!target) return;
+        Object& t = *target;
+        engine().destroy(t);
+        engine().destroy(t);  // still there: destroys wait for the end of the phase
+    }
+};
+
+TEST_F(EngineFixture, DebugBuildsReportEmptyHandlesDoubleDestroysAndTreeEditsInOnDestroy) {
+    std::vector<std::string> reported;
+    setInvariantHandler([&](const std::string& m) { reported.push_back(m); });
+    Object& o = engine.createObject("o");
+    Handle<Object> h(o);
+    engine.createObject("twice").addComponent<DestroysTwice>().target = h;
+    engine.frame(1.0f / 60.0f);
+    ASSERT_FALSE(h);
+    (void)h.operator->();
+    engine.createObject("spawner").addComponent<Spawner>();
+    engine.destroy(*engine.findRoot("spawner"));
+    setInvariantHandler({});
+    ASSERT_EQ(reported.size(), 3u);
+    EXPECT_NE(reported[0].find("destroyed twice"), std::string::npos) << reported[0];
+    EXPECT_NE(reported[1].find("empty handle"), std::string::npos) << reported[1];
+    EXPECT_NE(reported[2].find("onDestroy"), std::string::npos) << reported[2];
+}
+#endif
 
 TEST_F(EngineFixture, SceneLoadReplacesAtFrameEndAndKeepsPersistentObjects) {
     engine.scenes().add("A", [](Engine& e, Scene&) { e.createObject("inA").addComponent<Recorder>().label = "A"; });

@@ -1,8 +1,7 @@
-// Every game test starts from the shared state of a fresh start, whatever the test before it left.
-#include "game/core/SharedState.h"
-
 #include <gtest/gtest.h>
 
+#include "game/GameTestEnvironment.h"
+#include "game/core/SharedState.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
 #include "game/flow/GameUI.h"
@@ -11,15 +10,6 @@
 #include "game/persistence/GameRecorderAndPlayer.h"
 
 namespace {
-
-class ResetSharedStateBeforeEachTest : public ::testing::EmptyTestEventListener {
-    void OnTestStart(const ::testing::TestInfo&) override { resetSharedState(); }
-};
-
-const bool kListening = [] {
-    ::testing::UnitTest::GetInstance()->listeners().Append(new ResetSharedStateBeforeEachTest);
-    return true;
-}();
 
 TEST(SharedState, ClassStaticsAreTheSharedValuesAndOneResetClearsThemAll) {
     sphereControl::currentLevel = 7;

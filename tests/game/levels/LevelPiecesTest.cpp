@@ -66,7 +66,7 @@ protected:
 
 TEST_F(Pieces, RampSweepsFirstForItsPeriodThenTwiceThat) {
     Object& o = add("Ramp");
-    Ramp r(o.shared_from_this().get(), 1, -0.1f);
+    Ramp r(tovrel::Handle<Object>(o), 1, -0.1f);
     EXPECT_FLOAT_EQ(r.speed, -0.05f);
     // 30 units per unit of speed: 1.5 units per second, first down for 1 s, then up for 2 s.
     float lowest = 0, highest = 0;
@@ -81,7 +81,7 @@ TEST_F(Pieces, RampSweepsFirstForItsPeriodThenTwiceThat) {
 
 TEST_F(Pieces, ARampFrameJumpingPastThePeriodFlipsOnceAndMovesTheWholeFrame) {
     Object& o = add("Ramp");
-    Ramp r(o.shared_from_this().get(), 1, -0.1f);
+    Ramp r(tovrel::Handle<Object>(o), 1, -0.1f);
     r.sweep(0.5f, kUp, 30);
     EXPECT_NEAR(o.transform().position().y, -0.75f, 1e-5);
     r.sweep(2.5f, kUp, 30);  // timer 3 > 1: flips once, timer -1, and the whole 2.5 s go upwards
@@ -186,7 +186,7 @@ TEST_F(Pieces, TravellingWallsMoveAlongTheirOwnAxisOrTheWorldsX) {
     Object& script = add("Script");
     auto& l26 = script.addComponent<Level26>();
     auto& zg22 = script.addComponent<ZGLevel22>();
-    Object& own = add("Own", Vec3(0), Vec3(0, 90, 0));    // own x points along world -z
+    Object& own = add("Own", Vec3(0), Vec3(0, 90, 0));  // own x points along world -z
     Object& world = add("World", Vec3(0), Vec3(0, 90, 0));
     l26.obstacles = &own;
     zg22.obstacles = &world;
@@ -312,7 +312,7 @@ TEST_F(WiggleTest, HalfwayUsesTheReturnHalfAndTheEndStillMovesBeforeANewTarget) 
     EXPECT_LE(std::abs(d.y), 2);
     EXPECT_LE(std::abs(d.z), 0.5f);
     EXPECT_NEAR(glm::length(o.transform().position() - to), 0, 1e-5);  // way out, factor 1.5 clamped
-    frames(1, kQuarter);                                            // t = 0.25
+    frames(1, kQuarter);                                               // t = 0.25
     EXPECT_NEAR(glm::length(o.transform().position() - to), 0, 1e-5);
     frames(1, kQuarter);  // t = 0.5 exactly: the return half
     const Vec3 half = lerp(to, start, 0.5f);
