@@ -138,14 +138,23 @@ int runWindowed(const AppOptions& o) {
         last = now;
         // Screenshot runs use the headless frame time so the picture does not depend on the machine.
         dt = capture ? kHeadlessFrame : std::min(dt, kMaxFrameSeconds);
-        // A scripted run reads no devices, but the window's events must still be taken.
+        // A scripted run reads no devices, but the window's events must still be taken; a close
+        // or a SIGINT/SIGTERM (which SDL turns into a quit event) still ends it.
+        bool quitEvent = false;
         if (scripted) {
             SDL_PumpEvents();
+            quitEvent = SDL_HasEvent(SDL_QUIT);
             SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         }
         engine.frame(dt);
         ++run;
-        if (input->quitRequested()) break;
+        if (quitEvent || input->quitRequested() || input->getKeyDown("q")) {
+            if (capture && run < static_cast<uint64_t>(limit)) {
+                std::cerr << "tovrel: stopped before frame " << limit << "; no screenshot saved\n";
+                exitCode = 1;
+            }
+            break;
+        }
         if (input->focusLost() && audio) audio->pauseAll();
         if (input->focusGained() && audio) audio->resumeAll();
         if (input->getKeyDown("f11")) window.toggleFullscreen();

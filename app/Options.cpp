@@ -9,6 +9,16 @@ namespace tovrel {
 std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
     CLI::App cli{"Tovrel: a glowing sphere rolls through hand-built levels; tap left to shrink it, right to grow it."};
     cli.set_version_flag("--version", std::string("tovrel ") + TOVREL_VERSION);
+    cli.footer(
+        "Controls:\n"
+        "  tap or click the left half     shrink the sphere (also Down, L1/LB, X)\n"
+        "  tap or click the right half    grow the sphere (also Up, R1/RB, B)\n"
+        "  Esc, controller Start          pause, or continue when paused\n"
+        "  R, controller Back             restart the level (in play, paused or on the summary)\n"
+        "  Return, Space, controller A    the main button of the summary\n"
+        "  Q, Ctrl+Q                      quit\n"
+        "  F11                            toggle fullscreen\n"
+        "  K, F12                         save a screenshot into the data folder");
     std::string windowed;
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed 1/60 s frame, and print the outcome as JSON");
     cli.add_option("--scene", o.scene, "Scene to start (for example Level1)");

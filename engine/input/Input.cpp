@@ -66,24 +66,24 @@ const char* buttonKey(std::string_view name, int which) {
     if (name == "Fire1") return which == 0 ? "mouse 0" : "left ctrl";
     if (name == "Fire2") return which == 0 ? "mouse 1" : "left alt";
     if (name == "Jump") return which == 0 ? "space" : nullptr;
-    if (name == "Cancel") return which == 0 ? "escape" : nullptr;
-    if (name == "Submit") return which == 0 ? "return" : "space";
+    if (name == "Cancel") return which == 0 ? "escape" : which == 1 ? "pad back" : nullptr;
+    if (name == "Submit") return which == 0 ? "return" : which == 1 ? "space" : "pad a";
     return nullptr;
 }
 }  // namespace
 
 bool Input::getButton(std::string_view name) const {
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         if (const char* k = buttonKey(name, i); k && keysHeld_.count(k)) return true;
     return false;
 }
 bool Input::getButtonDown(std::string_view name) const {
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         if (const char* k = buttonKey(name, i); k && keysDown_.count(k)) return true;
     return false;
 }
 bool Input::getButtonUp(std::string_view name) const {
-    for (int i = 0; i < 2; ++i)
+    for (int i = 0; i < 3; ++i)
         if (const char* k = buttonKey(name, i); k && keysUp_.count(k)) return true;
     return false;
 }

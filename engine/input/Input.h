@@ -38,7 +38,8 @@ public:
     // "Horizontal" (a -1, d +1), "Vertical" (s -1, w +1), "Mouse X" and
     // "Mouse Y" (mouse movement this frame, 0.1 per pixel, y up). Unknown axes read 0.
     float getAxis(std::string_view name) const;
-    // "Fire1": the left mouse button or left ctrl. "Jump": space. "Cancel": escape.
+    // "Fire1": the left mouse button or left ctrl. "Jump": space. "Cancel": escape or pad back.
+    // "Submit": return, space or pad a.
     bool getButton(std::string_view name) const;
     bool getButtonDown(std::string_view name) const;
     bool getButtonUp(std::string_view name) const;

@@ -2,11 +2,88 @@
 
 #include <SDL.h>
 
+#include <string>
+
+#include "engine/services/Log.h"
+
 namespace tovrel {
 
 SdlInput::SdlInput(SDL_Window* window, int width, int height) : window_(window) {
     setScreenSizeNow(width, height);
     refreshScale();
+    // Controllers are optional: without the subsystem the game plays with mouse and keys. The
+    // controllers already plugged in arrive as device-added events like later ones.
+    if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) {
+        if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0)
+            ownsControllerSubsystem_ = true;
+        else
+            log::info(std::string("Game controllers are not available: ") + SDL_GetError());
+    }
+}
+
+SdlInput::~SdlInput() {
+    for (auto& c : controllers_) SDL_GameControllerClose(static_cast<SDL_GameController*>(c.handle));
+    controllers_.clear();
+    if (ownsControllerSubsystem_) SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+}
+
+const char* SdlInput::padKeyName(int button) {
+    switch (button) {
+        case SDL_CONTROLLER_BUTTON_A:
+            return "pad a";
+        case SDL_CONTROLLER_BUTTON_B:
+            return "pad b";
+        case SDL_CONTROLLER_BUTTON_X:
+            return "pad x";
+        case SDL_CONTROLLER_BUTTON_Y:
+            return "pad y";
+        case SDL_CONTROLLER_BUTTON_BACK:
+            return "pad back";
+        case SDL_CONTROLLER_BUTTON_START:
+            return "pad start";
+        case SDL_CONTROLLER_BUTTON_LEFTSHOULDER:
+            return "pad left shoulder";
+        case SDL_CONTROLLER_BUTTON_RIGHTSHOULDER:
+            return "pad right shoulder";
+        case SDL_CONTROLLER_BUTTON_DPAD_UP:
+            return "pad up";
+        case SDL_CONTROLLER_BUTTON_DPAD_DOWN:
+            return "pad down";
+        case SDL_CONTROLLER_BUTTON_DPAD_LEFT:
+            return "pad left";
+        case SDL_CONTROLLER_BUTTON_DPAD_RIGHT:
+            return "pad right";
+        default:
+            return nullptr;
+    }
+}
+
+void SdlInput::openController(int deviceIndex) {
+    if (!SDL_IsGameController(deviceIndex)) return;
+    const int id = SDL_JoystickGetDeviceInstanceID(deviceIndex);
+    for (auto& c : controllers_)
+        if (c.instanceId == id) return;  // the start-up scan and its added event name the same pad
+    SDL_GameController* pad = SDL_GameControllerOpen(deviceIndex);
+    if (!pad) {
+        log::info(std::string("A game controller could not be opened: ") + SDL_GetError());
+        return;
+    }
+    controllers_.push_back({id, pad});
+    const char* name = SDL_GameControllerName(pad);
+    log::info(std::string("Game controller connected: ") + (name ? name : "unnamed"));
+}
+
+void SdlInput::closeController(int instanceId) {
+    for (auto it = controllers_.begin(); it != controllers_.end(); ++it) {
+        if (it->instanceId != instanceId) continue;
+        SDL_GameControllerClose(static_cast<SDL_GameController*>(it->handle));
+        controllers_.erase(it);
+        // Its buttons held now are never released.
+        for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
+            if (const char* k = padKeyName(b); k && getKey(k)) queueKeyUp(k);
+        log::info("Game controller disconnected");
+        return;
+    }
 }
 
 void SdlInput::refreshScale() {
@@ -79,6 +156,21 @@ void SdlInput::handleEvent(const SDL_Event& e) {
                 queueKeyUp(name);
             break;
         }
+        case SDL_CONTROLLERDEVICEADDED:
+            openController(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERDEVICEREMOVED:
+            closeController(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERBUTTONDOWN:
+        case SDL_CONTROLLERBUTTONUP:
+            if (const char* k = padKeyName(e.cbutton.button)) {
+                if (e.type == SDL_CONTROLLERBUTTONDOWN)
+                    queueKeyDown(k);
+                else
+                    queueKeyUp(k);
+            }
+            break;
         case SDL_MOUSEMOTION: {
             if (e.motion.which == SDL_TOUCH_MOUSEID) break;
             Vec2 p = mouseToPixels(e.motion.x, e.motion.y);

@@ -11,10 +11,22 @@ namespace tovrel {
 // pixels, origin bottom left) and window events (quit, focus, resize). SDL's mouse events
 // synthesized from touches are ignored, and so are touches synthesized from the mouse, so a real
 // touch never arrives twice. Positions are in drawable pixels, so high-DPI screens read true.
+// Game controllers (SDL's game controller interface) are opened as they are plugged in, at any
+// time; their buttons read as keys named "pad a", "pad b", "pad x", "pad y", "pad back",
+// "pad start", "pad left shoulder", "pad right shoulder", "pad up", "pad down", "pad left",
+// "pad right", whichever controller pressed them.
 class SdlInput : public Input {
 public:
     // Without a window (tests), the screen size stays as given here or by setScreenSize.
     explicit SdlInput(SDL_Window* window = nullptr, int width = 1280, int height = 720);
+    ~SdlInput() override;
+    SdlInput(const SdlInput&) = delete;
+    SdlInput& operator=(const SdlInput&) = delete;
+
+    // Controllers open now.
+    int controllerCount() const { return static_cast<int>(controllers_.size()); }
+    // The key name of an SDL controller button, nullptr for buttons the game has no use for.
+    static const char* padKeyName(int sdlButton);
 
     void beginFrame(Engine&) override;
     // Applies one event (beginFrame calls it for every pumped event).
@@ -32,6 +44,14 @@ private:
     bool mouseTouching_ = false;
     static constexpr long long kFreeSlot = -1;
     std::vector<long long> fingerIds_;  // SDL finger ids; index + 1 is our finger id
+    void openController(int deviceIndex);
+    void closeController(int instanceId);
+    struct Controller {
+        int instanceId;
+        void* handle;  // SDL_GameController
+    };
+    std::vector<Controller> controllers_;
+    bool ownsControllerSubsystem_ = false;
 };
 
 }  // namespace tovrel

@@ -3,6 +3,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
+#include "game/core/Controls.h"
 #include "game/flow/HintHandler.h"
 
 using namespace tovrel;
@@ -30,10 +31,10 @@ void sphereControl::detectUserInput() {
             }
         }
     }
-    if (input->getKeyDown("up")) {
+    if (controls::growPressed(*input)) {
         startTapAnimation(AnimType::Grow, 45, 45);
         growClicked();
-    } else if (input->getKeyDown("down")) {
+    } else if (controls::shrinkPressed(*input)) {
         startTapAnimation(AnimType::Shrink, 45, 45);
         shrinkClicked();
     }

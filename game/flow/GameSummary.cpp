@@ -6,11 +6,13 @@
 #include <cstdlib>
 #include <optional>
 
+#include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Log.h"
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiText.h"
+#include "game/core/Controls.h"
 #include "game/core/LevelCatalogue.h"
 #include "game/core/SharedState.h"
 #include "game/core/sphereControl.h"
@@ -100,6 +102,21 @@ void GameSummary::onCreate() {
     for (const tovrel::Object* o = objectPtr(); o; o = o->parent())
         if (o == allUI.get()) return;
     allUI->setActive(false);
+}
+
+void GameSummary::onFrame() {
+    if (!allUI || !allUI->activeInHierarchy() || summaryCalls == 0) return;
+    const tovrel::Input* in = engine().system<tovrel::Input>();
+    if (!in) return;
+    if (controls::restartPressed(*in)) {
+        repeatLevel();
+    } else if (controls::confirmPressed(*in)) {
+        // After a completed run the way on is the next level; otherwise the level again.
+        if (lastCall.completed && nextLevelButton && nextLevelButton->activeInHierarchy())
+            nextLevel();
+        else
+            repeatLevel();
+    }
 }
 
 void GameSummary::showSummary(std::int32_t level, bool completed, float score, bool scoreIsTime) {
@@ -214,10 +231,16 @@ void GameSummary::nextLevel() {
 
 void GameSummary::goToMenu() {
     MenuScript::vibrateButtonPress();
-    if (engine().canLoadScene(MENU_SCENE)) {
-        engine().loadScene(MENU_SCENE);
+    openMenuScene(engine());
+}
+
+void GameSummary::openMenuScene(tovrel::Engine& engine) {
+    // The menu runs at normal speed, whatever the level left the clock at (paused or slowed).
+    engine.time().timeScale = 1;
+    if (engine.canLoadScene(MENU_SCENE)) {
+        engine.loadScene(MENU_SCENE);
         return;
     }
     tovrel::log::info(std::string("No scene \"") + MENU_SCENE + "\" to return to; loading " + FALLBACK_MENU_SCENE);
-    engine().loadScene(FALLBACK_MENU_SCENE);
+    engine.loadScene(FALLBACK_MENU_SCENE);
 }

@@ -63,6 +63,8 @@ public:
     void repeatLevel();
     void nextLevel();
     void goToMenu();
+    // Loads the menu scene, or the fallback when the build has none.
+    static void openMenuScene(tovrel::Engine& engine);
 
     // A score scored by distance as shown: one digit after the point, halves away from zero, the
     // float taken at its 7 significant digits.
@@ -80,6 +82,8 @@ public:
 
     void describe(tovrel::Describer& d) override;
     void onCreate() override;
+    // The keys of a shown summary: restart repeats, confirm presses the main button.
+    void onFrame() override;
 
 private:
     // What a finished run leaves behind: input off, `completed`, the run outcome, the

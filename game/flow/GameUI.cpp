@@ -5,10 +5,13 @@
 #include <cstdint>
 #include <limits>
 
+#include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/UiText.h"
+#include "game/core/Controls.h"
 #include "game/core/LevelCatalogue.h"
 #include "game/core/sphereControl.h"
+#include "game/flow/GameSummary.h"
 #include "game/flow/HintHandler.h"
 #include "game/menu/MenuScript.h"
 #include "game/persistence/Saver.h"
@@ -67,6 +70,8 @@ void GameUI::describe(Describer& d) {
     d.method("PauseGameNormal", this, &GameUI::PauseGameNormal);
     d.method("PauseGameForHint", this, &GameUI::PauseGameForHint);
     d.method("ContinueGame", this, &GameUI::ContinueGame);
+    d.method("RestartLevel", this, &GameUI::RestartLevel);
+    d.method("GoToMenu", this, &GameUI::GoToMenu);
 }
 
 void GameUI::onCreate() {
@@ -92,6 +97,21 @@ UiText* GameUI::indicatorText() {
 }
 
 void GameUI::onFrame() {
+    if (const Input* in = engine().system<Input>()) {
+        // A player who switched away must not come back to a lost run; only they resume it.
+        if (in->focusLost() && !paused) {
+            PauseGameNormal();
+        } else if (controls::pausePressed(*in)) {
+            if (paused)
+                ContinueGame();
+            else
+                PauseGameNormal();
+        }
+        if (controls::restartPressed(*in)) {
+            RestartLevel();
+            return;
+        }
+    }
     time += engine().time().deltaTime();
     if (!overrideChronometer && chronometer) chronometer->text = getReadableTime(time);
 }
@@ -138,6 +158,7 @@ void GameUI::PauseGameForHint() {
 
 void GameUI::PauseGame(bool toShowHint) {
     MenuScript::vibrateButtonPress();
+    paused = true;
     sphereControl::ignoreInput = true;
     engine().time().timeScale = 0;
     show(pauseButton, false);
@@ -153,6 +174,7 @@ void GameUI::PauseGame(bool toShowHint) {
 
 void GameUI::ContinueGame() {
     MenuScript::vibrateButtonPress();
+    paused = false;
     sphereControl::ignoreInput = false;
     engine().time().timeScale = 1;
     show(pauseButton, true);
@@ -161,4 +183,16 @@ void GameUI::ContinueGame() {
     show(hintPrompt, false);
     HintHandler::hintIsShowing = false;
     show(hintPanel, false);
+}
+
+void GameUI::RestartLevel() {
+    MenuScript::vibrateButtonPress();
+    // The paused clock must not follow the player into the next scene.
+    engine().time().timeScale = 1;
+    engine().loadScene(engine().activeSceneName());
+}
+
+void GameUI::GoToMenu() {
+    MenuScript::vibrateButtonPress();
+    GameSummary::openMenuScene(engine());
 }

@@ -11,7 +11,8 @@ class sphereControl;
 
 // The in-level HUD: the scene clock and its chronometer, the sphere's size indicator, and pausing
 // to the pause menu or to the hint panel. Identifies the running level from the scene name when
-// it is created, before any set-up of the scene runs.
+// it is created, before any set-up of the scene runs. On a desktop it also pauses when the window
+// loses focus, and takes the pause and restart keys of game/core/Controls.h.
 class GameUI : public tovrel::Component {
     TOVREL_COMPONENT(GameUI)
 public:
@@ -44,6 +45,11 @@ public:
     void PauseGameForHint();
     void PauseGame(bool toShowHint);
     void ContinueGame();
+    // The pause panel's other buttons: the level again from its start, or the menu.
+    void RestartLevel();
+    void GoToMenu();
+    // Paused to the pause menu or to the hint panel.
+    bool isPaused() const { return paused; }
 
     void describe(tovrel::Describer& d) override;
     void onCreate() override;
@@ -60,4 +66,5 @@ private:
     tovrel::Handle<tovrel::UiText> stateIndicatorText;
     tovrel::Handle<tovrel::UiText> chronometer;
     bool referencesFound = false;
+    bool paused = false;
 };

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -132,4 +134,55 @@ TEST(ScreenshotNames, NeverOverwriteAnExistingFile) {
     if (second.stem().string().substr(0, first.stem().string().size()) == first.stem().string()) EXPECT_NE(second, first);
     EXPECT_FALSE(std::filesystem::exists(second));
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+bool haveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+
+void writeFile(const std::filesystem::path& p, const std::string& text) {
+    FILE* f = fopen(p.c_str(), "w");
+    ASSERT_NE(f, nullptr) << p;
+    fputs(text.c_str(), f);
+    fclose(f);
+}
+
+}  // namespace
+
+TEST_F(CliTest, QQuitsAWindowedRunAtOnceWithSuccess) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display";
+    const auto timeline = dir / "quit.json";
+    writeFile(timeline, R"({"version": 1, "events": [{"frame": 20, "keyDown": "left ctrl"}, {"frame": 20, "key": "q"}]})");
+    // Without the quit key this run would last 100000 frames.
+    Result r = run("--scene Level1 --frames 100000 --input " + timeline.string() + " " + dataDir());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(std::filesystem::exists(dir / "data" / "prefs.sqlite"));
+}
+
+TEST_F(CliTest, AScreenshotRunStopsOnSigterm) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display";
+    const pid_t pid = fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const std::string exe = std::string(TOVREL_BUILD_DIR) + "/app/tovrel";
+        const std::string data = (dir / "data").string();
+        const std::string shot = (dir / "never.png").string();
+        freopen("/dev/null", "w", stderr);
+        execl(exe.c_str(), exe.c_str(), "--scene", "Level1", "--frames", "1000000", "--screenshot", shot.c_str(),
+              "--data-dir", data.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::usleep(1500 * 1000);
+    ::kill(pid, SIGTERM);
+    int status = 0;
+    // A run that ignored the signal would take many minutes; give it a few seconds.
+    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(50 * 1000);
+    if (::waitpid(pid, &status, WNOHANG) == 0) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, &status, 0);
+        FAIL() << "the screenshot run went on after SIGTERM";
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_NE(WEXITSTATUS(status), 0);
+    EXPECT_FALSE(std::filesystem::exists(dir / "never.png"));
 }

@@ -143,3 +143,63 @@ TEST_F(SdlInputFixture, KeysByNameAndFocusLoss) {
 }
 
 }  // namespace
+
+namespace {
+
+// A controller plugged in while the game runs: SDL's virtual joystick stands in for the device.
+TEST_F(SdlInputFixture, AControllerPluggedInDuringPlayIsOpenedAndItsButtonsReadAsPadKeys) {
+    SDL_VirtualJoystickDesc desc{};
+    desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+    desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+    desc.naxes = SDL_CONTROLLER_AXIS_MAX;
+    desc.nbuttons = SDL_CONTROLLER_BUTTON_MAX;
+    desc.name = "Test pad";
+    const int device = SDL_JoystickAttachVirtualEx(&desc);
+    ASSERT_GE(device, 0) << SDL_GetError();
+    frame();
+    ASSERT_EQ(in->controllerCount(), 1);
+    SDL_Joystick* joy = SDL_JoystickFromInstanceID(SDL_JoystickGetDeviceInstanceID(device));
+    ASSERT_NE(joy, nullptr);
+
+    struct Case {
+        int button;
+        const char* key;
+    };
+    for (const Case& c : {Case{SDL_CONTROLLER_BUTTON_START, "pad start"},
+                          Case{SDL_CONTROLLER_BUTTON_LEFTSHOULDER, "pad left shoulder"},
+                          Case{SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, "pad right shoulder"},
+                          Case{SDL_CONTROLLER_BUTTON_A, "pad a"}}) {
+        SDL_JoystickSetVirtualButton(joy, c.button, 1);
+        frame();
+        EXPECT_TRUE(in->getKeyDown(c.key)) << c.key;
+        SDL_JoystickSetVirtualButton(joy, c.button, 0);
+        frame();
+        EXPECT_TRUE(in->getKeyUp(c.key)) << c.key;
+    }
+    SDL_JoystickSetVirtualButton(joy, SDL_CONTROLLER_BUTTON_A, 1);
+    frame();
+    EXPECT_TRUE(in->getButtonDown("Submit"));
+
+    // Pulled out with A held: the button does not stay held.
+    ASSERT_EQ(SDL_JoystickDetachVirtual(device), 0) << SDL_GetError();
+    frame();
+    frame();
+    EXPECT_EQ(in->controllerCount(), 0);
+    EXPECT_FALSE(in->getKey("pad a"));
+}
+
+// An injected controller button event reaches the same keys.
+TEST_F(SdlInputFixture, ControllerButtonEventsReadAsPadKeys) {
+    SDL_Event e{};
+    e.type = SDL_CONTROLLERBUTTONDOWN;
+    e.cbutton.button = SDL_CONTROLLER_BUTTON_X;
+    push(e);
+    frame();
+    EXPECT_TRUE(in->getKeyDown("pad x"));
+    e.type = SDL_CONTROLLERBUTTONUP;
+    push(e);
+    frame();
+    EXPECT_TRUE(in->getKeyUp("pad x"));
+}
+
+}  // namespace

@@ -1,0 +1,252 @@
+// The desktop keys of a level (pause, restart, the pause panel's buttons) and pausing when the
+// window loses focus, played through a real level scene with scripted input.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+
+#include <string>
+
+#include "app/Backends.h"
+#include "app/Scenes.h"
+#include "engine/render/Window.h"
+
+#include "engine/input/ScriptedInput.h"
+#include "engine/scene/Engine.h"
+#include "engine/services/Log.h"
+#include "engine/ui/UiRect.h"
+#include "game/core/sphereControl.h"
+#include "game/flow/GameSummary.h"
+#include "game/flow/GameUI.h"
+#include "game/flow/RunOutcome.h"
+#include "tools/levelcheck/LevelSession.h"
+
+using namespace tovrel;
+using levelcheck::LevelSession;
+
+namespace {
+
+struct DesktopControls : ::testing::Test {
+    LevelSession session{"Level1"};
+    ScriptedInput* input = nullptr;
+
+    void SetUp() override {
+        log::setStderr(false);
+        std::string error;
+        ASSERT_TRUE(session.start(error)) << error;
+        input = session.engine().system<ScriptedInput>();
+        ASSERT_NE(input, nullptr);
+        frames(30);
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; ++i) session.frame();
+    }
+    Engine& engine() { return session.engine(); }
+    GameUI* hud() {
+        Object* o = engine().findRoot("HUD");
+        return o ? o->getComponent<GameUI>() : nullptr;
+    }
+    Object* hudChild(const std::string& path) {
+        Object* o = engine().findRoot("HUD");
+        return o ? o->findPath(path) : nullptr;
+    }
+    Vec3 spherePosition() { return session.sphere().value_or(levelcheck::SphereState{}).position; }
+    // Taps the middle of a HUD element as the player would.
+    void tapOn(const std::string& path) {
+        Object* o = hudChild(path);
+        ASSERT_NE(o, nullptr) << path;
+        ASSERT_TRUE(o->activeInHierarchy()) << path;
+        const Rect2 r = o->getComponent<UiRect>()->worldRect();
+        const Vec2 c = (r.min + r.max) * 0.5f;
+        input->tap(c.x, c.y);
+        // Down, up (the click, which may load a scene), and the next scene's first frame.
+        frames(3);
+    }
+    // A restart loads the scene anew: the HUD is another object and the clock starts again.
+    void expectRestarted(const GameUI* before) {
+        GameUI* now = hud();
+        ASSERT_NE(now, nullptr);
+        EXPECT_NE(now, before);
+        EXPECT_EQ(engine().activeSceneName(), "Level1");
+        EXPECT_FALSE(now->isPaused());
+        EXPECT_EQ(engine().time().timeScale, 1);
+        EXPECT_LT(GameUI::time, 0.1f);
+    }
+};
+
+TEST_F(DesktopControls, EscapePausesClockAndPhysicsAndEscapeAgainResumes) {
+    input->pressKey("escape");
+    session.frame();
+    GameUI* ui = hud();
+    ASSERT_NE(ui, nullptr);
+    EXPECT_TRUE(ui->isPaused());
+    EXPECT_TRUE(sphereControl::ignoreInput);
+    EXPECT_EQ(engine().time().timeScale, 0);
+    EXPECT_TRUE(hudChild("PauseMenu")->activeSelf());
+    EXPECT_TRUE(hudChild("PlayButton")->activeSelf());
+    EXPECT_FALSE(hudChild("PauseButton")->activeSelf());
+
+    const float clock = GameUI::time;
+    const Vec3 at = spherePosition();
+    frames(60);
+    EXPECT_EQ(GameUI::time, clock);
+    EXPECT_EQ(spherePosition(), at);
+
+    input->pressKey("escape");
+    session.frame();
+    EXPECT_FALSE(ui->isPaused());
+    EXPECT_FALSE(sphereControl::ignoreInput);
+    EXPECT_FALSE(hudChild("PauseMenu")->activeSelf());
+    frames(30);
+    EXPECT_GT(GameUI::time, clock);
+    EXPECT_NE(spherePosition(), at);
+}
+
+TEST_F(DesktopControls, ControllerStartPausesAndResumesLikeEscape) {
+    input->pressKey("pad start");
+    frames(2);
+    EXPECT_TRUE(hud()->isPaused());
+    input->pressKey("pad start");
+    session.frame();
+    EXPECT_FALSE(hud()->isPaused());
+}
+
+TEST_F(DesktopControls, ControllerShoulderAndFaceButtonsGrowAndShrink) {
+    struct Case {
+        const char* button;
+        int size;  // after the press, from the starting size 2
+    };
+    for (const Case& c : {Case{"pad right shoulder", 3}, Case{"pad left shoulder", 2}, Case{"pad b", 3},
+                          Case{"pad x", 2}}) {
+        input->pressKey(c.button);
+        frames(20);
+        EXPECT_EQ(session.sphere()->size, c.size) << c.button;
+    }
+}
+
+TEST_F(DesktopControls, FocusLossPausesAndFocusReturnDoesNotResume) {
+    input->signalFocusLost();
+    session.frame();
+    EXPECT_TRUE(hud()->isPaused());
+    EXPECT_EQ(engine().time().timeScale, 0);
+    const float clock = GameUI::time;
+    const Vec3 at = spherePosition();
+    input->signalFocusGained();
+    frames(60);
+    EXPECT_TRUE(hud()->isPaused());
+    EXPECT_EQ(GameUI::time, clock);
+    EXPECT_EQ(spherePosition(), at);
+    // A second loss while paused leaves it paused (no toggle back to play).
+    input->signalFocusLost();
+    session.frame();
+    EXPECT_TRUE(hud()->isPaused());
+}
+
+TEST_F(DesktopControls, TheVisiblePlayButtonContinuesWhilePaused) {
+    input->pressKey("escape");
+    session.frame();
+    ASSERT_TRUE(hud()->isPaused());
+    tapOn("PlayButton");
+    EXPECT_FALSE(hud()->isPaused());
+    EXPECT_FALSE(hudChild("PauseMenu")->activeSelf());
+}
+
+TEST_F(DesktopControls, PausePanelContinuesRestartsAndLeavesForTheMenu) {
+    input->pressKey("escape");
+    session.frame();
+    tapOn("PauseMenu/ContinueButton");
+    EXPECT_FALSE(hud()->isPaused());
+
+    input->pressKey("escape");
+    session.frame();
+    const GameUI* before = hud();
+    tapOn("PauseMenu/RestartButton");
+    expectRestarted(before);
+
+    input->pressKey("escape");
+    session.frame();
+    tapOn("PauseMenu/MenuButton");
+    // The menu scene, or the first level when the build ships none; never a frozen clock.
+    EXPECT_TRUE(engine().activeSceneName() == GameSummary::MENU_SCENE ||
+                engine().activeSceneName() == GameSummary::FALLBACK_MENU_SCENE);
+    EXPECT_EQ(engine().time().timeScale, 1);
+}
+
+TEST_F(DesktopControls, RRestartsInPlayWhilePausedAndOnTheSummary) {
+    const GameUI* before = hud();
+    input->pressKey("r");
+    frames(2);
+    expectRestarted(before);
+
+    frames(10);
+    input->pressKey("escape");
+    session.frame();
+    before = hud();
+    input->pressKey("r");
+    frames(2);
+    expectRestarted(before);
+
+    frames(10);
+    engine().findWithTag("Player")->getComponent<sphereControl>()->endLevel(false);
+    frames(5);
+    ASSERT_TRUE(RunOutcome::last().ended);
+    before = hud();
+    input->pressKey("r");
+    frames(2);
+    expectRestarted(before);
+}
+
+TEST_F(DesktopControls, ConfirmOnTheSummaryRepeatsAFailedLevel) {
+    engine().findWithTag("Player")->getComponent<sphereControl>()->endLevel(false);
+    frames(5);
+    const GameUI* before = hud();
+    input->pressKey("return");
+    frames(2);
+    expectRestarted(before);
+}
+
+// The same pause through the window backend: SDL's focus and key events of a real window.
+TEST(DesktopWindow, FocusLossAndEscapeThroughTheWindowBackend) {
+    log::setStderr(false);
+    Window window;
+    std::string error;
+    if (!window.create(800, 600, false, error)) GTEST_SKIP() << "no display: " << error;
+    Engine engine;
+    if (!installWindowedBackends(engine, window, error)) GTEST_SKIP() << "no OpenGL 3.3: " << error;
+    levelcheck::registerEverythingOnce();
+    registerGameScenes(engine);
+    ASSERT_TRUE(engine.loadSceneNow("Level1"));
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) engine.frame(1.0f / 60.0f);
+    };
+    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+    auto hud = [&] { return engine.findRoot("HUD")->getComponent<GameUI>(); };
+    frames(10);
+    ASSERT_FALSE(hud()->isPaused());
+
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.windowID = SDL_GetWindowID(window.sdlWindow());
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(lost);
+    frames(1);
+    EXPECT_TRUE(hud()->isPaused());
+    EXPECT_EQ(engine.time().timeScale, 0);
+    SDL_Event gained = lost;
+    gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+    push(gained);
+    frames(10);
+    EXPECT_TRUE(hud()->isPaused());
+
+    SDL_Event esc{};
+    esc.type = SDL_KEYDOWN;
+    esc.key.keysym.sym = SDLK_ESCAPE;
+    esc.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    push(esc);
+    esc.type = SDL_KEYUP;
+    push(esc);
+    frames(2);
+    EXPECT_FALSE(hud()->isPaused());
+    EXPECT_EQ(engine.time().timeScale, 1);
+}
+
+}  // namespace
