@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -40,7 +44,13 @@ TEST(DemoRender, SphereGlowBoxAndHudTextAreWhereTheyShouldBe) {
     std::string error;
     if (!window.create(1280, 720, false, error)) GTEST_SKIP() << "no display: " << error;
     Engine engine;
-    if (!installWindowedBackends(engine, window, error)) GTEST_SKIP() << "no OpenGL 3.3: " << error;
+    // No device input: the windows of parallel tests take the focus from this one, and a level
+    // pauses when its window loses focus.
+    const auto noInput = std::filesystem::temp_directory_path() / ("tovrel-demo-" + std::to_string(::getpid()) + ".json");
+    { std::ofstream(noInput) << R"({"version": 1, "events": []})"; }
+    const bool installed = installWindowedBackends(engine, window, error, noInput.string());
+    std::filesystem::remove(noInput);
+    if (!installed) GTEST_SKIP() << "no OpenGL 3.3: " << error;
     ::registerAllComponents();
     registerGameScenes(engine);
     ASSERT_TRUE(engine.loadSceneNow("Demo"));

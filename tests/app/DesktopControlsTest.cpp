@@ -209,16 +209,32 @@ TEST(DesktopWindow, FocusLossAndEscapeThroughTheWindowBackend) {
     log::setStderr(false);
     Window window;
     std::string error;
-    if (!window.create(800, 600, false, error)) GTEST_SKIP() << "no display: " << error;
+    if (!window.create(320, 240, false, error)) GTEST_SKIP() << "no display: " << error;
+    // Away from the pointer, so the windows of parallel tests cannot move the focus in and out.
+    SDL_SetWindowPosition(window.sdlWindow(), 0, 0);
     Engine engine;
     if (!installWindowedBackends(engine, window, error)) GTEST_SKIP() << "no OpenGL 3.3: " << error;
     levelcheck::registerEverythingOnce();
     registerGameScenes(engine);
     ASSERT_TRUE(engine.loadSceneNow("Level1"));
-    auto frames = [&](int n) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0f / 60.0f);
+    // The windows of parallel tests move the X focus about, so the window events SDL has so far
+    // are dropped before every frame: only the injected ones count.
+    auto dropWindowEvents = [] {
+        SDL_PumpEvents();
+        SDL_FlushEvent(SDL_WINDOWEVENT);
     };
-    auto push = [](SDL_Event e) { ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError(); };
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            dropWindowEvents();
+            engine.frame(1.0f / 60.0f);
+        }
+    };
+    // Runs one frame with these events first in the queue.
+    auto inject = [&](std::initializer_list<SDL_Event> events) {
+        dropWindowEvents();
+        for (SDL_Event e : events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        engine.frame(1.0f / 60.0f);
+    };
     auto hud = [&] { return engine.findRoot("HUD")->getComponent<GameUI>(); };
     frames(10);
     ASSERT_FALSE(hud()->isPaused());
@@ -227,24 +243,22 @@ TEST(DesktopWindow, FocusLossAndEscapeThroughTheWindowBackend) {
     lost.type = SDL_WINDOWEVENT;
     lost.window.windowID = SDL_GetWindowID(window.sdlWindow());
     lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
-    push(lost);
-    frames(1);
+    inject({lost});
     EXPECT_TRUE(hud()->isPaused());
     EXPECT_EQ(engine.time().timeScale, 0);
     SDL_Event gained = lost;
     gained.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
-    push(gained);
+    inject({gained});
     frames(10);
     EXPECT_TRUE(hud()->isPaused());
 
-    SDL_Event esc{};
-    esc.type = SDL_KEYDOWN;
-    esc.key.keysym.sym = SDLK_ESCAPE;
-    esc.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
-    push(esc);
-    esc.type = SDL_KEYUP;
-    push(esc);
-    frames(2);
+    SDL_Event down{};
+    down.type = SDL_KEYDOWN;
+    down.key.keysym.sym = SDLK_ESCAPE;
+    down.key.keysym.scancode = SDL_SCANCODE_ESCAPE;
+    SDL_Event up = down;
+    up.type = SDL_KEYUP;
+    inject({down, up});
     EXPECT_FALSE(hud()->isPaused());
     EXPECT_EQ(engine.time().timeScale, 1);
 }
