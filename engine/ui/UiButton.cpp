@@ -17,6 +17,11 @@ void UiButton::pointerUp(const PointerEvent&, bool inside) {
     if (inside) click();
 }
 
+bool UiButton::keyboardSubmit() {
+    click();
+    return true;
+}
+
 void UiButton::describe(Describer& d) {
     d.field("interactable", interactable);
     d.field("pressedColor", pressedColor);

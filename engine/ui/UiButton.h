@@ -24,6 +24,7 @@ public:
     int clickCount() const { return clicks_; }
 
     void pointerUp(const PointerEvent&, bool inside) override;
+    bool keyboardSubmit() override;
     void describe(Describer& d) override;
 
 private:

@@ -53,6 +53,7 @@ void UiCanvas::describe(Describer& d) {
     d.field("matchWidthOrHeight", matchWidthOrHeight, range(0, 1));
     d.field("scaleWithScreen", scaleWithScreen);
     d.field("sortOrder", sortOrder);
+    d.field("keyboardNavigation", keyboardNavigation);
 }
 
 void UiCanvas::onCreate() {

@@ -20,6 +20,9 @@ public:
     bool scaleWithScreen = true;
     // Higher canvases draw later (on top) and take presses first.
     int sortOrder = 0;
+    // Arrow keys and Tab move a visible focus between its buttons, sliders and toggles; Enter
+    // or Space presses. Off for canvases over play, whose keys belong to the game.
+    bool keyboardNavigation = false;
 
     // Screen pixels per canvas unit.
     float scaleFactor() const;

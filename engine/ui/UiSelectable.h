@@ -17,6 +17,14 @@ public:
     Color disabledColor{0.78f, 0.78f, 0.78f, 0.5f};
 
     bool isPressed() const { return pressed_; }
+    // Under the mouse pointer / holding the keyboard focus (set by the UI system).
+    bool isHovered() const { return hovered_; }
+    bool isFocused() const { return focused_; }
+
+    // Keys on the focused element: Enter or Space, and Left or Right (-1, +1). True when the
+    // element used the key.
+    virtual bool keyboardSubmit() { return false; }
+    virtual bool keyboardAdjust(int /*direction*/) { return false; }
 
     virtual void pointerDown(const PointerEvent&) {}
     virtual void pointerMove(const PointerEvent&) {}
@@ -35,6 +43,8 @@ protected:
     friend class UiSystem;
     void setPressed(bool p) { pressed_ = p; }
     bool pressed_ = false;
+    bool hovered_ = false;
+    bool focused_ = false;
 };
 
 }  // namespace tovrel

@@ -41,6 +41,13 @@ void UiSlider::fromPointer(Vec2 pixel) {
 void UiSlider::pointerDown(const PointerEvent& e) { fromPointer(e.position); }
 void UiSlider::pointerMove(const PointerEvent& e) { fromPointer(e.position); }
 
+bool UiSlider::keyboardAdjust(int direction) {
+    if (!interactable) return true;
+    // Whole steps, so ten presses from empty reach full exactly.
+    setValue(std::round(value_ / KEY_STEP + static_cast<float>(direction)) * KEY_STEP);
+    return true;
+}
+
 void UiSlider::describe(Describer& d) {
     d.field("interactable", interactable);
     d.field("pressedColor", pressedColor);

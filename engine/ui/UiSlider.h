@@ -27,6 +27,9 @@ public:
     void pointerDown(const PointerEvent& e) override;
     void pointerMove(const PointerEvent& e) override;
     bool yieldsToDrag() const override { return false; }
+    // Left and Right move the value by this much.
+    static constexpr float KEY_STEP = 0.1f;
+    bool keyboardAdjust(int direction) override;
     void describe(Describer& d) override;
     void onCreate() override;
 

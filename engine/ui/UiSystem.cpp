@@ -94,6 +94,155 @@ void UiSystem::layout(Engine& engine) {
 void UiSystem::beginFrame(Engine& engine) {
     layout(engine);
     processPointers(engine);
+    updateHover(engine);
+    processKeys(engine);
+}
+
+// ---- hover and keyboard focus ----
+
+namespace {
+Vec2 centreOf(UiSelectable& s) {
+    auto* r = s.object().getComponent<UiRect>();
+    return r ? r->worldRect().center() : Vec2(-1e9f, -1e9f);
+}
+bool onCanvasWithKeys(const Object& o) {
+    for (const Object* p = &o; p; p = p->parent())
+        if (auto* c = p->getComponent<UiCanvas>()) return c->keyboardNavigation;
+    return false;
+}
+}  // namespace
+
+void UiSystem::updateHover(Engine& engine) {
+    UiSelectable* now = nullptr;
+    if (Input* in = engine.system<Input>())
+        now = nearestUp<UiSelectable>(hitTest(engine, in->mousePosition()), [](UiSelectable& s) { return s.interactable; });
+    if (now == hovered_.get()) return;
+    if (UiSelectable* old = hovered_.get()) old->hovered_ = false;
+    hovered_ = Handle<UiSelectable>(now);
+    if (now) now->hovered_ = true;
+}
+
+void UiSystem::setFocus(UiSelectable* s) {
+    if (UiSelectable* old = focused_.get()) old->focused_ = false;
+    focused_ = Handle<UiSelectable>(s);
+    if (s) s->focused_ = true;
+}
+
+std::vector<UiSelectable*> UiSystem::focusCandidates(Engine& engine) {
+    std::vector<UiSelectable*> out;
+    const Vec2 screen = UiCanvas::screenSize(engine);
+    std::function<void(Object&)> walk = [&](Object& o) {
+        if (!usable(o)) return;
+        for (auto* sel : o.getComponents<UiSelectable>()) {
+            if (!sel->enabled || !sel->interactable) continue;
+            const Vec2 c = centreOf(*sel);
+            if (c.x < 0 || c.y < 0 || c.x > screen.x || c.y > screen.y) continue;
+            // Covered by a panel on top: not reachable.
+            bool reachable = false;
+            for (Object* h = hitTest(engine, c); h; h = h->parent())
+                if (h == &o) {
+                    reachable = true;
+                    break;
+                }
+            if (reachable) out.push_back(sel);
+            break;
+        }
+        for (auto& ch : o.children()) walk(*ch);
+    };
+    for (UiCanvas* c : sortedCanvases())
+        if (c->keyboardNavigation) walk(c->object());
+    // Reading order: rows from the top (a row is anything within a few pixels), then left to right.
+    std::stable_sort(out.begin(), out.end(), [](UiSelectable* a, UiSelectable* b) {
+        Vec2 ca = centreOf(*a), cb = centreOf(*b);
+        if (std::abs(ca.y - cb.y) > 8) return ca.y > cb.y;
+        return ca.x < cb.x;
+    });
+    return out;
+}
+
+void UiSystem::moveFocus(Engine& engine, Vec2 direction) {
+    auto candidates = focusCandidates(engine);
+    if (candidates.empty()) return;
+    UiSelectable* from = focused_.get();
+    if (!from || std::find(candidates.begin(), candidates.end(), from) == candidates.end()) {
+        setFocus(candidates.front());
+        return;
+    }
+    const Vec2 origin = centreOf(*from);
+    UiSelectable* best = nullptr;
+    float bestScore = 0;
+    for (UiSelectable* c : candidates) {
+        if (c == from) continue;
+        const Vec2 v = centreOf(*c) - origin;
+        const float along = glm::dot(v, direction);
+        if (along <= 1) continue;
+        // Straight ahead beats nearer but off to the side.
+        const float across = std::abs(v.x * direction.y - v.y * direction.x);
+        const float score = along + 2.5f * across;
+        if (!best || score < bestScore) {
+            best = c;
+            bestScore = score;
+        }
+    }
+    if (best) setFocus(best);
+}
+
+void UiSystem::stepFocus(Engine& engine, int step) {
+    auto candidates = focusCandidates(engine);
+    if (candidates.empty()) return;
+    auto it = std::find(candidates.begin(), candidates.end(), focused_.get());
+    if (it == candidates.end()) {
+        setFocus(step > 0 ? candidates.front() : candidates.back());
+        return;
+    }
+    const int n = static_cast<int>(candidates.size());
+    const int i = (static_cast<int>(it - candidates.begin()) + step % n + n) % n;
+    setFocus(candidates[static_cast<size_t>(i)]);
+}
+
+void UiSystem::processKeys(Engine& engine) {
+    // A focus that went away (its panel closed, its page swiped off) is dropped.
+    if (UiSelectable* f = focused_.get(); f && (!f->isActiveAndEnabled() || !f->interactable || !onCanvasWithKeys(f->object())))
+        setFocus(nullptr);
+    Input* in = engine.system<Input>();
+    if (!in || !in->anyKeyDown()) return;
+    bool anyCanvas = false;
+    for (UiCanvas* c : sortedCanvases()) anyCanvas = anyCanvas || c->keyboardNavigation;
+    if (!anyCanvas) return;
+    UiSelectable* f = focused_.get();
+    if (f && (in->getKeyDown("return") || in->getKeyDown("space"))) {
+        f->keyboardSubmit();
+        return;
+    }
+    if (in->getKeyDown("tab")) {
+        stepFocus(engine, in->getKey("left shift") || in->getKey("right shift") ? -1 : 1);
+        return;
+    }
+    const struct {
+        const char* key;
+        Vec2 dir;
+    } arrows[] = {{"up", {0, 1}}, {"down", {0, -1}}, {"left", {-1, 0}}, {"right", {1, 0}}};
+    for (const auto& a : arrows) {
+        if (!in->getKeyDown(a.key)) continue;
+        if (f && a.dir.y == 0 && f->keyboardAdjust(static_cast<int>(a.dir.x))) return;
+        moveFocus(engine, a.dir);
+        return;
+    }
+}
+
+void UiSystem::drawFocus(std::vector<Quad>& out) {
+    UiSelectable* f = focused_.get();
+    if (!f || !f->isActiveAndEnabled()) return;
+    auto* r = f->object().getComponent<UiRect>();
+    if (!r) return;
+    const Rect2 w = r->worldRect();
+    const float gap = 5, t = focusThickness;
+    const Vec2 lo = w.min - Vec2(gap), hi = w.max + Vec2(gap);
+    const Object* src = f->objectPtr();
+    out.push_back(Quad{{lo.x - t, lo.y - t}, {hi.x + t, lo.y}, focusColor, 0, {0, 0}, {1, 1}, src});
+    out.push_back(Quad{{lo.x - t, hi.y}, {hi.x + t, hi.y + t}, focusColor, 0, {0, 0}, {1, 1}, src});
+    out.push_back(Quad{{lo.x - t, lo.y}, {lo.x, hi.y}, focusColor, 0, {0, 0}, {1, 1}, src});
+    out.push_back(Quad{{hi.x, lo.y}, {hi.x + t, hi.y}, focusColor, 0, {0, 0}, {1, 1}, src});
 }
 
 // ---- pointers ----
@@ -279,8 +428,11 @@ void UiSystem::collectDraw(Object& o, std::vector<Quad>& out) {
     auto* rect = o.getComponent<UiRect>();
     if (rect && !o.getComponent<UiCanvas>()) {
         Color tint{1, 1, 1, 1};
-        if (auto* s = o.getComponent<UiSelectable>(); s && s->enabled)
+        bool lighten = false;
+        if (auto* s = o.getComponent<UiSelectable>(); s && s->enabled) {
             tint = !s->interactable ? s->disabledColor : s->isPressed() ? s->pressedColor : Color{1, 1, 1, 1};
+            lighten = s->interactable && !s->isPressed() && (s->isHovered() || s->isFocused());
+        }
         Rect2 r{};
         bool haveRect = false;
         float pixelScale = std::abs(o.transform().lossyScale().y);
@@ -289,6 +441,11 @@ void UiSystem::collectDraw(Object& o, std::vector<Quad>& out) {
             if (!g || !g->enabled || g->destroyPending()) continue;
             Color col = times(g->color, tint);
             if (col.a <= 0) continue;  // invisible: nothing to draw
+            // Hovered or focused: the element's own backdrop lightens a little; texts stay.
+            if (lighten && dynamic_cast<UiImage*>(g)) {
+                const float k = 0.18f;
+                col = {col.r + (1 - col.r) * k, col.g + (1 - col.g) * k, col.b + (1 - col.b) * k, col.a};
+            }
             if (!haveRect) {
                 r = rect->worldRect();
                 haveRect = true;
@@ -307,6 +464,7 @@ void UiSystem::render(Engine& engine) {
     layout(engine);
     quads_.clear();
     for (UiCanvas* c : sortedCanvases()) collectDraw(c->object(), quads_);
+    drawFocus(quads_);
     if (!renderer_) return;
     for (const Quad& q : quads_)
         renderer_->submitOverlay(OverlayQuad{q.min, q.max, q.color, q.texture, q.uvMin, q.uvMax});

@@ -54,6 +54,18 @@ public:
     Object* hitTest(Engine& engine, Vec2 pixel);
     bool isPointerOverUi(Engine& engine, Vec2 pixel) { return hitTest(engine, pixel) != nullptr; }
 
+    // Keyboard navigation (canvases with keyboardNavigation): the focused element, or nullptr.
+    UiSelectable* focused() const { return focused_.get(); }
+    void setFocus(UiSelectable* s);
+    // Processes this frame's navigation keys now (beginFrame calls it).
+    void processKeys(Engine& engine);
+    // Elements the keyboard can reach now: interactable, shown on the screen and not covered by
+    // another element, in reading order (rows from the top, then left to right).
+    std::vector<UiSelectable*> focusCandidates(Engine& engine);
+    // The focus outline's colour and thickness (pixels).
+    Color focusColor{0.45f, 0.9f, 1.0f, 1.0f};
+    float focusThickness = 4;
+
     const std::vector<Quad>& lastQuads() const { return quads_; }
     // Texts rasterised so far (the cache keeps unchanged texts).
     int textRasterizations() const { return textRasterizations_; }
@@ -84,10 +96,16 @@ private:
     void pointerMoved(Engine& engine, int id, Vec2 pos, Vec2 delta);
     void pointerEnded(Engine& engine, int id, Vec2 pos, bool canceled);
     void rescan(Engine& engine);
+    void updateHover(Engine& engine);
+    void moveFocus(Engine& engine, Vec2 direction);
+    void stepFocus(Engine& engine, int step);
+    void drawFocus(std::vector<Quad>& out);
 
     std::vector<Handle<UiCanvas>> canvases_;
     std::unordered_map<int, Pointer> pointers_;
     std::vector<Quad> quads_;
+    Handle<UiSelectable> focused_;
+    Handle<UiSelectable> hovered_;
     Vec2 screen_{1920, 1080};
     std::unique_ptr<TextRasterizer> text_;
     std::unique_ptr<ShapeCache> shapes_;

@@ -26,6 +26,11 @@ void UiToggle::pointerUp(const PointerEvent&, bool inside) {
     if (inside && interactable) setIsOn(!isOn_);
 }
 
+bool UiToggle::keyboardSubmit() {
+    if (interactable) setIsOn(!isOn_);
+    return true;
+}
+
 void UiToggle::describe(Describer& d) {
     d.field("interactable", interactable);
     d.field("pressedColor", pressedColor);

@@ -23,6 +23,7 @@ public:
     void removeAllListeners() { listeners_.clear(); }
 
     void pointerUp(const PointerEvent&, bool inside) override;
+    bool keyboardSubmit() override;
     void describe(Describer& d) override;
     void onCreate() override;
 

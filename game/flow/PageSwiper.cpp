@@ -12,6 +12,8 @@ void PageSwiper::describe(tovrel::Describer& d) {
     d.field("percentThreshold", percentThreshold, tovrel::range(0, 1));
     d.field("easing", easing, tovrel::range(0, 60));
     d.field("totalPages", totalPages, tovrel::range(1, 1000000));
+    d.method("nextPage", this, &PageSwiper::nextPage);
+    d.method("previousPage", this, &PageSwiper::previousPage);
 }
 
 void PageSwiper::onStart() { panelLocation_ = transform().position(); }
@@ -23,7 +25,14 @@ void PageSwiper::onDrag(const tovrel::PointerEvent& e) {
 
 void PageSwiper::onEndDrag(const tovrel::PointerEvent& e) {
     const float screenWidth = tovrel::UiCanvas::screenSize(engine()).x;
-    const float fraction = screenWidth > 0 ? (e.pressPosition.x - e.position.x) / screenWidth : 0.0f;
+    turn(screenWidth > 0 ? (e.pressPosition.x - e.position.x) / screenWidth : 0.0f);
+}
+
+void PageSwiper::nextPage() { turn(1.0f); }
+void PageSwiper::previousPage() { turn(-1.0f); }
+
+void PageSwiper::turn(float fraction) {
+    const float screenWidth = tovrel::UiCanvas::screenSize(engine()).x;
     if (std::abs(fraction) < percentThreshold) {
         SmoothMove(transform().position(), panelLocation_, easing);
         return;

@@ -20,6 +20,10 @@ public:
     tovrel::Vec3 panelLocation() const { return panelLocation_; }
     bool gliding() const { return !glides_.empty(); }
 
+    // Turn one page, as a long enough swipe would (the page buttons and keys use these).
+    void nextPage();
+    void previousPage();
+
     void onDrag(const tovrel::PointerEvent& e) override;
     void onEndDrag(const tovrel::PointerEvent& e) override;
 
@@ -37,6 +41,8 @@ private:
     // One step of a glide; false once it has arrived.
     bool step(Glide& g);
     void SmoothMove(tovrel::Vec3 startpos, tovrel::Vec3 endpos, float seconds);
+    // Glides to the page after (+1) or before (-1) the current one, or back to it at either end.
+    void turn(float fraction);
 
     tovrel::Vec3 panelLocation_{0, 0, 0};
     int currentPage_ = 1;

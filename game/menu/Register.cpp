@@ -1,7 +1,16 @@
 #include "game/menu/Register.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/menu/MainMenu.h"
+#include "game/menu/Menu.h"
+#include "game/menu/MenuScript.h"
+#include "game/menu/RatingPrompt.h"
+#include "game/menu/SettingsScript.h"
 
 void registerMenuComponents(tovrel::ComponentRegistry& registry) {
-    (void)registry;
+    registry.add<MenuScript>();
+    registry.add<Menu>();
+    registry.add<MainMenu>();
+    registry.add<SettingsScript>();
+    registry.add<RatingPrompt>();
 }

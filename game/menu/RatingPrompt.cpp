@@ -1,0 +1,97 @@
+#include "game/menu/RatingPrompt.h"
+
+#include <climits>
+#include <string>
+
+#include "engine/scene/Object.h"
+#include "engine/services/Platform.h"
+#include "engine/services/UrlOpener.h"
+#include "game/menu/MenuScript.h"
+#include "game/menu/ProductLinks.h"
+#include "game/persistence/Saver.h"
+
+namespace {
+void show(const tovrel::Handle<tovrel::Object>& o, bool on) {
+    if (o) o->setActive(on);
+}
+bool shown(const tovrel::Handle<tovrel::Object>& o) { return o && o->activeInHierarchy(); }
+}  // namespace
+
+std::string RatingPrompt::feedbackMailAddress() {
+    std::string subject = tovrel::escapeUrlForm(product::FEEDBACK_SUBJECT);
+    // Mail clients read "+" literally; a "+" of the subject itself was escaped to "%2B" above.
+    std::string spaced;
+    for (char c : subject) spaced += c == '+' ? std::string("%20") : std::string(1, c);
+    return std::string("mailto:") + product::FEEDBACK_ADDRESS + "?subject=" + spaced + "&body=";
+}
+
+void RatingPrompt::describe(tovrel::Describer& d) {
+    d.field("firstDialog", firstDialog);
+    d.field("rateDialog", rateDialog);
+    d.field("feedbackDialog", feedbackDialog);
+    d.method("showDialog", this, &RatingPrompt::showDialog);
+    d.method("likingTheGameClicked", this, &RatingPrompt::likingTheGameClicked);
+    d.method("notLikingTheGameClicked", this, &RatingPrompt::notLikingTheGameClicked);
+    d.method("dismissedClicked", this, &RatingPrompt::dismissedClicked);
+    d.method("rateClicked", this, &RatingPrompt::rateClicked);
+    d.method("feedbackClicked", this, &RatingPrompt::feedbackClicked);
+    d.method("hideDialogs", this, &RatingPrompt::hideDialogs);
+}
+
+void RatingPrompt::onStart() {
+    const std::int32_t stored = Saver::getMenuOpenCount();
+    // A count at the top of its range stays there instead of wrapping round.
+    const std::int32_t n = stored < INT32_MAX ? stored + 1 : INT32_MAX;
+    if (n >= 4 && n % 4 == 0 && !Saver::rateGameDialogShown()) showDialog();
+    Saver::saveMenuOpenCount(n);
+}
+
+void RatingPrompt::showDialog() { show(firstDialog, true); }
+
+void RatingPrompt::likingTheGameClicked() {
+    MenuScript::vibrateButtonPress();
+    show(firstDialog, false);
+    show(rateDialog, true);
+}
+
+void RatingPrompt::notLikingTheGameClicked() {
+    MenuScript::vibrateButtonPress();
+    show(firstDialog, false);
+    show(feedbackDialog, true);
+}
+
+void RatingPrompt::dismissedClicked() {
+    MenuScript::vibrateButtonPress();
+    hideDialogs();
+}
+
+void RatingPrompt::rateClicked() {
+    MenuScript::vibrateButtonPress();
+    Saver::saveRateGameDialogShown(true);
+    hideDialogs();
+    switch (tovrel::Platform::current()) {
+        case tovrel::PlatformKind::Android:
+            tovrel::UrlOpener::open(product::ANDROID_LISTING);
+            break;
+        case tovrel::PlatformKind::IOS:
+            tovrel::UrlOpener::open(product::IOS_LISTING);
+            break;
+        case tovrel::PlatformKind::Desktop:
+            break;
+    }
+}
+
+void RatingPrompt::feedbackClicked() {
+    MenuScript::vibrateButtonPress();
+    Saver::saveRateGameDialogShown(true);
+    hideDialogs();
+    tovrel::UrlOpener::open(feedbackMailAddress());
+}
+
+void RatingPrompt::hideDialogs() {
+    show(firstDialog, false);
+    show(rateDialog, false);
+    show(feedbackDialog, false);
+}
+
+bool RatingPrompt::anyDialogShown() const { return shown(firstDialog) || shown(rateDialog) || shown(feedbackDialog); }
