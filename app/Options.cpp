@@ -21,7 +21,7 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
         "  K, F12                         save a screenshot into the data folder");
     std::string windowed;
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed 1/60 s frame, and print the outcome as JSON");
-    cli.add_option("--scene", o.scene, "Scene to start (for example Level1)");
+    cli.add_option("--scene", o.scene, "Scene to start (default GoodMenu, the menu; for example Level1)");
     cli.add_option("--frames", o.frames, "Frames to run (headless default 3600)")->check(CLI::PositiveNumber);
     cli.add_option("--seed", o.seed, "Seed of every random draw");
     cli.add_option("--data-dir", o.dataDir, "Folder for the preference store, logs and screenshots");

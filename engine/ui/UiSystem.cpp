@@ -123,7 +123,13 @@ void UiSystem::updateHover(Engine& engine) {
 }
 
 void UiSystem::setFocus(UiSelectable* s) {
-    if (UiSelectable* old = focused_.get()) old->focused_ = false;
+    if (UiSelectable* old = focused_.get()) {
+        old->focused_ = false;
+        if (old != s) {
+            focusHistory_.push_back(focused_);
+            if (focusHistory_.size() > 16) focusHistory_.erase(focusHistory_.begin());
+        }
+    }
     focused_ = Handle<UiSelectable>(s);
     if (s) s->focused_ = true;
 }
@@ -201,9 +207,21 @@ void UiSystem::stepFocus(Engine& engine, int step) {
 }
 
 void UiSystem::processKeys(Engine& engine) {
-    // A focus that went away (its panel closed, its page swiped off) is dropped.
-    if (UiSelectable* f = focused_.get(); f && (!f->isActiveAndEnabled() || !f->interactable || !onCanvasWithKeys(f->object())))
-        setFocus(nullptr);
+    // A focus that went away (its panel closed) goes back to the newest earlier one still there.
+    auto gone = [](UiSelectable* f) { return !f->isActiveAndEnabled() || !f->interactable || !onCanvasWithKeys(f->object()); };
+    if (UiSelectable* f = focused_.get(); f && gone(f)) {
+        f->focused_ = false;
+        focused_.reset();
+        while (!focusHistory_.empty()) {
+            Handle<UiSelectable> back = focusHistory_.back();
+            focusHistory_.pop_back();
+            if (UiSelectable* b = back.get(); b && !gone(b)) {
+                focused_ = back;
+                b->focused_ = true;
+                break;
+            }
+        }
+    }
     Input* in = engine.system<Input>();
     if (!in || !in->anyKeyDown()) return;
     bool anyCanvas = false;

@@ -105,6 +105,8 @@ private:
     std::unordered_map<int, Pointer> pointers_;
     std::vector<Quad> quads_;
     Handle<UiSelectable> focused_;
+    // Earlier focuses, newest last: closing a panel gives the focus back to what opened it.
+    std::vector<Handle<UiSelectable>> focusHistory_;
     Handle<UiSelectable> hovered_;
     Vec2 screen_{1920, 1080};
     std::unique_ptr<TextRasterizer> text_;

@@ -12,8 +12,7 @@
 #include "game/menu/InGameMusicScript.h"
 #include "game/menu/LevelMusic.h"
 
-// Until the menu scene ships, a plain start opens the first level after the tutorial.
-std::string firstSceneName() { return "Level1"; }
+std::string firstSceneName() { return LevelCatalogue::MENU_SCENE; }
 
 void prepareGameStart() {
     resetSharedState();
@@ -21,6 +20,8 @@ void prepareGameStart() {
 }
 
 void startMusicForFirstScene(tovrel::Engine& engine, std::string_view sceneName) {
+    // The menu brings its own player, which starts the menu song itself.
+    if (sceneName == LevelCatalogue::MENU_SCENE) return;
     InGameMusicScript* music = InGameMusicScript::find(engine);
     if (!music) {
         try {
@@ -33,6 +34,7 @@ void startMusicForFirstScene(tovrel::Engine& engine, std::string_view sceneName)
         }
         music = InGameMusicScript::find(engine);
         if (!music) return;
+        music->menuSongAtStart = false;
     }
     playMusicOf(*music, LevelCatalogue::musicOfScene(sceneName));
 }

@@ -61,7 +61,9 @@ void InGameMusicScript::onCreate() {
     inGameMusicSingleton->PlayMenuMusic();
 }
 
-void InGameMusicScript::onStart() { PlayMenuMusic(); }
+void InGameMusicScript::onStart() {
+    if (menuSongAtStart) PlayMenuMusic();
+}
 
 void InGameMusicScript::onFrame() {
     for (auto& copy : rejectedCopies)

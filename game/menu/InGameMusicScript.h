@@ -31,6 +31,10 @@ public:
 
     // The player on the object tagged "IN_GAME_MUSIC"; nullptr when no object carries the tag.
     static InGameMusicScript* find(const tovrel::Engine& engine);
+    // Whether the set-up starts the menu song. A player made for a game that opens straight in a
+    // level clears it, so the level's songs chosen at start-up are not cut off by the menu song.
+    bool menuSongAtStart = true;
+
     // The single player of this run; nullptr before the first one is created.
     static InGameMusicScript* singleton();
 

@@ -10,7 +10,9 @@
 #include "engine/services/Log.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/LevelSelector.h"
+#include "game/core/LevelCatalogue.h"
 #include "game/menu/InGameMusicScript.h"
+#include "game/menu/LevelMusic.h"
 #include "game/menu/RatingPrompt.h"
 #include "game/menu/SettingsScript.h"
 #include "game/persistence/Saver.h"
@@ -50,7 +52,7 @@ void MenuScript::describe(tovrel::Describer& d) {
 }
 
 void MenuScript::onStart() {
-    sphereControl::currentLevel = -2;
+    sphereControl::currentLevel = LevelCatalogue::MENU_LEVEL;
     liveTiles_.clear();
     if (tile) liveTiles_.push_back(tile);
     if (gameUI) gameUI->setActive(false);
@@ -141,7 +143,7 @@ void MenuScript::showSettings() {
     if (settingsScreen) settingsScreen->setActive(true);
 }
 
-void MenuScript::playFreePlay(const char* scene, bool zeroGravity) {
+void MenuScript::playFreePlay(const char* scene) {
     vibrateButtonPress();
     tovrel::Engine& e = engine();
     if (!e.canLoadScene(scene)) {
@@ -154,18 +156,14 @@ void MenuScript::playFreePlay(const char* scene, bool zeroGravity) {
         tovrel::log::info(std::string("No music player; ") + scene + " starts without its song");
         return;
     }
-    if (zeroGravity) {
-        music->playInfZGLevelSong();
-    } else {
-        music->playInfLevelSong();
-    }
+    playMusicOf(*music, LevelCatalogue::musicOfScene(scene));
 }
 
-void MenuScript::playBarsInf() { playFreePlay("Bars", false); }
-void MenuScript::playWaveInf() { playFreePlay("Wave", false); }
-void MenuScript::playTunnelInf() { playFreePlay("ZGTunnel", true); }
-void MenuScript::playSwarmInf() { playFreePlay("ZGSwarm", true); }
-void MenuScript::playRiverInf() { playFreePlay("ZGRiver", true); }
+void MenuScript::playBarsInf() { playFreePlay("Bars"); }
+void MenuScript::playWaveInf() { playFreePlay("Wave"); }
+void MenuScript::playTunnelInf() { playFreePlay("ZGTunnel"); }
+void MenuScript::playSwarmInf() { playFreePlay("ZGSwarm"); }
+void MenuScript::playRiverInf() { playFreePlay("ZGRiver"); }
 
 void MenuScript::playFirstTime() {
     LevelSelector::loadLevelIfAvailable(1, true);

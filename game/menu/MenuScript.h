@@ -68,7 +68,7 @@ private:
     void removeOldTile();
     void keepNearOrigin();
     // Loads a free-play scene and starts its song; "Level not found" when it is not shipped.
-    void playFreePlay(const char* scene, bool zeroGravity);
+    void playFreePlay(const char* scene);
 
     std::deque<tovrel::Handle<tovrel::Object>> liveTiles_;
     tovrel::Handle<tovrel::Object> newTile_;

@@ -1,8 +1,10 @@
-// The menu's endless background track in the shipped menu scene.
+// The menu's endless background track in the shipped menu scene stays the same however long the
+// menu is open: the same number of tiles, positions near the origin, the sphere on the track and
+// in view. (The hour-long run is bench/menu_soak.)
 #include <gtest/gtest.h>
 
 #include "engine/physics/Rigidbody.h"
-#include "game/core/sphereControl.h"
+#include "engine/render/Camera.h"
 #include "game/menu/MenuScript.h"
 #include "tests/game/menu/MenuScene.h"
 
@@ -14,20 +16,66 @@ size_t countObjects(const tovrel::Object& o) {
     for (auto& c : o.children()) n += countObjects(*c);
     return n;
 }
-}
+}  // namespace
 
-TEST(MenuBackground, Debug) {
-    MenuScene m;
+TEST(MenuBackground, TheTrackRisesAheadGoesBehindAndStaysNearTheOrigin) {
+    MenuScene m(1280, 720);
     m.open();
-    auto* menu = m.at("MenuScript").getComponent<MenuScript>();
-    for (int i = 0; i < 60; ++i) {
-        m.frames(3600);
-        auto p = m.at("Sphere").transform().position();
-        auto v = m.at("Sphere").getComponent<tovrel::Rigidbody>()->velocity();
+    auto& menu = *m.at("MenuScript").getComponent<MenuScript>();
+    tovrel::Object& sphere = m.at("Sphere");
+    auto* camera = m.engine->findWithTag("MainCamera")->getComponent<tovrel::Camera>();
+    ASSERT_NE(camera, nullptr);
+    // Half a minute in, the track reaches from 50 m behind the sphere to 20 m ahead.
+    m.frames(1800);
+    const size_t objectsAtStart = [&] {
         size_t n = 0;
         for (auto& r : m.engine->scene().roots()) n += countObjects(*r);
-        auto cam = m.engine->findWithTag("MainCamera")->transform().position();
-        printf("min=%d tiles=%zu objs=%zu sphere=(%.2f %.2f) v=%.2f cam=(%.1f %.1f %.1f) shift=(%.0f %.0f)\n", i, menu->liveTiles().size(), n, p.x, p.y, glm::length(v),
-               cam.x, cam.y, cam.z, menu->totalShift().x, menu->totalShift().y);
+        return n;
+    }();
+    float travelled = 0;
+    tovrel::Vec3 last = sphere.transform().position() - menu.totalShift();
+    // Three minutes, looked at every five seconds.
+    for (int check = 0; check < 36; ++check) {
+        m.frames(300);
+        const tovrel::Vec3 p = sphere.transform().position();
+        SCOPED_TRACE(::testing::Message() << "check " << check << " sphere " << p.x << " " << p.y);
+        EXPECT_LE(std::abs(p.x), MenuScript::RECENTRE_DISTANCE);
+        EXPECT_LE(std::abs(p.y), MenuScript::RECENTRE_DISTANCE);
+        travelled += glm::length((p - menu.totalShift()) - last);
+        last = p - menu.totalShift();
+        // Tiles: a bounded number, the oldest behind the sphere, the newest ahead, and every one
+        // but the newest at rest, each a tile's length further than the one before.
+        const auto& tiles = menu.liveTiles();
+        EXPECT_GE(tiles.size(), 5u);
+        EXPECT_LE(tiles.size(), 20u);
+        EXPECT_LT(tiles.front()->transform().position().x, p.x);
+        EXPECT_GT(tiles.back()->transform().position().x, p.x + menu.maxDistanceToVoid * 0.5f);
+        for (size_t i = 1; i + 1 < tiles.size(); ++i) {
+            const tovrel::Vec3 d = tiles[i]->transform().position() - tiles[i - 1]->transform().position();
+            EXPECT_NEAR(d.x, tiles[i]->transform().localScale.x, 0.2f);
+            EXPECT_GT(d.y, -1.2f);
+            EXPECT_LT(d.y, 0.3f);
+        }
+        // On the track: just above the tile under it.
+        const tovrel::Object* under = nullptr;
+        for (const auto& t : tiles)
+            if (std::abs(t->transform().position().x - p.x) <= t->transform().localScale.x * 0.5f) under = t.get();
+        ASSERT_NE(under, nullptr);
+        EXPECT_GT(p.y - under->transform().position().y, 0.0f);
+        EXPECT_LT(p.y - under->transform().position().y, 4.0f);
+        // In view.
+        const tovrel::Vec3 s = camera->worldToScreenPoint(p);
+        EXPECT_GT(s.x, 0.0f);
+        EXPECT_LT(s.x, 1280.0f);
+        EXPECT_GT(s.y, 0.0f);
+        EXPECT_LT(s.y, 720.0f);
+        EXPECT_GT(s.z, 0.0f);
     }
+    size_t objects = 0;
+    for (auto& r : m.engine->scene().roots()) objects += countObjects(*r);
+    EXPECT_LE(objects, objectsAtStart + 2);
+    EXPECT_GE(objects + 2, objectsAtStart);
+    // It did roll far enough to be moved back at least once.
+    EXPECT_GT(travelled, MenuScript::RECENTRE_DISTANCE);
+    EXPECT_NE(menu.totalShift().x, 0.0f);
 }

@@ -21,6 +21,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Register.h"
+#include "game/core/SharedState.h"
 
 namespace menu_test {
 
@@ -31,6 +32,7 @@ public:
     explicit MenuScene(int width = 1280, int height = 720) {
         tovrel::log::setStderr(false);
         registerAllComponents();
+        resetSharedState();
         store.emplace();
         haptics = tovrel::Haptics::record();
         urls = tovrel::UrlOpener::record();
