@@ -70,7 +70,6 @@ void MenuScript::onFrame() {
         generateTile();
         riseNewTile();
         removeOldTile();
-        keepNearOrigin();
     }
     if (const tovrel::Input* in = engine().system<tovrel::Input>(); in && in->getKeyDown("escape")) closeTopPanel();
 }
@@ -115,17 +114,9 @@ void MenuScript::removeOldTile() {
     }
 }
 
-void MenuScript::keepNearOrigin() {
-    const tovrel::Vec3 p = sphere->transform().position();
-    auto back = [](float v) { return std::abs(v) > RECENTRE_DISTANCE ? -std::trunc(v / RECENTRE_DISTANCE) * RECENTRE_DISTANCE : 0.0f; };
-    const tovrel::Vec3 offset{back(p.x), back(p.y), 0};
-    if (offset != tovrel::Vec3(0)) engine().shiftWorld(offset);
-}
-
 void MenuScript::onWorldShift(const tovrel::Vec3& offset) {
     startNewTileTranslation += offset;
     targetNewTileTranslation += offset;
-    totalShift_ += offset;
 }
 
 void MenuScript::toggleSelectLevel() {

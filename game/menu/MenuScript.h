@@ -6,15 +6,11 @@
 #include "engine/scene/Handle.h"
 
 // The main menu: the endless background track that rises tile by tile ahead of a sphere rolling
-// down it, the first-launch and normal button groups, the level, free-play and settings panels,
+// down it (an OriginKeeper beside it keeps the track near the origin), the first-launch and normal button groups, the level, free-play and settings panels,
 // and the free-play entries with their music. Also the button-press haptic every screen plays.
 class MenuScript : public tovrel::Component {
     TOVREL_COMPONENT(MenuScript)
 public:
-    // Once the sphere is this far from the origin (metres, along x or y), the whole menu moves
-    // back by whole multiples of it, so the endless track never leaves the range where floats are
-    // fine.
-    static constexpr float RECENTRE_DISTANCE = 256.0f;
     // How far a new tile starts below its place, metres; it rises into place in 0.5 s.
     static constexpr float TILE_RISE = 15.0f;
     // Behind the sphere beyond this, tiles go, metres.
@@ -54,8 +50,6 @@ public:
 
     const std::deque<tovrel::Handle<tovrel::Object>>& liveTiles() const { return liveTiles_; }
     const tovrel::Handle<tovrel::Object>& newTile() const { return newTile_; }
-    // Metres the menu has moved back so far (tests, soaks).
-    tovrel::Vec3 totalShift() const { return totalShift_; }
 
     void describe(tovrel::Describer& d) override;
     void onStart() override;
@@ -66,7 +60,6 @@ private:
     void generateTile();
     void riseNewTile();
     void removeOldTile();
-    void keepNearOrigin();
     // Loads a free-play scene and starts its song; "Level not found" when it is not shipped.
     void playFreePlay(const char* scene);
 
@@ -75,5 +68,4 @@ private:
     float animationYTranslate = 0;
     tovrel::Vec3 targetNewTileTranslation{0, 0, 0};
     tovrel::Vec3 startNewTileTranslation{0, 0, 0};
-    tovrel::Vec3 totalShift_{0, 0, 0};
 };

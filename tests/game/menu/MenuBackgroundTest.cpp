@@ -33,16 +33,16 @@ TEST(MenuBackground, TheTrackRisesAheadGoesBehindAndStaysNearTheOrigin) {
         return n;
     }();
     float travelled = 0;
-    tovrel::Vec3 last = sphere.transform().position() - menu.totalShift();
+    tovrel::Vec3 last = sphere.transform().position() - m.engine->worldShiftTotal();
     // Three minutes, looked at every five seconds.
     for (int check = 0; check < 36; ++check) {
         m.frames(300);
         const tovrel::Vec3 p = sphere.transform().position();
         SCOPED_TRACE(::testing::Message() << "check " << check << " sphere " << p.x << " " << p.y);
-        EXPECT_LE(std::abs(p.x), MenuScript::RECENTRE_DISTANCE);
-        EXPECT_LE(std::abs(p.y), MenuScript::RECENTRE_DISTANCE);
-        travelled += glm::length((p - menu.totalShift()) - last);
-        last = p - menu.totalShift();
+        EXPECT_LE(std::abs(p.x), 256.0f);
+        EXPECT_LE(std::abs(p.y), 256.0f);
+        travelled += glm::length((p - m.engine->worldShiftTotal()) - last);
+        last = p - m.engine->worldShiftTotal();
         // Tiles: a bounded number, the oldest behind the sphere, the newest ahead, and every one
         // but the newest at rest, each a tile's length further than the one before.
         const auto& tiles = menu.liveTiles();
@@ -76,6 +76,6 @@ TEST(MenuBackground, TheTrackRisesAheadGoesBehindAndStaysNearTheOrigin) {
     EXPECT_LE(objects, objectsAtStart + 2);
     EXPECT_GE(objects + 2, objectsAtStart);
     // It did roll far enough to be moved back at least once.
-    EXPECT_GT(travelled, MenuScript::RECENTRE_DISTANCE);
-    EXPECT_NE(menu.totalShift().x, 0.0f);
+    EXPECT_GT(travelled, 256.0f);
+    EXPECT_NE(m.engine->worldShiftTotal().x, 0.0f);
 }
