@@ -10,8 +10,14 @@ namespace tovrel {
 // ---- Transform ----
 
 Mat4 Transform::localToWorld() const {
-    Mat4 local =
-        glm::translate(Mat4(1), localPosition) * glm::mat4_cast(localRotation) * glm::scale(Mat4(1), localScale);
+    // Translation * rotation * scale, composed directly: the products with the identity parts are
+    // exact, so this equals the three-matrix product bit for bit at a fraction of its cost (every
+    // frame calls it for every renderer and collider).
+    Mat4 local = glm::mat4_cast(localRotation);
+    local[0] *= localScale.x;
+    local[1] *= localScale.y;
+    local[2] *= localScale.z;
+    local[3] = Vec4(localPosition, 1);
     if (Object* p = owner_.parent()) return p->transform().localToWorld() * local;
     return local;
 }
