@@ -1,5 +1,5 @@
 #pragma once
-// A shipped free-play scene run headless: scripted input, Bullet, silent audio, the null renderer,
+// A shipped free-play scene run headless: scripted input, Bullet, silent audio, the UI, the null renderer,
 // recording haptics and an in-memory preference store.
 #include <memory>
 #include <optional>
@@ -16,6 +16,7 @@
 #include "engine/services/Haptics.h"
 #include "engine/services/Log.h"
 #include "engine/store/PreferenceStore.h"
+#include "engine/ui/UiSystem.h"
 #include "game/Register.h"
 #include "game/core/SharedState.h"
 #include "game/core/sphereControl.h"
@@ -42,6 +43,7 @@ public:
         physics = &engine->addSystem(std::make_unique<tovrel::PhysicsWorld>());
         auto& audio = engine->addSystem(std::make_unique<tovrel::NullAudio>());
         engine->aliasSystem<tovrel::AudioSystem>(audio);
+        engine->addSystem(std::make_unique<tovrel::UiSystem>());
         auto& renderer = engine->addSystem(std::make_unique<tovrel::NullRenderer>());
         engine->aliasSystem<tovrel::RenderSystem>(renderer);
         tovrel::registerShippedScenes(*engine);
