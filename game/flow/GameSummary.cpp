@@ -18,6 +18,7 @@
 #include "game/core/sphereControl.h"
 #include "game/flow/GameUI.h"
 #include "game/flow/LevelSelector.h"
+#include "game/flow/ParTimes.h"
 #include "game/flow/RunOutcome.h"
 #include "game/menu/InGameMusicScript.h"
 #include "game/menu/MenuScript.h"
@@ -30,6 +31,8 @@ namespace {
 const tovrel::Color kGreen{0, 1, 0, 1};
 const tovrel::Color kRed{1, 0, 0, 1};
 const tovrel::Color kNextLevelButtonColor{0, 1, 0, 0.8f};
+const tovrel::Color kMedalColor{1, 0.82f, 0.2f, 1};
+const tovrel::Color kParColor{0.78f, 0.84f, 0.92f, 1};
 
 tovrel::UiText* textOf(const tovrel::Handle<tovrel::Object>& object) {
     return object ? object->getComponent<tovrel::UiText>() : nullptr;
@@ -89,6 +92,7 @@ void GameSummary::describe(tovrel::Describer& d) {
     d.field("bestTimeText", bestTimeText);
     d.field("bestTimeString", bestTimeString);
     d.field("nextLevelButton", nextLevelButton);
+    d.field("parText", parText);
     d.method("repeatLevel", this, &GameSummary::repeatLevel);
     d.method("nextLevel", this, &GameSummary::nextLevel);
     d.method("goToMenu", this, &GameSummary::goToMenu);
@@ -187,6 +191,8 @@ void GameSummary::renderOutcome(const LevelStats& stats, bool scoreIsTime) {
         nextLevelButton->setActive(false);
     }
 
+    renderPar(stats, scoreIsTime);
+
     if (failedNumbered)
         setText(thisTimeText, scoreIsTime ? NO_TIME_TEXT : NO_SCORE_TEXT);
     else
@@ -209,6 +215,19 @@ void GameSummary::renderOutcome(const LevelStats& stats, bool scoreIsTime) {
         setText(thisTimeString, YOUR_SCORE_TEXT);
         setText(bestTimeString, BEST_SCORE_TEXT);
     }
+}
+
+void GameSummary::renderPar(const LevelStats& stats, bool scoreIsTime) {
+    if (!parText) return;
+    const auto par = scoreIsTime && LevelCatalogue::isNumberedLevel(stats.level) ? ParTimes::forLevel(stats.level)
+                                                                                 : std::nullopt;
+    parText->setActive(par.has_value());
+    if (!par) return;
+    const std::string line = std::string(PAR_TEXT) + " " + GameUI::getReadableTime(*par);
+    if (stats.completed && ParTimes::earnsMedal(stats.level, stats.score))
+        setText(parText, std::string(MEDAL_MARK) + " " + line + " " + MEDAL_MARK, kMedalColor);
+    else
+        setText(parText, line, kParColor);
 }
 
 void GameSummary::reRenderGameSummary() { showSummary(level, completed, score, scoreIsTime); }

@@ -38,6 +38,8 @@ public:
     static constexpr const char* NO_SCORE_TEXT = "----";
     static constexpr const char* YOUR_SCORE_TEXT = "Your Score";
     static constexpr const char* BEST_SCORE_TEXT = "Best Score";
+    static constexpr const char* PAR_TEXT = "PAR";
+    static constexpr const char* MEDAL_MARK = "\u2605";  // a star
     static constexpr const char* MENU_SCENE = LevelCatalogue::MENU_SCENE;
     // Where the menu button leads while the game has no menu scene.
     static constexpr const char* FALLBACK_MENU_SCENE = "Level1";
@@ -50,6 +52,9 @@ public:
     tovrel::Handle<tovrel::Object> bestTimeText;           // a UiText: the best score
     tovrel::Handle<tovrel::Object> bestTimeString;         // a UiText: its label
     tovrel::Handle<tovrel::Object> nextLevelButton;        // its UiImage is coloured
+    // A UiText for the level's par time, marked when the run beat it; optional, hidden where a
+    // level has no par (free play, a level without stored data).
+    tovrel::Handle<tovrel::Object> parText;
 
     // The outcome of the last showSummary call.
     static bool& completed;
@@ -91,6 +96,8 @@ private:
     void recordOutcome(const LevelStats& stats, bool scoreIsTime);
     // What the overlay shows of it: title, outcome, score, best and the next-level button.
     void renderOutcome(const LevelStats& stats, bool scoreIsTime);
+    // The par line: the level's par time, marked with the medal when this run beat it.
+    void renderPar(const LevelStats& stats, bool scoreIsTime);
 
     std::int32_t level = 0;
     float score = 0.0f;

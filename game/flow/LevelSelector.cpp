@@ -16,6 +16,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/core/LevelCatalogue.h"
+#include "game/flow/ParTimes.h"
 #include "game/flow/PageSwiper.h"
 #include "game/menu/InGameMusicScript.h"
 #include "game/menu/LevelMusic.h"
@@ -183,6 +184,8 @@ void LevelSelector::renderButtonAvailability(tovrel::Object& button, std::int32_
         if (auto* text = indicator->getComponent<tovrel::UiText>()) text->text = done ? "Completed" : "Available";
     if (tovrel::Object* indicator = button.find("ImageIndicator"))
         if (auto* image = indicator->getComponent<tovrel::UiImage>()) image->color = done ? kCompletedColor : kAvailableColor;
+    // The medal beside the Part's indicators: shown once the stored best is at or under par.
+    if (tovrel::Object* medal = button.find("MedalIndicator")) medal->setActive(ParTimes::hasMedal(id - 1));
 }
 
 void LevelSelector::reRenderLevels() {

@@ -36,6 +36,7 @@
 #include "engine/ui/UiText.h"
 #include "game/Register.h"
 #include "game/core/sphereControl.h"
+#include "game/flow/ParTimes.h"
 #include "game/flow/RunOutcome.h"
 #include "game/menu/InGameMusicScript.h"
 #include "game/persistence/Saver.h"
@@ -92,6 +93,7 @@ struct SummaryObjects {
     UiText* bestLabel = nullptr;
     Object* nextButton = nullptr;
     tovrel::UiImage* nextImage = nullptr;
+    UiText* par = nullptr;
 
     void build(tovrel::Engine& e) {
         Object& root = e.createObject("Summary");
@@ -114,6 +116,7 @@ struct SummaryObjects {
         nextImage = &nextButton->addComponent<tovrel::UiImage>();
         nextImage->color = Color(1, 1, 1, 1);
         nextButton->addComponent<tovrel::UiButton>();
+        par = text("ParText", kSceneText);
 
         summary->allUI = allUI;
         summary->levelText = level->objectPtr();
@@ -123,6 +126,7 @@ struct SummaryObjects {
         summary->bestTimeText = best->objectPtr();
         summary->bestTimeString = bestLabel->objectPtr();
         summary->nextLevelButton = nextButton;
+        summary->parText = par->objectPtr();
         allUI->setActive(true);  // the summary hides it itself
     }
 };
@@ -449,6 +453,53 @@ TEST_F(SummaryTest, NextLevelWithoutMusicStillLoads) {
 
 // The shipped overlay: every reference resolves, it starts hidden, and its buttons call the
 // summary by name.
+// The par comes from the level's stored data beside its solution; a run at or under it earns the
+// medal, and only a numbered scene's own name ever becomes part of the path read.
+TEST_F(SummaryTest, ParLineAndMedalComeFromTheStoredPar) {
+    TempDir content;
+    std::filesystem::create_directories(content.path / "solutions" / "outcomes");
+    std::ofstream(content.path / "solutions" / "outcomes" / "Level5.json") << R"({"scene": "Level5", "parTime": 20})";
+    std::ofstream(content.path / "solutions" / "outcomes" / "ZGLevel4.json") << R"({"scene": "ZGLevel4", "parTime": "x"})";
+    std::ofstream(content.path / "Level5.json") << R"({"parTime": 20})";
+    ::setenv("TOVREL_CONTENT_DIR", content.path.c_str(), 1);
+    ParTimes::clearCache();
+    addScenes();
+    enter("Level5");
+
+    struct Case {
+        const char* what;
+        std::int32_t level;
+        bool completed;
+        float score;
+        bool scoreIsTime;
+        bool shown;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"under par", 5, true, 19.5f, true, true, "\u2605 PAR 00:20 \u2605"},
+        {"exactly at par", 5, true, 20.0f, true, true, "\u2605 PAR 00:20 \u2605"},
+        {"over par", 5, true, 20.5f, true, true, "PAR 00:20"},
+        {"failed under the par time", 5, false, 3.0f, true, true, "PAR 00:20"},
+        {"no stored data", 6, true, 1.0f, true, false, nullptr},
+        {"unreadable par", 4, true, 1.0f, true, false, nullptr},
+        {"free play", -2, false, 57.0f, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        ui.summary->showSummary(c.level, c.completed, c.score, c.scoreIsTime);
+        EXPECT_EQ(ui.par->objectPtr()->activeSelf(), c.shown) << c.what;
+        if (c.text) EXPECT_EQ(ui.par->text, c.text) << c.what;
+    }
+    // The best stored above (19.5 s) is at par: the selector's medal.
+    EXPECT_TRUE(ParTimes::hasMedal(5));
+    EXPECT_FALSE(ParTimes::hasMedal(6));
+    for (const char* name : {"Level05", "../Level5", "Level30", "Level-1", "Bars", "Level", "level5"})
+        EXPECT_FALSE(ParTimes::forScene(name)) << name;
+    EXPECT_EQ(ParTimes::forScene("Level5"), 20.0f);
+
+    ::unsetenv("TOVREL_CONTENT_DIR");
+    ParTimes::clearCache();
+}
+
 TEST_F(SummaryTest, ShippedPrefabIsWiredToTheSummary) {
     registerAllComponents();
     TempDir content;
@@ -472,7 +523,7 @@ TEST_F(SummaryTest, ShippedPrefabIsWiredToTheSummary) {
     ASSERT_NE(summary, nullptr);
     for (const auto* h : {&summary->allUI, &summary->levelText, &summary->completedOrFailedText, &summary->thisTimeText,
                           &summary->thisTimeString, &summary->bestTimeText, &summary->bestTimeString,
-                          &summary->nextLevelButton})
+                          &summary->nextLevelButton, &summary->parText})
         ASSERT_TRUE(*h);
     EXPECT_FALSE(summary->allUI->activeInHierarchy());
 
