@@ -135,8 +135,9 @@ TEST(MenuScenario, KeysReachEveryScreen) {
     EXPECT_TRUE(m.shown("LevelSelector"));
     m.key("escape");
     EXPECT_FALSE(m.shown("LevelSelector"));
-    m.key("right");
-    m.key("right");
+    EXPECT_EQ(m.ui->focused()->object().name, "LevelsButton");  // back where the panel was opened
+    m.key("down");
+    m.key("down");
     m.key("space");  // settings
     EXPECT_TRUE(m.shown("MenuCanvas/SettingsPanel"));
     // Focus moves inside the panel only; the buttons under it are covered.
@@ -144,7 +145,7 @@ TEST(MenuScenario, KeysReachEveryScreen) {
     EXPECT_NE(m.ui->focused()->object().path().find("SettingsPanel"), std::string::npos);
     m.key("escape");
     EXPECT_FALSE(m.shown("MenuCanvas/SettingsPanel"));
-    m.key("left");
+    m.key("up");
     m.key("return");
     EXPECT_TRUE(m.shown("MenuCanvas/FreePlayPanel"));
 }
