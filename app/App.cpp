@@ -17,6 +17,7 @@
 #include "engine/math/Random.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
+#include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Log.h"
@@ -56,9 +57,12 @@ void printOutcome(const std::string& scene, uint64_t frames) {
 uint64_t runFrames(Engine& engine, int limit, const std::function<bool()>& afterFrame) {
     uint64_t run = 0;
     uint64_t endedAt = 0;
+    PhysicsWorld* world = PhysicsWorld::of(engine);
     while (limit <= 0 || run < static_cast<uint64_t>(limit)) {
         if (!afterFrame()) break;
         ++run;
+        // The physics logged why; nothing after it would mean anything.
+        if (world && world->faulted()) break;
         if (RunOutcome::last().ended && endedAt == 0) endedAt = run;
         if (endedAt != 0 && run - endedAt >= kFramesAfterEnd && limit > 0) break;
     }
@@ -155,6 +159,9 @@ int runWindowed(const AppOptions& o) {
             }
             break;
         }
+        // A body the physics could not keep finite: start the scene again rather than show it frozen.
+        if (auto* world = PhysicsWorld::of(engine); world && world->faulted())
+            engine.loadScene(engine.activeSceneName());
         if (input->focusLost() && audio) audio->pauseAll();
         if (input->focusGained() && audio) audio->resumeAll();
         if (input->getKeyDown("f11")) window.toggleFullscreen();

@@ -1,11 +1,13 @@
 #include "engine/input/ScriptedInput.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cmath>
-#include <fstream>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "engine/services/Log.h"
+#include "engine/services/StrictJson.h"
 
 namespace tovrel {
 
@@ -16,19 +18,31 @@ struct ParseError {
     std::string path, message;
 };
 
-Vec2 readPair(const json& v, const std::string& path, bool positive = false) {
+Vec2 readPair(const json& v, const std::string& path) {
     if (!v.is_array() || v.size() != 2 || !v[0].is_number() || !v[1].is_number())
         throw ParseError{path, "expected [x, y] numbers"};
     Vec2 p{v[0].get<float>(), v[1].get<float>()};
-    if (!std::isfinite(p.x) || !std::isfinite(p.y)) throw ParseError{path, "expected finite numbers"};
-    if (positive && (p.x < 1 || p.y < 1 || p.x > 65536 || p.y > 65536))
-        throw ParseError{path, "expected a size of 1 to 65536 pixels"};
+    if (!std::isfinite(p.x) || !std::isfinite(p.y) || std::abs(p.x) > 1e6f || std::abs(p.y) > 1e6f)
+        throw ParseError{path, "expected pixel positions within 1000000 of the origin"};
     return p;
+}
+
+// A screen is whole pixels.
+Vec2 readSize(const json& v, const std::string& path) {
+    if (!v.is_array() || v.size() != 2 || !v[0].is_number_integer() || !v[1].is_number_integer() ||
+        v[0].get<long long>() < 1 || v[1].get<long long>() < 1 || v[0].get<long long>() > 65536 ||
+        v[1].get<long long>() > 65536)
+        throw ParseError{path, "expected [width, height], whole numbers of 1 to 65536 pixels"};
+    return {static_cast<float>(v[0].get<long long>()), static_cast<float>(v[1].get<long long>())};
 }
 
 std::string readKey(const json& v, const std::string& path) {
     if (!v.is_string() || v.get<std::string>().empty()) throw ParseError{path, "expected a key name"};
-    return v.get<std::string>();
+    const std::string& name = v.get_ref<const std::string&>();
+    if (!ScriptedInput::isKeyName(name))
+        throw ParseError{path, "unknown key name (key names are as the keyboard labels them: \"up\", \"a\", "
+                               "\"left shift\", \"f11\", \"mouse 0\")"};
+    return name;
 }
 
 ScriptedInput::Event parseEvent(const json& e, const std::string& path) {
@@ -61,7 +75,7 @@ ScriptedInput::Event parseEvent(const json& e, const std::string& path) {
             ++whats;
         } else if (k == "screen") {
             ev.kind = ScriptedInput::Event::Kind::Screen;
-            ev.pos = readPair(v, p, true);
+            ev.pos = readSize(v, p);
             ++whats;
         } else if (k == "touch") {
             if (!v.is_object()) throw ParseError{p, "expected an object with id, phase and pos"};
@@ -114,10 +128,9 @@ std::optional<std::vector<ScriptedInput::Event>> ScriptedInput::parseText(const 
                                                                           const std::string& source, std::string& error,
                                                                           std::optional<Vec2>* screen) {
     json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        error = source + ": not valid JSON: " + e.what();
+    strict_json::Failure failure;
+    if (!strict_json::parse(text, root, failure)) {
+        error = source + ": " + (failure.pointer.empty() ? "" : failure.pointer + ": ") + failure.message;
         return std::nullopt;
     }
     try {
@@ -129,7 +142,7 @@ std::optional<std::vector<ScriptedInput::Event>> ScriptedInput::parseText(const 
         for (auto& [k, v] : root.items()) {
             if (k == "version") continue;
             if (k == "screen") {
-                Vec2 s = readPair(v, "/screen", true);
+                Vec2 s = readSize(v, "/screen");
                 if (screen) *screen = s;
             } else if (k == "events") {
                 if (!v.is_array()) throw ParseError{"/events", "expected an array"};
@@ -149,14 +162,12 @@ std::optional<std::vector<ScriptedInput::Event>> ScriptedInput::parseText(const 
 std::optional<std::vector<ScriptedInput::Event>> ScriptedInput::parseFile(const std::filesystem::path& file,
                                                                           std::string& error,
                                                                           std::optional<Vec2>* screen) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = file.string() + ": cannot be read";
+    std::string text, why;
+    if (!strict_json::readFile(file, kMaxFileBytes, text, why)) {
+        error = file.string() + ": " + why;
         return std::nullopt;
     }
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return parseText(ss.str(), file.string(), error, screen);
+    return parseText(text, file.string(), error, screen);
 }
 
 bool ScriptedInput::loadFile(const std::filesystem::path& file, std::string* errorOut) {
@@ -173,8 +184,29 @@ bool ScriptedInput::loadFile(const std::filesystem::path& file, std::string* err
     return true;
 }
 
+bool ScriptedInput::isKeyName(std::string_view name) {
+    const std::string n = normalizeKeyName(name);
+    if (n == "mouse 0" || n == "mouse 1" || n == "mouse 2") return true;
+    // The names the window's keyboard reports, as SDL spells them (case aside).
+    return SDL_GetKeyFromName(n.c_str()) != SDLK_UNKNOWN;
+}
+
 void ScriptedInput::addEvents(std::vector<Event> events) {
-    timeline_.insert(timeline_.end(), std::make_move_iterator(events.begin()), std::make_move_iterator(events.end()));
+    // Each kind of moment is kept sorted, so a frame looks only at the events that are due.
+    for (Event& e : events) {
+        Lane& lane = lanes_[static_cast<int>(e.when)];
+        lane.events.push_back(Pending{std::move(e), nextSeq_++});
+    }
+    for (Lane& lane : lanes_) {
+        std::stable_sort(lane.events.begin() + static_cast<std::ptrdiff_t>(lane.next), lane.events.end(),
+                         [](const Pending& a, const Pending& b) { return a.event.at < b.event.at; });
+    }
+}
+
+size_t ScriptedInput::pendingEvents() const {
+    size_t n = 0;
+    for (const Lane& lane : lanes_) n += lane.events.size() - lane.next;
+    return n;
 }
 
 void ScriptedInput::tap(float x, float y, int id) {
@@ -228,24 +260,21 @@ void ScriptedInput::beginFrame(Engine& engine) {
     const double frame = static_cast<double>(engine.frameCount());
     const double gameTime = engine.time().gameTimeExact();
     const double realTime = engine.time().realTime();
-    for (auto it = timeline_.begin(); it != timeline_.end();) {
-        bool due = false;
-        switch (it->when) {
-            case Event::When::Frame:
-                due = it->at <= frame;
-                break;
-            case Event::When::Time:
-                due = it->at <= gameTime + 1e-9;
-                break;
-            case Event::When::RealTime:
-                due = it->at <= realTime + 1e-9;
-                break;
-        }
-        if (due) {
-            apply(*it);
-            it = timeline_.erase(it);
-        } else {
-            ++it;
+    const double now[3] = {frame, gameTime + 1e-9, realTime + 1e-9};
+    due_.clear();
+    for (int k = 0; k < 3; ++k) {
+        Lane& lane = lanes_[k];
+        while (lane.next < lane.events.size() && lane.events[lane.next].event.at <= now[k])
+            due_.push_back(&lane.events[lane.next++]);
+    }
+    // Events due together apply in the order the timeline gave them.
+    std::sort(due_.begin(), due_.end(), [](const Pending* a, const Pending* b) { return a->seq < b->seq; });
+    for (const Pending* p : due_) apply(p->event);
+    for (Lane& lane : lanes_) {
+        // Drop what has been applied once it is most of the storage, so long runs stay small.
+        if (lane.next > 0 && lane.next * 2 >= lane.events.size()) {
+            lane.events.erase(lane.events.begin(), lane.events.begin() + static_cast<std::ptrdiff_t>(lane.next));
+            lane.next = 0;
         }
     }
     setWindowFlags(quitNext_, lostNext_, gainedNext_, false);

@@ -1,7 +1,9 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/input/Input.h"
@@ -58,9 +60,14 @@ public:
     bool loadFile(const std::filesystem::path& file, std::string* error = nullptr);
     void addEvents(std::vector<Event> events);
     // Events not fired yet.
-    size_t pendingEvents() const { return timeline_.size(); }
+    size_t pendingEvents() const;
     // The frame or time of the last event, so a headless run knows when the script is over.
-    bool finished() const { return timeline_.empty(); }
+    bool finished() const { return pendingEvents() == 0; }
+    // A name a timeline may use for a key: what the keyboard reports ("up", "left shift", "f11",
+    // "page down") or "mouse 0" to "mouse 2", in any case.
+    static bool isKeyName(std::string_view name);
+    // Timelines larger than this are refused rather than read.
+    static constexpr size_t kMaxFileBytes = 64u << 20;
 
     // Queue for the next frame.
     void tap(float x, float y, int fingerId = 1);
@@ -83,7 +90,17 @@ public:
 private:
     void apply(const Event& e);
 
-    std::vector<Event> timeline_;  // sorted by nothing; fired when due, in file order
+    struct Pending {
+        Event event;
+        uint64_t seq;  // place in the timeline, for events due in the same frame
+    };
+    struct Lane {
+        std::vector<Pending> events;  // sorted by `at`
+        size_t next = 0;              // the first not yet applied
+    };
+    Lane lanes_[3];  // by Event::When
+    std::vector<const Pending*> due_;
+    uint64_t nextSeq_ = 0;
     bool lostNext_ = false, gainedNext_ = false, quitNext_ = false;
 };
 

@@ -12,6 +12,7 @@
 
 #include "engine/io/ContentError.h"
 #include "engine/math/Curve.h"
+#include "engine/services/StrictJson.h"
 
 namespace tovrel {
 
@@ -39,15 +40,7 @@ std::string formatNumber(double v) {
     return buf;
 }
 
-std::string escapePointer(const std::string& key) {
-    std::string out;
-    for (char c : key) {
-        if (c == '~') out += "~0";
-        else if (c == '/') out += "~1";
-        else out += c;
-    }
-    return out;
-}
+std::string escapePointer(const std::string& key) { return strict_json::escapePointer(key); }
 
 void checkNumber(double v, DecodeContext& ctx, const std::string& ptr, const FieldOptions& opt) {
     if (!std::isfinite(v)) ctx.fail(ptr, "expected a finite number, got " + formatNumber(v));
@@ -247,12 +240,12 @@ void addCoreCodecs(CodecRegistry& r) {
     // Rotations are written as Euler degrees, as people think of them.
     r.add<Quat>(FieldCodec{
         "rotation",
-        [](const Json& v, void* f, DecodeContext& ctx, const std::string& ptr, const FieldOptions&) {
+        [](const Json& v, void* f, DecodeContext& ctx, const std::string& ptr, const FieldOptions& opt) {
             if (!v.is_array() || v.size() != 3)
                 ctx.fail(ptr, "expected a rotation as Euler degrees [x, y, z], got " +
                                   (v.is_array() ? "an array of " + std::to_string(v.size()) : kindOf(v)));
             Vec3 e;
-            for (int i = 0; i < 3; ++i) e[i] = readFloat(v[i], ctx, ptr + "/" + std::to_string(i));
+            for (int i = 0; i < 3; ++i) e[i] = readFloat(v[i], ctx, ptr + "/" + std::to_string(i), opt);
             *static_cast<Quat*>(f) = quatFromEuler(e);
         },
         [](const void* f, const EncodeContext&) {

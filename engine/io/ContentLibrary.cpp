@@ -1,35 +1,13 @@
 #include "engine/io/ContentLibrary.h"
 
-#include <fstream>
-#include <set>
-#include <sstream>
 
 #include "engine/io/ContentError.h"
 #include "engine/io/FieldCodec.h"
 #include "engine/services/Paths.h"
+#include "engine/services/StrictJson.h"
 
 namespace tovrel {
 
-namespace {
-
-// Tracks where the parser is, so a duplicate key can be named by its JSON pointer.
-struct Frame {
-    bool array = false;
-    long index = -1;
-    std::string key;
-    std::set<std::string> keys;
-};
-
-std::string pointerOf(const std::vector<Frame>& stack, size_t depth) {
-    std::string out;
-    for (size_t i = 0; i < depth && i < stack.size(); ++i) {
-        const Frame& f = stack[i];
-        out += "/" + (f.array ? std::to_string(f.index) : io::escapePointer(f.key));
-    }
-    return out;
-}
-
-}  // namespace
 
 ContentLibrary::ContentLibrary(std::filesystem::path root) : root_(std::move(root)) {
     for (ContentKind kind : {ContentKind::Scene, ContentKind::Prefab, ContentKind::Material}) {
@@ -89,46 +67,9 @@ std::string ContentLibrary::displayPath(ContentKind kind, const std::string& nam
 }
 
 Json ContentLibrary::parse(const std::string& text, const std::string& displayFile) {
-    std::vector<Frame> stack;
-    std::string duplicate;
-    auto enterValue = [&] {
-        if (!stack.empty() && stack.back().array) ++stack.back().index;
-    };
-    Json::parser_callback_t cb = [&](int, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-            case Json::parse_event_t::object_start:
-                enterValue();
-                stack.push_back(Frame{});
-                break;
-            case Json::parse_event_t::array_start:
-                enterValue();
-                stack.push_back(Frame{true, -1, {}, {}});
-                break;
-            case Json::parse_event_t::key: {
-                Frame& f = stack.back();
-                f.key = parsed.get<std::string>();
-                if (!f.keys.insert(f.key).second && duplicate.empty()) duplicate = pointerOf(stack, stack.size());
-                break;
-            }
-            case Json::parse_event_t::value:
-                enterValue();
-                break;
-            case Json::parse_event_t::object_end:
-            case Json::parse_event_t::array_end:
-                if (!stack.empty()) stack.pop_back();
-                break;
-        }
-        return true;
-    };
     Json doc;
-    try {
-        doc = Json::parse(text, cb);
-    } catch (const Json::exception& e) {
-        std::string what = e.what();
-        auto at = what.find("] ");
-        throw ContentError(displayFile, "", "not valid JSON: " + (at == std::string::npos ? what : what.substr(at + 2)));
-    }
-    if (!duplicate.empty()) throw ContentError(displayFile, duplicate, "key given twice");
+    strict_json::Failure failure;
+    if (!strict_json::parse(text, doc, failure)) throw ContentError(displayFile, failure.pointer, failure.message);
     return doc;
 }
 
@@ -150,15 +91,9 @@ const Json& ContentLibrary::document(ContentKind kind, const std::string& name) 
     if (!e->error.empty()) throw ContentError(shown, e->errorPointer, e->errorMessage);
     if (e->doc) return *e->doc;
     try {
-        std::error_code ec;
-        auto size = std::filesystem::file_size(e->file, ec);
-        if (ec) throw ContentError(shown, "", "cannot be read: " + ec.message());
-        if (size > kMaxFileBytes) throw ContentError(shown, "", "is too large (" + std::to_string(size) + " bytes)");
-        std::ifstream in(e->file, std::ios::binary);
-        if (!in) throw ContentError(shown, "", "cannot be read");
-        std::stringstream ss;
-        ss << in.rdbuf();
-        auto doc = std::make_shared<Json>(parse(ss.str(), shown));
+        std::string text, why;
+        if (!strict_json::readFile(e->file, kMaxFileBytes, text, why)) throw ContentError(shown, "", why);
+        auto doc = std::make_shared<Json>(parse(text, shown));
         checkFormat(*doc, shown);
         e->doc = std::move(doc);
     } catch (const ContentError& err) {

@@ -123,6 +123,9 @@ constexpr const char* kPrefabRootKeys[] = {"format",     "name",     "tag",    "
 constexpr const char* kPlacementKeys[] = {"prefab",   "name",       "tag",      "layer",  "active",
                                           "transform", "overrides", "components", "children", "comment"};
 constexpr const char* kTransformKeys[] = {"position", "rotation", "scale"};
+const FieldOptions kPositionRange = range(-Transform::kMaxCoordinate, Transform::kMaxCoordinate);
+const FieldOptions kAngleRange = range(-Transform::kMaxAngle, Transform::kMaxAngle);
+const FieldOptions kScaleRange = range(-Transform::kMaxScale, Transform::kMaxScale);
 constexpr const char* kSceneKeys[] = {"format", "objects", "physicsStep", "comment"};
 
 }  // namespace
@@ -212,14 +215,14 @@ Json SceneLoader::encodeComponent(Component& c, const EncodeContext& ctx) const 
 void SceneLoader::parseTransform(const Json& j, NodeDesc& node, DecodeContext& ctx, const std::string& ptr) const {
     if (!j.is_object()) ctx.fail(ptr, "expected a transform object {position, rotation, scale}, got " + kindOf(j));
     checkKeys(j, kTransformKeys, ctx, ptr, "a transform");
-    if (auto* p = member(j, "position")) codecs_.find(typeid(Vec3))->decode(*p, &node.position, ctx, ptr + "/position", {});
-    if (auto* r = member(j, "rotation")) codecs_.find(typeid(Quat))->decode(*r, &node.rotation, ctx, ptr + "/rotation", {});
+    if (auto* p = member(j, "position")) codecs_.find(typeid(Vec3))->decode(*p, &node.position, ctx, ptr + "/position", kPositionRange);
+    if (auto* r = member(j, "rotation")) codecs_.find(typeid(Quat))->decode(*r, &node.rotation, ctx, ptr + "/rotation", kAngleRange);
     if (auto* s = member(j, "scale")) {
         if (s->is_number()) {
-            float k = io::readFloat(*s, ctx, ptr + "/scale");
+            float k = io::readFloat(*s, ctx, ptr + "/scale", kScaleRange);
             node.scale = Vec3(k);
         } else {
-            codecs_.find(typeid(Vec3))->decode(*s, &node.scale, ctx, ptr + "/scale", {});
+            codecs_.find(typeid(Vec3))->decode(*s, &node.scale, ctx, ptr + "/scale", kScaleRange);
         }
     }
 }
@@ -389,10 +392,10 @@ void SceneLoader::applyOverride(NodeDesc& root, const std::string& prefab, const
     if (compSpec == "Transform") {
         for (auto& [f, v] : sets) {
             std::string p = subPtr(f);
-            if (f == "position") codecs_.find(typeid(Vec3))->decode(*v, &target->position, ctx, p, {});
-            else if (f == "rotation") codecs_.find(typeid(Quat))->decode(*v, &target->rotation, ctx, p, {});
-            else if (f == "scale" && v->is_number()) target->scale = Vec3(io::readFloat(*v, ctx, p));
-            else if (f == "scale") codecs_.find(typeid(Vec3))->decode(*v, &target->scale, ctx, p, {});
+            if (f == "position") codecs_.find(typeid(Vec3))->decode(*v, &target->position, ctx, p, kPositionRange);
+            else if (f == "rotation") codecs_.find(typeid(Quat))->decode(*v, &target->rotation, ctx, p, kAngleRange);
+            else if (f == "scale" && v->is_number()) target->scale = Vec3(io::readFloat(*v, ctx, p, kScaleRange));
+            else if (f == "scale") codecs_.find(typeid(Vec3))->decode(*v, &target->scale, ctx, p, kScaleRange);
             else ctx.fail(p, "unknown setting \"" + f + "\" of a transform (expected position, rotation, scale)");
         }
         return;

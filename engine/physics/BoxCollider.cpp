@@ -30,8 +30,8 @@ Aabb BoxCollider::bounds() const {
 
 void BoxCollider::describe(Describer& d) {
     describeCommon(d);
-    d.field("size", size);
-    d.field("center", center);
+    d.field("size", size, range(0, kMaxColliderSize));
+    d.field("center", center, range(-Transform::kMaxCoordinate, Transform::kMaxCoordinate));
 }
 
 }  // namespace tovrel

@@ -56,10 +56,10 @@ Aabb CapsuleCollider::bounds() const {
 
 void CapsuleCollider::describe(Describer& d) {
     describeCommon(d);
-    d.field("radius", radius, range(0, 1e6));
-    d.field("height", height, range(0, 1e6));
+    d.field("radius", radius, range(0, kMaxColliderSize));
+    d.field("height", height, range(0, kMaxColliderSize));
     d.field("direction", direction, range(0, 2));
-    d.field("center", center);
+    d.field("center", center, range(-Transform::kMaxCoordinate, Transform::kMaxCoordinate));
 }
 
 }  // namespace tovrel

@@ -20,6 +20,9 @@ struct PhysicsMaterial {
 
 enum class ColliderShape { Sphere, Box, Capsule, Mesh };
 
+// The largest size (metres, before the object's scale) content may give a collider.
+constexpr double kMaxColliderSize = 1e4;
+
 // World-space axis-aligned box of a collider.
 struct Aabb {
     Vec3 min{0};

@@ -91,7 +91,7 @@ Aabb MeshCollider::bounds() const {
 void MeshCollider::describe(Describer& d) {
     describeCommon(d);
     d.field("convex", convex);
-    d.field("vertices", vertices);
+    d.field("vertices", vertices, range(-kMaxColliderSize, kMaxColliderSize));
     d.field("indices", indices);
 }
 

@@ -98,6 +98,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds;
     bool refilter = false;
     float lastStep = Time::kDefaultPhysicsStep;
+    bool faulted = false;  // a body became non-finite in this scene
 
     Impl() {
         std::fill(std::begin(matrix), std::end(matrix), 0xFFFFFFFFu);
@@ -582,6 +583,33 @@ struct PhysicsWorld::Impl {
 
     // ---- after the step ----
 
+    static bool finite(const btVector3& v) {
+        return std::isfinite(v.x()) && std::isfinite(v.y()) && std::isfinite(v.z());
+    }
+    static bool finite(const btQuaternion& q) {
+        return std::isfinite(q.x()) && std::isfinite(q.y()) && std::isfinite(q.z()) && std::isfinite(q.w());
+    }
+
+    // A body the solver drove to infinity or NaN would poison every object it touches: it is
+    // put back where it last was, held still, and the world reports the fault once.
+    void stopNonFinite(BodyState& b) {
+        btRigidBody& body = *b.body;
+        Transform& tr = b.rb->transform();
+        const Vec3 at = b.hasPreviousStep ? b.stepPosition[1] : Vec3(0);
+        const Quat turn = b.hasPreviousStep ? b.stepRotation[1] : Quat(1, 0, 0, 0);
+        body.setWorldTransform(btTransform(btQuaternion(turn.x, turn.y, turn.z, turn.w), btVector3(at.x, at.y, at.z)));
+        body.setLinearVelocity(btVector3(0, 0, 0));
+        body.setAngularVelocity(btVector3(0, 0, 0));
+        body.setMassProps(0, btVector3(0, 0, 0));
+        body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_STATIC_OBJECT);
+        tr.setPosition(at);
+        tr.setRotation(turn);
+        if (!faulted)
+            log::error("Physics: the body of '" + b.rb->object().name +
+                       "' left the range of numbers (a size, scale or force far too large); the run stops");
+        faulted = true;
+    }
+
     void writeBack() {
         for (auto& bp : bodies) {
             BodyState& b = *bp;
@@ -594,6 +622,10 @@ struct PhysicsWorld::Impl {
             body.setAngularVelocity(clampSpin(body.getAngularVelocity(), b.rb->maxAngularVelocity));
             const btTransform& t = body.getWorldTransform();
             Transform& tr = b.rb->transform();
+            if (!finite(t.getOrigin()) || !finite(t.getRotation()) || !finite(body.getLinearVelocity())) {
+                stopNonFinite(b);
+                continue;
+            }
             tr.setPosition(toVec(t.getOrigin()));
             tr.setRotation(toQuat(t.getRotation()));
             b.stepPosition[0] = b.hasPreviousStep ? b.stepPosition[1] : tr.position();
@@ -904,10 +936,13 @@ void PhysicsWorld::afterPhysics(Engine& engine) {
 
 void PhysicsWorld::sceneUnloading(Engine&) {}
 
+bool PhysicsWorld::faulted() const { return impl_->faulted; }
+
 // A fresh Bullet world per scene, so a scene plays the same however many times it was loaded.
 void PhysicsWorld::sceneLoaded(Engine&) {
     impl_->destroyWorld();
     impl_->createWorld();
+    impl_->faulted = false;
 }
 
 void PhysicsWorld::worldShifted(Engine&, const Vec3& offset) {

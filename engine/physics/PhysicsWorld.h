@@ -60,6 +60,8 @@ public:
                  QueryTriggers triggers = QueryTriggers::Include);
 
     PhysicsStats stats() const;
+    // A body became non-finite in this scene (logged once); the run cannot go on meaningfully.
+    bool faulted() const;
 
     // EngineSystem
     void physicsStep(Engine& engine, float stepSeconds) override;

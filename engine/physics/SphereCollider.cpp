@@ -34,8 +34,8 @@ Aabb SphereCollider::bounds() const {
 
 void SphereCollider::describe(Describer& d) {
     describeCommon(d);
-    d.field("radius", radius, range(0, 1e6));
-    d.field("center", center);
+    d.field("radius", radius, range(0, kMaxColliderSize));
+    d.field("center", center, range(-Transform::kMaxCoordinate, Transform::kMaxCoordinate));
 }
 
 }  // namespace tovrel

@@ -18,6 +18,11 @@ enum class Space { Self, World };
 // Position, rotation and scale of an object; world values are derived through the parents.
 class Transform {
 public:
+    // What content may ask for: within these the physics stays finite and precise enough.
+    static constexpr double kMaxCoordinate = 1e5;  // metres from the origin
+    static constexpr double kMaxScale = 1e4;       // either sign
+    static constexpr double kMaxAngle = 1e5;       // degrees, either sign
+
     explicit Transform(Object& owner) : owner_(owner) {}
 
     Vec3 localPosition{0, 0, 0};

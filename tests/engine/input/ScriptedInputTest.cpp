@@ -176,7 +176,15 @@ TEST(ScriptedInputFile, BadFilesGiveOneClearError) {
         {R"({"events": []})", "/version: missing"},
         {R"({"version": 2, "events": []})", "/version: unsupported version"},
         {R"({"version": 1, "extra": 1})", "/extra: unknown field"},
-        {R"({"version": 1, "screen": [0, 720]})", "/screen: expected a size"},
+        {R"({"version": 1, "screen": [0, 720]})", "/screen: expected [width, height]"},
+        {R"({"version": 1, "screen": [800.5, 600]})", "/screen: expected [width, height], whole numbers"},
+        {R"({"version": 1, "events": [{"frame": 1, "tap": [1e400, 2]}]})", "/events/0/tap: number overflow"},
+        {R"({"version": 1, "events": [{"frame": 1, "tap": [-1e400, 2]}]})", "/events/0/tap: number overflow"},
+        {R"({"version": 1, "events": [{"frame": 1, "tap": [1e30, 2]}]})", "/events/0/tap: expected pixel positions"},
+        {R"({"version": 1, "version": 1})", "/version: key given twice"},
+        {R"({"version": 1, "events": [{"frame": 1, "frame": 2, "key": "a"}]})", "/events/0/frame: key given twice"},
+        {R"({"version": 1, "events": [{"frame": 1, "key": "UpArrow"}]})", "/events/0/key: unknown key name"},
+        {R"({"version": 1, "events": [{"frame": 1, "key": "up\u001b[31m"}]})", "/events/0/key: unknown key name"},
         {R"({"version": 1, "events": {}})", "/events: expected an array"},
         {R"({"version": 1, "events": [{"frame": 1, "tap": [1]}]})", "/events/0/tap: expected [x, y]"},
         {R"({"version": 1, "events": [{"frame": 1}, {"tap": [1, 2]}]})", "/events/0: expected exactly one of tap"},
@@ -200,6 +208,53 @@ TEST(ScriptedInputFile, BadFilesGiveOneClearError) {
         EXPECT_NE(error.find("run.json: "), std::string::npos) << error;
         EXPECT_NE(error.find(c.expected), std::string::npos) << c.text << " gave " << error;
     }
+}
+
+TEST(ScriptedInputFile, KeyNamesAreThoseTheKeyboardReports) {
+    for (const char* ok : {"up", "Down", "left shift", "Left Shift", "f11", "pagedown", "a", "7", "space", "mouse 0"})
+        EXPECT_TRUE(ScriptedInput::isKeyName(ok)) << ok;
+    for (const char* bad : {"UpArrow", "", "mouse 3", "shift left", "f99"}) EXPECT_FALSE(ScriptedInput::isKeyName(bad)) << bad;
+}
+
+TEST(ScriptedInputFile, DeepOrEndlessFilesAreRefusedNotRead) {
+    std::string deep = R"({"version": 1, "comment": )" + std::string(10000, '[') + std::string(10000, ']') + "}";
+    std::string error;
+    EXPECT_FALSE(ScriptedInput::parseText(deep, "deep.json", error));
+    EXPECT_NE(error.find("nested more than"), std::string::npos) << error;
+
+    error.clear();
+    EXPECT_FALSE(ScriptedInput::parseFile("/dev/zero", error));
+    EXPECT_NE(error.find("too large"), std::string::npos) << error;
+    error.clear();
+    EXPECT_FALSE(ScriptedInput::parseFile(std::filesystem::temp_directory_path(), error));
+    EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
+}
+
+TEST_F(ScriptedFixture, ALongTimelineFiresEveryEventOnceInOrder) {
+    // Interleaved kinds and unsorted moments: each lands in its own frame, in timeline order.
+    std::vector<ScriptedInput::Event> events;
+    const int n = 20000;
+    for (int i = n; i >= 1; --i) {
+        ScriptedInput::Event e;
+        e.when = i % 2 ? ScriptedInput::Event::When::Frame : ScriptedInput::Event::When::Time;
+        e.at = i % 2 ? double(i) : (i - 1.5) * 0.02;
+        e.kind = ScriptedInput::Event::Kind::Tap;
+        e.id = 1 + i % 7;
+        e.pos = {static_cast<float>(i), 0};
+        events.push_back(e);
+    }
+    in->addEvents(std::move(events));
+    int seen = 0;
+    for (int f = 1; f <= n; ++f) {
+        frame(0.02f);
+        for (const Touch& t : in->touches())
+            if (t.phase == TouchPhase::Began) {
+                EXPECT_EQ(t.position.x, static_cast<float>(f));
+                ++seen;
+            }
+    }
+    EXPECT_EQ(seen, n);
+    EXPECT_TRUE(in->finished());
 }
 
 TEST(ScriptedInputFile, LoadsFromDiskAndReportsAMissingFile) {

@@ -12,6 +12,7 @@
 #include "engine/io/ContentLibrary.h"
 #include "engine/io/SceneLoader.h"
 #include "engine/math/Curve.h"
+#include "engine/physics/BoxCollider.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Engine.h"
 
@@ -107,6 +108,7 @@ inline ComponentRegistry& testComponents() {
         c.add<Other>();
         c.add<Linker>();
         c.add<Unsupported>();
+        c.add<BoxCollider>();  // a real type whose sizes have a range
         return c;
     }();
     return r;

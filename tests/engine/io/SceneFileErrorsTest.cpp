@@ -29,6 +29,12 @@ std::string nested(int depth) {
 
 const std::string kFile = "content/scenes/Broken.json";
 
+std::string repeated(const std::string& part, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += part;
+    return out;
+}
+
 std::vector<BrokenCase> cases() {
     return {
         {"not JSON", {{"scenes/Broken.json", "{\"format\": 1,"}},
@@ -73,7 +79,19 @@ std::vector<BrokenCase> cases() {
          kFile + ": /objects/0/components/0/count: 11 is outside the range 0 to 10"},
         {"number not finite",
          {{"scenes/Broken.json", sceneWith(R"({"name": "A", "components": [{"type": "Probe", "precise": 1e999}]})")}},
-         kFile + ": not valid JSON: number overflow parsing '1e999'"},
+         kFile + ": /objects/0/components/0/precise: number overflow parsing '1e999'"},
+        {"nesting too deep under a comment",
+         {{"scenes/Broken.json", R"({"format": 1, "objects": [], "comment": )" + std::string(200, '[') + std::string(200, ']') + "}"}},
+         kFile + ": /comment" + repeated("/0", 127) + ": nested more than 128 levels deep"},
+        {"scale too large for the physics",
+         {{"scenes/Broken.json", sceneWith(R"({"name": "A", "transform": {"scale": 3e38}})")}},
+         kFile + ": /objects/0/transform/scale: 3e+38 is outside the range -10000 to 10000"},
+        {"position far outside the world",
+         {{"scenes/Broken.json", sceneWith(R"({"name": "A", "transform": {"position": [0, 1e25, 0]}})")}},
+         kFile + ": /objects/0/transform/position/1: 1e+25 is outside the range -100000 to 100000"},
+        {"collider larger than any level",
+         {{"scenes/Broken.json", sceneWith(R"({"name": "A", "components": [{"type": "BoxCollider", "size": [1, 3e38, 1]}]})")}},
+         kFile + ": /objects/0/components/0/size/1: 3e+38 is outside the range 0 to 10000"},
         {"number too large for a float",
          {{"scenes/Broken.json", sceneWith(R"({"name": "A", "components": [{"type": "Probe", "speed": 1e39}]})")}},
          kFile + ": /objects/0/components/0/speed: 1e+39 is too large for a single-precision number"},

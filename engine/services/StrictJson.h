@@ -1,0 +1,31 @@
+#pragma once
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+namespace tovrel::strict_json {
+
+// Nesting deeper than this (objects and arrays together) is refused while parsing, so a hostile
+// file costs neither time nor memory. Scenes nest objects 32 deep at most, about 70 levels.
+constexpr int kMaxDepth = 128;
+
+struct Failure {
+    std::string pointer;  // JSON pointer of the fault; empty for the document as a whole
+    std::string message;  // one line, without the file's name
+};
+
+// Parses `text` refusing what the game never writes: keys given twice in one object, nesting past
+// kMaxDepth and numbers too large for a double. Never throws; false with `failure` set instead.
+bool parse(std::string_view text, nlohmann::json& out, Failure& failure);
+
+// Reads at most `maxBytes` of a file the game is given. Refuses folders and anything larger, and
+// reads devices and pipes only up to the cap, so `/dev/zero` is refused, not read for ever.
+bool readFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& text, std::string& message);
+
+// The JSON pointer form of one key ("~" and "/" escaped).
+std::string escapePointer(std::string_view key);
+
+}  // namespace tovrel::strict_json
