@@ -281,3 +281,33 @@ TEST_F(RigidbodyTest, FramesShowTheBodyBetweenItsLastTwoSteps) {
     steps(1);
     EXPECT_NEAR(rb->position().x, 5.02f, 1e-3f);
 }
+
+namespace {
+
+// A body driven past the range of floats must not poison the world: it is held where it last was
+// and the world reports the fault once, until the next scene.
+TEST_F(RigidbodyTest, ABodyThatGoesNonFiniteIsStoppedAndReportedOnce) {
+    box("floor", {0, 0, 0}, {10, 1, 10});
+    Object& b = ball("ball", {0, 3, 0});
+    Object& other = ball("other", {4, 3, 0});
+    steps(5);
+    const Vec3 before = b.transform().position();
+    log::setStderr(false);
+    log::startCapture();
+    b.getComponent<Rigidbody>()->setVelocity({3e38f, 3e38f, 0});
+    b.getComponent<Rigidbody>()->addForce({3e38f, 0, 0}, ForceMode::VelocityChange);
+    steps(20);
+    auto lines = log::stopCapture();
+    log::setStderr(true);
+    EXPECT_TRUE(world->faulted());
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("'ball'"), std::string::npos) << lines[0];
+    const Vec3 held = b.transform().position();
+    EXPECT_TRUE(std::isfinite(held.x) && std::isfinite(held.y) && std::isfinite(held.z));
+    EXPECT_LT(glm::length(held - before), 1.0f);
+    EXPECT_TRUE(std::isfinite(other.transform().position().y));
+    engine->resetScene("again");
+    EXPECT_FALSE(world->faulted());
+}
+
+}  // namespace
