@@ -89,7 +89,8 @@ bool parse(std::string_view text, Json& out, Failure& failure) {
     } catch (const Refused& r) {
         failure = {r.pointer, r.message};
     } catch (const Json::out_of_range& e) {
-        // A number beyond a double's range.
+        // A number beyond a double's range; in an array it is the element after the last one read.
+        if (!stack.empty() && stack.back().array) ++stack.back().index;
         failure = {pointerOf(stack), withoutTag(e.what())};
     } catch (const Json::exception& e) {
         failure = {"", "not valid JSON: " + withoutTag(e.what())};

@@ -3,10 +3,13 @@
 #include <sqlite3.h>
 
 #include <cmath>
+#include <cstdio>
 #include <ctime>
 #include <limits>
 #include <system_error>
 #include <utility>
+
+#include <unistd.h>
 
 #include "engine/services/Log.h"
 
@@ -78,6 +81,13 @@ PreferenceStore::PreferenceStore(std::filesystem::path file, Options options)
     }
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    // An intact store we may not write is the player's progress all the same: read it, keep it.
+    const std::string folder = file_.has_parent_path() ? file_.parent_path().string() : std::string(".");
+    std::error_code probe;
+    if (!ec && std::filesystem::is_regular_file(file_, probe) &&
+        (::access(file_.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0)) {
+        if (openReadOnly()) return;
+    }
     int rc = ec ? SQLITE_CANTOPEN : openDb(file_.string());
     if (rc == SQLITE_OK) {
         onDisk_ = true;
@@ -143,6 +153,47 @@ int PreferenceStore::openDb(const std::string& name) {
         }
     }
     return SQLITE_OK;
+}
+
+bool PreferenceStore::openReadOnly() {
+    closeDb();
+    std::string uri = "file:";
+    for (char c : file_.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", static_cast<unsigned char>(c));
+            uri += hex;
+        } else {
+            uri += c;
+        }
+    }
+    // Without a writable folder SQLite cannot make the journal's index: read the file as it is.
+    for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
+        const std::string name = uri + mode;
+        if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+            closeDb();
+            continue;
+        }
+        std::string verdict;
+        int rc = sqlite3_exec(
+            db_, "PRAGMA quick_check(1)",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &verdict, nullptr);
+        if (rc == SQLITE_OK && verdict == "ok" &&
+            sqlite3_prepare_v3(db_, "SELECT value FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &select_,
+                               nullptr) == SQLITE_OK) {
+            readOnly_ = true;
+            ready_ = true;
+            log::info("preference store " + file_.string() +
+                      " is read-only; progress and settings are read from it, but nothing will be saved this run");
+            return true;
+        }
+        closeDb();
+    }
+    return false;
 }
 
 bool PreferenceStore::prepare() {
@@ -285,6 +336,15 @@ int PreferenceStore::commitPending() {
     };
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    rc = writePending();
+    if (rc != SQLITE_OK) return fail(rc);
+    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+    if (rc != SQLITE_OK) return fail(rc);
+    return SQLITE_OK;
+}
+
+int PreferenceStore::writePending() {
+    int rc = SQLITE_OK;
     for (const auto& [key, value] : pending_) {
         sqlite3_stmt* stmt = value.kind == Kind::Erased ? erase_ : upsert_;
         StatementReset guard{stmt};
@@ -292,15 +352,14 @@ int PreferenceStore::commitPending() {
         if (value.kind == Kind::Int) sqlite3_bind_int(stmt, 2, value.i);
         if (value.kind == Kind::Float) sqlite3_bind_double(stmt, 2, value.f);
         rc = sqlite3_step(stmt);
-        if (rc != SQLITE_DONE) return fail(rc);
+        if (rc != SQLITE_DONE) return rc;
     }
-    rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
-    if (rc != SQLITE_OK) return fail(rc);
     return SQLITE_OK;
 }
 
 bool PreferenceStore::flush() {
     if (pending_.empty()) return true;
+    if (readOnly_) return false;  // said once, at open
     int rc = commitPending();
     if (isDamaged(rc) && onDisk_) {
         recover(why_);
@@ -317,6 +376,34 @@ bool PreferenceStore::flush() {
               "); keeping them for the next flush");
     flushFailed_ = true;
     return false;
+}
+
+bool PreferenceStore::transact(const std::function<void()>& fn, bool keepOnFailure) {
+    flush();
+    if (readOnly_ || !prepare()) {
+        fn();
+        return flush();
+    }
+    const auto before = pending_;
+    auto failed = [&](const char* what) {
+        why_ = sqlite3_errmsg(db_);
+        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (!keepOnFailure) pending_ = before;
+        log::info(std::string("preference store: could not ") + what + " (" + why_ + "); " +
+                  (keepOnFailure ? "keeping the values for the next flush" : "those values are not saved"));
+        if (keepOnFailure) flushFailed_ = true;
+        return false;
+    };
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        // Another process holds the store past the busy timeout: go on from what we know.
+        if (keepOnFailure) fn();
+        return failed("lock the store for an update");
+    }
+    fn();
+    if (writePending() != SQLITE_OK) return failed("save an update");
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return failed("commit an update");
+    pending_.clear();
+    return true;
 }
 
 void PreferenceStore::finish() {

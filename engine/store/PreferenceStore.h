@@ -1,5 +1,6 @@
 #pragma once
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -47,6 +48,14 @@ public:
 
     // True when every buffered write is on disk.
     bool flush();
+    // Runs `fn` against the file's current values inside one immediate transaction, so a
+    // read-modify-write is atomic across processes: what `fn` reads is what was last committed by
+    // anyone, and what it writes commits with it, all or nothing. Writes buffered before are
+    // flushed first. On failure the writes `fn` made are kept for the next flush when
+    // `keepOnFailure`, else dropped (so a write that cannot fit never blocks later ones).
+    bool transact(const std::function<void()>& fn, bool keepOnFailure);
+    // An intact store this process may not write: read, never moved aside, nothing saved.
+    bool readOnly() const { return readOnly_; }
     // Flushes and closes the file; the store then works in memory only.
     void close();
 
@@ -87,6 +96,8 @@ private:
     std::optional<Value> lookup(std::string_view key);
     void put(std::string_view key, Value value);
     int commitPending();
+    int writePending();
+    bool openReadOnly();
     void recover(const std::string& reason);
     static Value readStoredValue(sqlite3_stmt* stmt);
 
@@ -101,6 +112,7 @@ private:
     sqlite3_stmt* erase_ = nullptr;
     std::map<std::string, Value, std::less<>> pending_;
     bool flushFailed_ = false;
+    bool readOnly_ = false;
 };
 
 }  // namespace tovrel

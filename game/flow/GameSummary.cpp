@@ -151,9 +151,8 @@ void GameSummary::recordOutcome(const LevelStats& stats, bool scoreIsTime) {
     if (stats.completed) {
         Saver::saveNumberOfFailedAttemptsForLevel(stats.level, 0);
     } else if (LevelCatalogue::isNumberedLevel(stats.level)) {
-        const std::int32_t attempts = Saver::getNumberOfFailedAttemptsForLevel(stats.level);
-        // A counter at the top of its range stays there rather than wrapping to negative.
-        Saver::saveNumberOfFailedAttemptsForLevel(stats.level, attempts == INT32_MAX ? attempts : attempts + 1);
+        // Counted in the store itself, so two games on one data folder never lose an attempt.
+        Saver::addFailedAttemptForLevel(stats.level);
     }
 
     GameRecorderAndPlayer::saveRunResult(stats);

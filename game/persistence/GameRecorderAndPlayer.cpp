@@ -92,11 +92,12 @@ bool GameRecorderAndPlayer::runSetsNewBest(const LevelStats& stats) {
 
 bool GameRecorderAndPlayer::saveRecordingIfNewBest(const LevelStats& stats) {
     if (!runSetsNewBest(stats)) return false;
-    Saver::saveHighScoreRecording(*currentRecording, stats.level);
-    return true;
+    return Saver::saveRecordingOfBestRun(*currentRecording, stats);
 }
 
+// The result first, in its own commit: a recording that cannot be written never costs the best.
 void GameRecorderAndPlayer::saveRunResult(const LevelStats& stats) {
-    saveRecordingIfNewBest(stats);
+    const bool newBest = runSetsNewBest(stats);
     Saver::SaveLevelStats(stats, currentRecording);
+    if (newBest) Saver::saveRecordingOfBestRun(*currentRecording, stats);
 }

@@ -1,6 +1,8 @@
 #include "game/persistence/Saver.h"
 
+#include <cmath>
 #include <limits>
+#include <set>
 
 #include "engine/services/Log.h"
 #include "engine/store/PreferenceStore.h"
@@ -59,7 +61,26 @@ void Saver::saveNumberOfFailedAttemptsForLevel(std::int32_t level, std::int32_t 
     writeInt(failedAttemptsKey(level), attempts);
 }
 
-bool Saver::hasBestTimeForLevel(std::int32_t level) { return store().hasKey(bestTimeKey(level)); }
+void Saver::addFailedAttemptForLevel(std::int32_t level) {
+    store().transact(
+        [level] {
+            const std::int32_t attempts = getNumberOfFailedAttemptsForLevel(level);
+            store().setInt(failedAttemptsKey(level), attempts == INT32_MAX ? attempts : attempts + 1);
+        },
+        true);
+}
+
+bool Saver::hasBestTimeForLevel(std::int32_t level) {
+    const std::string key = bestTimeKey(level);
+    if (!store().hasKey(key)) return false;
+    const float best = store().getFloat(key, std::numeric_limits<float>::quiet_NaN());
+    if (std::isfinite(best) && (level >= 0 ? best > 0 : best >= 0)) return true;
+    static std::set<std::int32_t> reported;
+    if (reported.insert(level).second)
+        tovrel::log::info("stored best of level " + std::to_string(level) +
+                          " is not a usable score; the next finished run replaces it");
+    return false;
+}
 float Saver::getBestTimeForLevel(std::int32_t level) { return store().getFloat(bestTimeKey(level), 0.0f); }
 
 bool Saver::bestScoreCanBeImproved(const LevelStats& data) {
@@ -71,10 +92,14 @@ bool Saver::levelIsCompleted(std::int32_t level) { return readBool(completedKey(
 
 void Saver::SaveLevelStats(const LevelStats& data, const std::optional<Recording>&) {
     if (!data.completed && data.level >= 0) return;
-    if (!hasBestTimeForLevel(data.level) || bestScoreCanBeImproved(data))
-        store().setFloat(bestTimeKey(data.level), data.score);
-    if (!levelIsCompleted(data.level)) store().setInt(completedKey(data.level), data.completed ? 1 : 0);
-    store().flush();
+    // Compared and written in one transaction, so a better run of another game is never undone.
+    store().transact(
+        [&data] {
+            if (!hasBestTimeForLevel(data.level) || bestScoreCanBeImproved(data))
+                store().setFloat(bestTimeKey(data.level), data.score);
+            if (!levelIsCompleted(data.level)) store().setInt(completedKey(data.level), data.completed ? 1 : 0);
+        },
+        true);
 }
 
 void Saver::SaveLevelStats(const LevelStats& data, const Recording&) { SaveLevelStats(data, std::nullopt); }
@@ -94,24 +119,42 @@ void Saver::saveHighScoreRecording(const std::optional<Recording>& recordedGame,
     if (recordedGame) saveHighScoreRecording(*recordedGame, level);
 }
 
-void Saver::saveHighScoreRecording(const Recording& recordedGame, std::int32_t level) {
-    if (recordedGame.size() < MIN_RECORDING_FRAMES) return;
+namespace {
+void writeRecording(const Recording& recordedGame, std::int32_t level) {
     auto& prefs = store();
     for (std::size_t i = 0; i < recordedGame.size(); ++i) {
         const RecordedFrame& frame = recordedGame[i];
-        prefs.setFloat(recordingKey(level, "timestamp", i), frame.timeStamp);
-        prefs.setFloat(recordingKey(level, "x", i), frame.x);
-        prefs.setFloat(recordingKey(level, "y", i), frame.y);
+        prefs.setFloat(Saver::recordingKey(level, "timestamp", i), frame.timeStamp);
+        prefs.setFloat(Saver::recordingKey(level, "x", i), frame.x);
+        prefs.setFloat(Saver::recordingKey(level, "y", i), frame.y);
         tovrel::log::info("saving stuff");
     }
     // A recording ends at its first missing time stamp, so the tail of an older, longer one
     // goes; it leaves in the same commit, and a run is never read back mixed with another.
-    for (std::size_t i = recordedGame.size(); prefs.hasKey(recordingKey(level, "timestamp", i)); ++i) {
-        prefs.deleteKey(recordingKey(level, "timestamp", i));
-        prefs.deleteKey(recordingKey(level, "x", i));
-        prefs.deleteKey(recordingKey(level, "y", i));
+    for (std::size_t i = recordedGame.size(); prefs.hasKey(Saver::recordingKey(level, "timestamp", i)); ++i) {
+        prefs.deleteKey(Saver::recordingKey(level, "timestamp", i));
+        prefs.deleteKey(Saver::recordingKey(level, "x", i));
+        prefs.deleteKey(Saver::recordingKey(level, "y", i));
     }
-    prefs.flush();
+}
+}  // namespace
+
+void Saver::saveHighScoreRecording(const Recording& recordedGame, std::int32_t level) {
+    if (recordedGame.size() < MIN_RECORDING_FRAMES) return;
+    store().transact([&] { writeRecording(recordedGame, level); }, false);
+}
+
+bool Saver::saveRecordingOfBestRun(const Recording& recordedGame, const LevelStats& run) {
+    if (recordedGame.size() < MIN_RECORDING_FRAMES) return false;
+    bool written = false;
+    store().transact(
+        [&] {
+            if (!hasBestTimeForLevel(run.level) || getBestTimeForLevel(run.level) != run.score) return;
+            writeRecording(recordedGame, run.level);
+            written = true;
+        },
+        false);
+    return written;
 }
 
 std::optional<Recording> Saver::readHighScoreRecording(std::int32_t level) {

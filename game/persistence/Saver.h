@@ -27,7 +27,12 @@ public:
 
     static std::int32_t getNumberOfFailedAttemptsForLevel(std::int32_t level);
     static void saveNumberOfFailedAttemptsForLevel(std::int32_t level, std::int32_t attempts);
+    // One more failed attempt, counted atomically even when two games share the store; stops at
+    // the int limit.
+    static void addFailedAttemptForLevel(std::int32_t level);
 
+    // A stored best the game cannot use (not a number, not finite, no time at all for a
+    // numbered level, negative for free play) counts as none, with one log line.
     static bool hasBestTimeForLevel(std::int32_t level);
     static float getBestTimeForLevel(std::int32_t level);
     // Free play keeps the highest score, numbered levels the lowest time.
@@ -44,6 +49,10 @@ public:
     static void saveHighScoreRecording(const Recording& recordedGame, std::int32_t level);
     static void saveHighScoreRecording(const std::optional<Recording>& recordedGame, std::int32_t level);
     static std::optional<Recording> readHighScoreRecording(std::int32_t level);
+    // After SaveLevelStats: stores the run's recording in a commit of its own, and only while
+    // the stored best is still this run's score (another game may have beaten it meanwhile). A
+    // recording that cannot be written (a full disk) is dropped; the best it came with stays.
+    static bool saveRecordingOfBestRun(const Recording& recordedGame, const LevelStats& run);
 
     // Key names, for tools and tests that look at the store directly.
     static std::string failedAttemptsKey(std::int32_t level);
