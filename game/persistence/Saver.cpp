@@ -147,14 +147,14 @@ void Saver::saveHighScoreRecording(const Recording& recordedGame, std::int32_t l
 bool Saver::saveRecordingOfBestRun(const Recording& recordedGame, const LevelStats& run) {
     if (recordedGame.size() < MIN_RECORDING_FRAMES) return false;
     bool written = false;
-    store().transact(
+    const bool committed = store().transact(
         [&] {
             if (!hasBestTimeForLevel(run.level) || getBestTimeForLevel(run.level) != run.score) return;
             writeRecording(recordedGame, run.level);
             written = true;
         },
         false);
-    return written;
+    return written && committed;
 }
 
 std::optional<Recording> Saver::readHighScoreRecording(std::int32_t level) {

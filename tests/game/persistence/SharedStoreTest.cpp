@@ -1,0 +1,247 @@
+// The store as players really meet it: two games on one data folder, values the game never wrote,
+// files it may not write, a disk that fills up, and files that are not a store at all.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sqlite3.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <fstream>
+#include <functional>
+
+#include "engine/services/Log.h"
+#include "engine/store/PreferenceStore.h"
+#include "game/persistence/Saver.h"
+
+using tovrel::PreferenceStore;
+namespace fs = std::filesystem;
+
+namespace {
+
+class SharedStoreTest : public ::testing::Test {
+public:
+    void SetUp() override {
+        tovrel::log::setStderr(false);
+        dir = fs::temp_directory_path() / ("tovrel-shared-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                                 fs::perms::others_read | fs::perms::others_exec);
+        file = dir / "prefs.sqlite";
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
+        fs::remove_all(dir, ec);
+        tovrel::log::setStderr(true);
+    }
+    // Runs `body` in a child process with its own global store on `file`; its exit status.
+    int inChild(const std::function<int()>& body) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            int code = 1;
+            {
+                PreferenceStore::ScopedGlobal scope(file);
+                code = body();
+            }
+            ::_exit(code);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+    }
+    void sql(const std::string& statement) {
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << statement;
+        sqlite3_close(db);
+    }
+    fs::path dir, file;
+};
+
+TEST_F(SharedStoreTest, GamesSharingAFolderLoseNoFailedAttempt) {
+    { PreferenceStore make(file); }
+    constexpr int kGames = 6, kFailures = 25;
+    std::vector<pid_t> games;
+    for (int g = 0; g < kGames; ++g) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            {
+                PreferenceStore::ScopedGlobal scope(file, PreferenceStore::Options{std::chrono::milliseconds(5000)});
+                for (int i = 0; i < kFailures; ++i) Saver::addFailedAttemptForLevel(7);
+            }
+            ::_exit(0);
+        }
+        games.push_back(pid);
+    }
+    for (pid_t pid : games) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    PreferenceStore::ScopedGlobal scope(file);
+    EXPECT_EQ(Saver::getNumberOfFailedAttemptsForLevel(7), kGames * kFailures);
+}
+
+TEST_F(SharedStoreTest, ABetterRunOfAnotherGameIsNeverUndoneNorGivenTheWrongRecording) {
+    PreferenceStore::ScopedGlobal scope(file);
+    const Recording slow(8, RecordedFrame{1, 1, 1});
+    const Recording fast(6, RecordedFrame{2, 2, 2});
+    // This game finished in 20 s; before it stores its recording, another game stores 15 s.
+    Saver::SaveLevelStats({4, true, 20});
+    ASSERT_EQ(inChild([&] {
+                  Saver::SaveLevelStats({4, true, 15});
+                  return Saver::saveRecordingOfBestRun(fast, {4, true, 15}) ? 0 : 1;
+              }),
+              0);
+    EXPECT_FALSE(Saver::saveRecordingOfBestRun(slow, {4, true, 20}));
+    Saver::SaveLevelStats({4, true, 20});  // a slower result arriving late changes nothing
+    EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(4), 15);
+    auto stored = Saver::readHighScoreRecording(4);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), fast.size());
+    EXPECT_FLOAT_EQ(stored->front().x, 2);
+}
+
+TEST_F(SharedStoreTest, StoredBestsTheGameCannotUseAreReplacedByARealRun) {
+    struct Case {
+        const char* what;
+        int level;
+        const char* value;
+        float run;
+    };
+    for (const Case& c : {Case{"a blob", 3, "x'00ff'", 12.5f}, Case{"NULL", 3, "NULL", 12.5f},
+                          Case{"zero seconds", 3, "0.0", 12.5f}, Case{"a negative time", 3, "-1.0", 12.5f},
+                          Case{"an integer", 3, "5", 12.5f}, Case{"negative free-play score", -1, "-1.0", 0.0f}}) {
+        SCOPED_TRACE(c.what);
+        fs::remove(file);
+        { PreferenceStore make(file); }
+        sql("INSERT INTO prefs VALUES('" + Saver::bestTimeKey(c.level) + "', " + c.value + ")");
+        PreferenceStore::ScopedGlobal scope(file);
+        EXPECT_FALSE(Saver::hasBestTimeForLevel(c.level));
+        Saver::SaveLevelStats({c.level, true, c.run});
+        EXPECT_TRUE(Saver::hasBestTimeForLevel(c.level));
+        EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(c.level), c.run);
+    }
+}
+
+TEST_F(SharedStoreTest, AFullDiskCostsTheRecordingNeverTheBestTime) {
+    { PreferenceStore make(file); }
+    const int code = inChild([&] {
+        ::signal(SIGXFSZ, SIG_IGN);
+        // Room for a few pages more than the store has, not for a long recording.
+        struct rlimit limit{200 * 1024, 200 * 1024};
+        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+        Saver::SaveLevelStats({2, true, 30});
+        if (Saver::saveRecordingOfBestRun(Recording(40000, RecordedFrame{1, 2, 3}), {2, true, 30})) return 11;
+        // Later progress is not stuck behind the recording that did not fit.
+        Saver::SaveLevelStats({3, true, 44});
+        Saver::addFailedAttemptForLevel(5);
+        return PreferenceStore::global().pendingWrites() == 0 ? 0 : 12;
+    });
+    ASSERT_EQ(code, 0);
+    PreferenceStore::ScopedGlobal scope(file);
+    EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(2), 30);
+    EXPECT_TRUE(Saver::levelIsCompleted(2));
+    EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(3), 44);
+    EXPECT_EQ(Saver::getNumberOfFailedAttemptsForLevel(5), 1);
+    EXPECT_FALSE(Saver::readHighScoreRecording(2));
+}
+
+TEST_F(SharedStoreTest, AnIntactStoreThisUserMayNotWriteIsReadNeverMovedAside) {
+    {
+        PreferenceStore::ScopedGlobal scope(file);
+        Saver::SaveLevelStats({0, true, 9});
+    }
+    fs::permissions(file, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+    for (const bool folderToo : {false, true}) {
+        SCOPED_TRACE(folderToo ? "read-only folder" : "read-only file");
+        if (folderToo) fs::permissions(dir, fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                                       fs::perm_options::remove);
+        const int code = inChild([&] {
+            // Root may write anything: play the part of an ordinary user.
+            if (::geteuid() == 0 && ::setuid(65534) != 0) return 20;
+            PreferenceStore::ScopedGlobal scope(file);
+            if (!PreferenceStore::global().readOnly()) return 21;
+            if (!Saver::levelIsCompleted(0) || Saver::getBestTimeForLevel(0) != 9) return 22;
+            Saver::SaveLevelStats({1, true, 5});  // kept for this run only
+            if (!Saver::levelIsCompleted(1)) return 23;
+            return 0;
+        });
+        EXPECT_EQ(code, 0);
+    }
+    fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add);
+    int asideCount = 0;
+    for (const auto& e : fs::directory_iterator(dir)) asideCount += e.path().string().find(".corrupt-") != std::string::npos;
+    EXPECT_EQ(asideCount, 0);
+    PreferenceStore::ScopedGlobal scope(file);
+    EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(0), 9);
+    EXPECT_FALSE(Saver::levelIsCompleted(1));
+}
+
+TEST_F(SharedStoreTest, DamagedStoresNeverStopTheGame) {
+    struct Case {
+        const char* what;
+        std::function<void(SharedStoreTest&)> damage;
+        bool savedToDisk;       // a later run reads what this one saved
+        const char* logLine;    // part of the one line logged, or "" for none
+    };
+    const std::vector<Case> cases = {
+        {"zero-length file", [](SharedStoreTest& t) { std::ofstream(t.file); }, true, ""},
+        {"garbage", [](SharedStoreTest& t) { std::ofstream(t.file) << std::string(5000, 'g'); }, true, "moved it to"},
+        {"truncated store",
+         [](SharedStoreTest& t) {
+             {
+                 PreferenceStore s(t.file);
+                 for (int i = 0; i < 2000; ++i) s.setInt("k" + std::to_string(i), i);
+             }
+             fs::resize_file(t.file, fs::file_size(t.file) / 2);
+         },
+         true, "moved it to"},
+        {"foreign schema",
+         [](SharedStoreTest& t) { t.sql("CREATE TABLE prefs(a, b, c, d); INSERT INTO prefs VALUES(1, 2, 3, 4)"); }, true,
+         "moved it to"},
+        {"folder in the file's place", [](SharedStoreTest& t) { fs::create_directories(t.file / "inner"); }, true,
+         "moved it to"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.damage(*this);
+        tovrel::log::startCapture();
+        {
+            PreferenceStore::ScopedGlobal scope(file);
+            Saver::SaveLevelStats({0, true, 3});
+            EXPECT_TRUE(Saver::levelIsCompleted(0));
+        }
+        auto lines = tovrel::log::stopCapture();
+        if (*c.logLine) {
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find(c.logLine), std::string::npos) << lines[0];
+        } else {
+            EXPECT_TRUE(lines.empty());
+        }
+        PreferenceStore::ScopedGlobal again(file);
+        EXPECT_EQ(Saver::levelIsCompleted(0), c.savedToDisk);
+    }
+    // A data folder that is a file: the game plays from memory.
+    fs::remove_all(dir);
+    std::ofstream(dir.string()) << "not a folder";
+    tovrel::log::startCapture();
+    {
+        PreferenceStore::ScopedGlobal scope(dir / "prefs.sqlite");
+        Saver::SaveLevelStats({0, true, 3});
+        EXPECT_TRUE(Saver::levelIsCompleted(0));
+    }
+    auto lines = tovrel::log::stopCapture();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("kept in memory"), std::string::npos) << lines[0];
+    fs::remove(dir);
+}
+
+}  // namespace
