@@ -25,8 +25,9 @@ namespace {
 using levelcheck::LevelSession;
 using levelcheck::StoredSolution;
 
-// Frames a replay may run past the stored end before it counts as not completing.
-constexpr int kSlackFrames = 600;
+// Frames a replay may run past the stored end before it counts as not completing. A slid tap may
+// meet a moving piece a cycle later than the stored run did, and a slow lift's cycle is 8 s.
+constexpr int kSlackFrames = 1800;
 // Level time may differ this much from the stored one (seconds); the engine is deterministic, so
 // any larger change means the level plays differently now.
 constexpr float kTimeTolerance = 0.25f;

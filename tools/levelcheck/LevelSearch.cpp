@@ -118,7 +118,6 @@ RunStats evaluate(const SearchOptions& o, const FrameTimeline& taps) {
     std::string error;
     if (!session.start(error)) return r;
     session.addEvents(eventsOf(taps));
-    const auto goal = session.goal();
     const int limit = framesOf(o.maxSeconds);
     const int stall = framesOf(o.stallSeconds);
     int lastTapFrame = 0;
@@ -126,12 +125,17 @@ RunStats evaluate(const SearchOptions& o, const FrameTimeline& taps) {
     for (int f = 1; f <= limit; ++f) {
         session.frame();
         r.endFrame = f;
+        // Pieces move and a goal may drop in late, so both are looked at every frame. Before
+        // there is a goal, staying alive is the progress.
+        const auto goal = session.goal();
         if (auto s = session.sphere(); s && goal) {
             float d = glm::length(*goal - s->position);
             if (d < r.nearest - 0.05f) {
                 r.nearest = d;
                 r.nearestFrame = f;
             }
+        } else if (!goal) {
+            r.nearestFrame = f;
         }
         if (session.ended()) {
             r.ended = true;

@@ -4,6 +4,8 @@
 #include "app/Scenes.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/Material.h"
+#include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
 #include "game/core/SharedState.h"
 #include "game/core/sphereControl.h"
@@ -15,10 +17,15 @@ using namespace tovrel;
 
 namespace {
 
-Object* findNamed(Object& o, const std::string& name) {
-    if (o.name == name) return &o;
+// The goal by its marker, as the sphere knows it: a shown object whose material names GoalMat. A
+// level may move it or drop it in late, and keeps templates of it switched off.
+Object* findGoal(Object& o) {
+    if (!o.activeSelf()) return nullptr;
+    if (auto* r = o.getComponent<MeshRenderer>();
+        r && r->sharedMaterial && r->sharedMaterial->name.find("GoalMat") != std::string::npos)
+        return &o;
     for (const auto& c : o.children())
-        if (Object* f = findNamed(*c, name)) return f;
+        if (Object* f = findGoal(*c)) return f;
     return nullptr;
 }
 
@@ -87,7 +94,7 @@ std::optional<SphereState> LevelSession::sphere() const {
 std::optional<Vec3> LevelSession::goal() const {
     if (!engine_) return std::nullopt;
     for (const auto& root : engine_->scene().roots())
-        if (Object* g = findNamed(*root, "Goal")) return g->transform().position();
+        if (Object* g = findGoal(*root)) return g->transform().position();
     return std::nullopt;
 }
 

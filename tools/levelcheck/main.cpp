@@ -174,6 +174,9 @@ int main(int argc, char** argv) {
     app.add_option("--window", o.windowSeconds, "How far back a new tap may go, seconds")
         ->capture_default_str()
         ->check(CLI::Range(0.1f, 30.0f));
+    app.add_option("--stall", o.stallSeconds, "A run that gets no nearer the goal for this long is over, seconds")
+        ->capture_default_str()
+        ->check(CLI::Range(0.5f, 60.0f));
     app.add_option("--rounds", o.maxRounds, "Most taps a solution may have")->capture_default_str()->check(CLI::Range(1, 500));
     app.add_option("--candidates", o.candidates, "Completing timelines whose windows are compared")
         ->capture_default_str()
