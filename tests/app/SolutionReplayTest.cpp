@@ -17,6 +17,8 @@
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
 #include "game/GameTestEnvironment.h"
+#include "game/core/LevelCatalogue.h"
+#include "tools/levelcheck/Campaign.h"
 #include "tools/levelcheck/LevelSession.h"
 #include "tools/levelcheck/Solution.h"
 
@@ -111,6 +113,20 @@ TEST_P(SolutionReplay, EachTapStillCompletesAtBothEndsOfItsWindow) {
             Outcome o = play(s.scene, s.seed, events, static_cast<int>(s.endFrame) + kSlackFrames);
             EXPECT_TRUE(o.completed) << s.scene << ": tap " << i + 1 << " at frame " << frame;
         }
+}
+
+// A person needs room for every tap: the narrowest window of a numbered level is at least its
+// floor, which tightens in steps through the campaign.
+TEST_P(SolutionReplay, LeavesAPersonRoomForEveryTap) {
+    StoredSolution s = load(GetParam());
+    const auto id = LevelCatalogue::parseSceneName(s.scene);
+    if (!id.level) GTEST_SKIP() << s.scene << " is no numbered level";
+    ASSERT_EQ(s.windows.size(), s.events.size()) << s.scene;
+    const float floor = levelcheck::windowFloor(*id.level);
+    const long floorFrames = std::lround(floor / levelcheck::kFrameSeconds);
+    for (size_t i = 0; i < s.windows.size(); ++i)
+        EXPECT_GE(s.windows[i].frames(), floorFrames)
+            << s.scene << ": tap " << i + 1 << " leaves " << s.windows[i].seconds() << " s, the floor is " << floor << " s";
 }
 
 TEST_P(SolutionReplay, TheGameReportsCompletedWhenReplayingTheFile) {
