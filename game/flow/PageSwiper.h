@@ -17,7 +17,7 @@ public:
 
     int currentPage() const { return currentPage_; }
     // The holder's resting world position for the current page, pixels.
-    tovrel::Vec3 panelLocation() const { return panelLocation_; }
+    tovrel::Vec3 panelLocation() const;
     bool gliding() const { return !glides_.empty(); }
 
     // Turn one page, as a long enough swipe would (the page buttons and keys use these).
@@ -32,6 +32,10 @@ public:
     void onFrame() override;
 
 private:
+    tovrel::Vec3 toWorld(const tovrel::Vec3& local) const;
+    tovrel::Vec3 toLocal(const tovrel::Vec3& world) const;
+
+    // In the parent's space, as the resting place below.
     struct Glide {
         tovrel::Vec3 start;
         tovrel::Vec3 end;
@@ -44,7 +48,7 @@ private:
     // Glides to the page after (+1) or before (-1) the current one, or back to it at either end.
     void turn(float fraction);
 
-    tovrel::Vec3 panelLocation_{0, 0, 0};
+    tovrel::Vec3 panelLocation_{0, 0, 0};  // the holder's local position at rest
     int currentPage_ = 1;
     // Glides run to their end; a later one overrides an earlier one where both move the holder.
     std::vector<Glide> glides_;

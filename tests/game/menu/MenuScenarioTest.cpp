@@ -150,3 +150,28 @@ TEST(MenuScenario, KeysReachEveryScreen) {
     EXPECT_TRUE(m.shown("MenuCanvas/FreePlayPanel"));
 }
 
+
+TEST(MenuScenario, PagesStillLineUpAfterTheWindowChangesSize) {
+    MenuScene m;
+    m.open();
+    m.open();
+    m.tap("MenuCanvas/NormalButtons/LevelsButton");
+    const auto& buttons = selectorOf(m).buttons();
+    auto centre = [&](size_t i) { return buttons[i]->getComponent<tovrel::UiRect>()->worldRect().center(); };
+    m.input->setScreenSize(800, 600);
+    m.frames(2);
+    const tovrel::Vec2 firstAtRest = centre(0);
+    m.tap("LevelSelector/Panel/NextPage");
+    m.frames(60);
+    // The first button of page 2 now stands in the column where the first of page 1 stood (its
+    // page has fewer rows, centred, so it stands lower).
+    EXPECT_NEAR(centre(18).x, firstAtRest.x, 1.0f);
+    EXPECT_GT(centre(18).y, 0.0f);
+    EXPECT_LT(centre(18).y, 600.0f);
+    m.input->setScreenSize(1280, 720);
+    m.frames(2);
+    m.tap("LevelSelector/Panel/PreviousPage");
+    m.frames(60);
+    EXPECT_GT(centre(0).x, 0.0f);
+    EXPECT_NEAR(centre(0).x, 1280.0f * firstAtRest.x / 800.0f, 2.0f);
+}
