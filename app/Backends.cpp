@@ -9,6 +9,7 @@
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
+#include "engine/services/UrlOpener.h"
 #include "engine/ui/UiSystem.h"
 
 namespace tovrel {
@@ -31,6 +32,8 @@ bool installWindowedBackends(Engine& engine, Window& window, std::string& error,
     if (scriptedInputFile.empty()) {
         auto& input = engine.addSystem(std::make_unique<SdlInput>(window.sdlWindow()));
         engine.aliasSystem<Input>(input);
+        // A player at the window may open the feedback mail; scripted and headless runs only record.
+        UrlOpener::setBackend(std::make_shared<SdlUrlOpener>());
     } else {
         int w = 0, h = 0;
         window.drawableSize(w, h);
