@@ -69,6 +69,7 @@ void Bars::onFrame() {
     distance = std::max(distance, s.position().x - initialPosX);
     if (chronometerText)
         if (auto* text = chronometerText->getComponent<tovrel::UiText>()) text->text = freeplay_text::oneDecimal(distance);
+    run_.showProgress(distance, false);
 }
 
 void Bars::generate() {

@@ -3,6 +3,7 @@
 #include "engine/scene/Object.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
+#include "game/flow/RunOutcome.h"
 
 void FreePlayRun::bind(tovrel::Object* sphere) {
     control_.reset(sphere ? sphere->getComponent<sphereControl>() : nullptr);
@@ -22,6 +23,14 @@ bool FreePlayRun::claimEnd() {
     if (ended() || !control_) return false;
     ended_ = true;
     return true;
+}
+
+void FreePlayRun::showProgress(float score, bool scoreIsTime) const {
+    if (ended()) return;
+    RunOutcome& o = RunOutcome::last();
+    o.level = sphereControl::currentLevel;
+    o.score = score;
+    o.scoreIsTime = scoreIsTime;
 }
 
 bool FreePlayRun::endLevel(bool completed) {

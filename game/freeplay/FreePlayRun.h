@@ -22,6 +22,8 @@ public:
     // happens, when it has ended already or there is no sphere.
     bool endLevel(bool completed);
     bool endLevelWithDistance(bool completed, float distance);
+    // The score so far, for headless runs and tools, until the run ends.
+    void showProgress(float score, bool scoreIsTime) const;
 
 private:
     bool claimEnd();

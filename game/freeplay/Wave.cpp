@@ -3,6 +3,7 @@
 #include "engine/scene/Engine.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
+#include "game/flow/GameUI.h"
 #include "game/freeplay/ObjectsSine.h"
 
 void Wave::describe(tovrel::Describer& d) {
@@ -19,6 +20,7 @@ void Wave::onStart() {
 void Wave::onFrame() {
     checkIfLost();
     if (sine_) sine_->AnimationSpeed += SPEED_UP * engine().time().deltaTime();
+    run_.showProgress(GameUI::time, true);
 }
 
 void Wave::checkIfLost() {

@@ -6,6 +6,7 @@
 #include "engine/scene/Engine.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
+#include "game/flow/GameUI.h"
 
 using tovrel::Vec3;
 
@@ -28,6 +29,7 @@ void ZGTunnel::describe(tovrel::Describer& d) {
 
 void ZGTunnel::onStart() {
     sphereControl::currentLevel = GameSummary::mapInfNameToLevel("ZGTunnel");
+    run_.bind(sphere.get());
     liveTiles.clear();
     if (tileBottom) liveTiles.push_back(tileBottom);
     if (tileUp) liveTiles.push_back(tileUp);
@@ -38,6 +40,7 @@ void ZGTunnel::onStart() {
 }
 
 void ZGTunnel::onFrame() {
+    run_.showProgress(GameUI::time, true);
     if (!sphere || !tileBottom) return;
     const float x = sphere->transform().position().x;
     bool generated = false;

@@ -5,6 +5,7 @@
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "game/freeplay/FreePlayRun.h"
 
 namespace tovrel {
 class Material;
@@ -41,4 +42,5 @@ public:
 
 private:
     void generate();
+    FreePlayRun run_;  // no loss test of its own: only the score so far
 };

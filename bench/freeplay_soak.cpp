@@ -1,0 +1,263 @@
+// An hour of game time in each endless mode, headless, played by a simple autopilot that reads
+// the generator's tiles as a player reads the screen. A run that ends is started again through
+// the summary's repeat button, as a player would. Reports the frame cost, memory and the counts of
+// objects, bodies, trail points and particles in the first and the last minute (they must stay
+// flat), the real-time factor, and how the autopilot fared.
+//
+// TOVREL_SOAK_SECONDS shortens the hour (for a quick look); TOVREL_SOAK_TRACE prints the sphere
+// twice a second and every tap; TOVREL_SOAK_TIMELINES=DIR writes each mode's first run as an input
+// timeline there.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "engine/physics/PhysicsWorld.h"
+#include "engine/physics/Rigidbody.h"
+#include "engine/render/ParticleSystem.h"
+#include "engine/render/TrailRenderer.h"
+#include "engine/scene/Engine.h"
+#include "engine/services/Log.h"
+#include "game/core/sphereControl.h"
+#include "game/flow/GameSummary.h"
+#include "game/flow/GameUI.h"
+#include "game/flow/RunOutcome.h"
+#include "game/freeplay/Bars.h"
+#include "game/freeplay/ZGTunnel.h"
+#include "tools/levelcheck/LevelSession.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using levelcheck::Tap;
+using tovrel::Object;
+using tovrel::Vec3;
+
+constexpr int kFps = 60;
+
+double soakSeconds() {
+    const char* s = std::getenv("TOVREL_SOAK_SECONDS");
+    const double v = s ? std::atof(s) : 0.0;
+    return v > 0 ? v : 3600.0;
+}
+
+double rssMiB() {
+    std::ifstream statm("/proc/self/statm");
+    long pages = 0, resident = 0;
+    statm >> pages >> resident;
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+struct Counts {
+    double objects = 0, bodies = 0, colliders = 0, trailPoints = 0, particles = 0;
+};
+
+void countTree(const Object& o, Counts& c) {
+    c.objects += 1;
+    for (auto* t : o.getComponents<tovrel::TrailRenderer>()) c.trailPoints += static_cast<double>(t->points().size());
+    for (auto* p : o.getComponents<tovrel::ParticleSystem>()) c.particles += p->particleCount();
+    for (const auto& ch : o.children()) countTree(*ch, c);
+}
+
+Counts countsOf(tovrel::Engine& engine) {
+    Counts c;
+    for (const auto& r : engine.scene().roots()) countTree(*r, c);
+    if (auto* world = tovrel::PhysicsWorld::of(engine)) {
+        const auto s = world->stats();
+        c.bodies = static_cast<double>(s.bodies);
+        c.colliders = static_cast<double>(s.colliders);
+    }
+    return c;
+}
+
+template <class T>
+T* findComponent(tovrel::Engine& engine) {
+    for (const auto& r : engine.scene().roots())
+        if (T* t = r->getComponentInChildren<T>()) return t;
+    return nullptr;
+}
+
+sphereControl* sphereOf(tovrel::Engine& engine) { return findComponent<sphereControl>(engine); }
+
+// ---- autopilots: what a practised player does, one tap at a time ----
+
+// Keep the sphere on the tunnel's midline a little ahead: pick the size whose lift brings it
+// there (small sinks, middle floats, large rises).
+Tap tunnelPilot(tovrel::Engine& engine, int) {
+    ZGTunnel* tunnel = findComponent<ZGTunnel>(engine);
+    sphereControl* s = sphereOf(engine);
+    if (!tunnel || !s || !s->rigidbody()) return Tap::None;
+    const Vec3 p = s->transform().position();
+    const Vec3 v = s->rigidbody()->velocity();
+    const float ahead = p.x + v.x * 0.9f;
+    float mid = p.y;
+    const auto& tiles = tunnel->liveTiles;
+    for (size_t i = 0; i + 1 < tiles.size(); i += 2) {
+        if (!tiles[i] || !tiles[i + 1]) continue;
+        const auto& t = tiles[i]->transform();
+        if (std::abs(ahead - t.position().x) <= t.localScale.x * 0.5f) {
+            mid = 0.5f * (t.position().y + tiles[i + 1]->transform().position().y);
+            break;
+        }
+    }
+    const float wantedAccel = 0.9f * (mid - p.y) - 2.2f * v.y;
+    const int want = std::clamp(2 + static_cast<int>(std::lround(wantedAccel / 3.9f)), 0, 4);
+    if (s->isScalingUp() || s->isScalingDown()) return Tap::None;
+    if (want > s->SLevel()) return Tap::Grow;
+    if (want < s->SLevel()) return Tap::Shrink;
+    return Tap::None;
+}
+
+// A big sphere climbs a tall step that stops a small one: grow before the tall steps, come back
+// to the middle size on the flat; shrink and grow again when stuck against a step.
+Tap barsPilot(tovrel::Engine& engine, int frame) {
+    Bars* bars = findComponent<Bars>(engine);
+    sphereControl* s = sphereOf(engine);
+    if (!bars || !s || !s->rigidbody() || s->isScalingUp() || s->isScalingDown()) return Tap::None;
+    const Vec3 p = s->transform().position();
+    const Vec3 v = s->rigidbody()->velocity();
+    static int stillSince = 0;
+    if (glm::length(v) > 0.5f) stillSince = frame;
+    if (frame - stillSince > 40) {
+        stillSince = frame - 20;
+        return s->SLevel() > 0 && (frame / 40) % 2 == 0 ? Tap::Shrink : Tap::Grow;
+    }
+    int want = 2;
+    const auto& tiles = bars->liveTiles;
+    for (size_t i = 0; i + 1 < tiles.size(); ++i) {
+        if (!tiles[i] || !tiles[i + 1]) continue;
+        const auto& a = tiles[i]->transform();
+        const auto& b = tiles[i + 1]->transform();
+        const Vec3 joint = a.position() + a.right() * (a.localScale.x * 0.5f);
+        if (joint.x < p.x - 1.0f) continue;
+        // Height of the next bar's top over this one's at the joint.
+        const float step = glm::dot(b.position() - a.position(), a.up());
+        const float time = (joint.x - p.x) / std::max(v.x, 1.0f);
+        if (time < 1.2f) want = step > 1.3f ? 4 : step > 0.9f ? 3 : 2;
+        break;
+    }
+    if (want > s->SLevel()) return Tap::Grow;
+    if (want < s->SLevel()) return Tap::Shrink;
+    return Tap::None;
+}
+
+// Ride the crest's back: stay big while the wave is gentle, change size against a fall.
+Tap wavePilot(tovrel::Engine& engine, int) {
+    sphereControl* s = sphereOf(engine);
+    if (!s || !s->rigidbody() || s->isScalingUp() || s->isScalingDown()) return Tap::None;
+    const Vec3 p = s->transform().position();
+    const Vec3 v = s->rigidbody()->velocity();
+    // Heading off an end of the floor: a growth's push sends it back up and in.
+    if (std::abs(p.x + v.x * 0.5f) > 17.0f) return s->SLevel() < 4 ? Tap::Grow : Tap::Shrink;
+    if (s->SLevel() > 2) return Tap::Shrink;
+    return Tap::None;
+}
+
+// The first run's taps as an input timeline (`tovrel --input`), to watch the autopilot play.
+void writeTimeline(const std::string& path, const std::vector<tovrel::ScriptedInput::Event>& events) {
+    std::ofstream out(path);
+    out << "{\"version\": 1, \"screen\": [" << levelcheck::kScreenWidth << ", " << levelcheck::kScreenHeight
+        << "], \"events\": [";
+    for (size_t i = 0; i < events.size(); ++i)
+        out << (i ? ", " : "") << "{\"frame\": " << events[i].at << ", \"tap\": [" << events[i].pos.x << ", "
+            << events[i].pos.y << "]}";
+    out << "]}\n";
+}
+
+struct Window {
+    std::vector<double> micros;
+    Counts counts;
+    double rss = 0;
+};
+
+void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel::Engine&, int)) {
+    tovrel::log::setStderr(false);
+    const auto frames = static_cast<int>(soakSeconds() * kFps);
+    const int minute = std::min(60 * kFps, frames / 2);
+    for (auto _ : state) {
+        levelcheck::LevelSession session(scene, 7);
+        std::string error;
+        if (!session.start(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        tovrel::Engine& engine = session.engine();
+        Window first, last;
+        int restarts = 0, lastTap = -1000;
+        const bool trace = std::getenv("TOVREL_SOAK_TRACE") != nullptr;
+        std::vector<tovrel::ScriptedInput::Event> timeline;
+        double longestRun = 0, runStart = 0, bestScore = 0;
+        const auto wall0 = Clock::now();
+        for (int f = 0; f < frames; ++f) {
+            const Tap tap = f - lastTap >= 8 ? pilot(engine, f) : Tap::None;
+            if (tap != Tap::None) {
+                const auto event = levelcheck::tapEvent(tap, static_cast<int>(session.frames()));
+                session.addEvents({event});
+                if (restarts == 0) timeline.push_back(event);
+                lastTap = f;
+            }
+            if (trace && tap != Tap::None) std::printf("  %.2f %s\n", f / double(kFps), tap == Tap::Grow ? "grow" : "shrink");
+            const auto t0 = Clock::now();
+            session.frame();
+            if (trace && f % 30 == 0)
+                if (auto st = session.sphere())
+                    std::printf("%.1f p %.1f %.1f v %.1f %.1f size %d\n", f / double(kFps), st->position.x, st->position.y,
+                                st->velocity.x, st->velocity.y, st->size);
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            if (f < minute) first.micros.push_back(us);
+            if (f >= frames - minute) last.micros.push_back(us);
+            if (f == minute - 1) first = {std::move(first.micros), countsOf(engine), rssMiB()};
+            bestScore = std::max(bestScore, double(RunOutcome::last().score));
+            if (session.ended() && RunOutcome::last().frame + 30 < engine.frameCount()) {
+                longestRun = std::max(longestRun, f / double(kFps) - runStart);
+                runStart = f / double(kFps);
+                ++restarts;
+                if (auto* summary = findComponent<GameSummary>(engine)) summary->repeatLevel();
+                RunOutcome::reset();
+            }
+        }
+        const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+        if (const char* dir = std::getenv("TOVREL_SOAK_TIMELINES")) writeTimeline(std::string(dir) + "/" + scene + ".json", timeline);
+        longestRun = std::max(longestRun, frames / double(kFps) - runStart);
+        last.counts = countsOf(engine);
+        last.rss = rssMiB();
+        auto pct = [](std::vector<double> v, double q) {
+            if (v.empty()) return 0.0;
+            std::sort(v.begin(), v.end());
+            return v[std::min(v.size() - 1, static_cast<size_t>(q * static_cast<double>(v.size())))];
+        };
+        state.counters["first_median_us"] = pct(first.micros, 0.5);
+        state.counters["first_p99_us"] = pct(first.micros, 0.99);
+        state.counters["last_median_us"] = pct(last.micros, 0.5);
+        state.counters["last_p99_us"] = pct(last.micros, 0.99);
+        state.counters["first_rss_MiB"] = first.rss;
+        state.counters["last_rss_MiB"] = last.rss;
+        state.counters["first_objects"] = first.counts.objects;
+        state.counters["last_objects"] = last.counts.objects;
+        state.counters["first_bodies"] = first.counts.bodies;
+        state.counters["last_bodies"] = last.counts.bodies;
+        state.counters["first_colliders"] = first.counts.colliders;
+        state.counters["last_colliders"] = last.counts.colliders;
+        state.counters["first_trail_points"] = first.counts.trailPoints;
+        state.counters["last_trail_points"] = last.counts.trailPoints;
+        state.counters["first_particles"] = first.counts.particles;
+        state.counters["last_particles"] = last.counts.particles;
+        state.counters["realtime_factor"] = frames / double(kFps) / wall;
+        state.counters["restarts"] = restarts;
+        state.counters["longest_run_s"] = longestRun;
+        state.counters["world_shift_x"] = engine.worldShiftTotal().x;
+        state.counters["best_score"] = bestScore;
+    }
+}
+
+}  // namespace
+
+BENCHMARK_CAPTURE(soak, Bars, std::string("Bars"), &barsPilot)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(soak, Wave, std::string("Wave"), &wavePilot)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(soak, ZGTunnel, std::string("ZGTunnel"), &tunnelPilot)->Iterations(1)->Unit(benchmark::kSecond);
