@@ -1,0 +1,128 @@
+// The Bars track: generation, rise and sink, the score and the loss test.
+#include "game/freeplay/Bars.h"
+
+#include <gtest/gtest.h>
+
+#include "FreePlayScene.h"
+#include "engine/math/Random.h"
+#include "game/flow/GameUI.h"
+#include "game/persistence/Saver.h"
+
+using tovrel::Vec3;
+
+namespace {
+
+constexpr float kLength = 10;
+
+struct BarsScene {
+    explicit BarsScene(float heightRange = 0) : s(freeplay_test::options("Bars")) {
+        s.extra = [this, heightRange](tovrel::Engine& e) {
+            tovrel::Object& first = freeplay_test::tileObject(e, "Tile", {0, 0, 0}, {kLength, 1, 4}, "BarsMat");
+            tovrel::Object& o = e.createObject("FreePlay");
+            bars = &o.addComponent<Bars>();
+            bars->tile = &first;
+            bars->sphere = s.sphereObject;
+            bars->chronometerText = s.chronometer ? &s.chronometer->object() : nullptr;
+            bars->heightRange = heightRange;
+        };
+        tovrel::Random::seed(3);
+    }
+    void moveSphere(Vec3 p) { s.sphereObject->transform().setPosition(p); }
+    std::string shown() const { return s.chronometer->text; }
+
+    sphere_test::SphereScene s;
+    Bars* bars = nullptr;
+};
+
+}  // namespace
+
+TEST(BarsTest, StartsWithTheSceneTileShowsZeroAndNeverLowersTheScore) {
+    BarsScene b;
+    b.s.load();
+    ASSERT_NE(b.bars, nullptr);
+    b.s.engine->frame(0);  // set-up only: no time passes, the sphere has not moved
+    EXPECT_EQ(sphereControl::currentLevel, -2);
+    EXPECT_TRUE(GameUI::overrideChronometer);
+    EXPECT_EQ(b.shown(), "0.0");
+    b.moveSphere({12.34f, 2, 0});
+    b.s.frame();
+    EXPECT_EQ(b.shown(), "12.3");
+    b.moveSphere({4, 2, 0});
+    b.s.frame();
+    EXPECT_FLOAT_EQ(b.bars->distance, 12.34f);
+    EXPECT_EQ(b.shown(), "12.3");
+}
+
+TEST(BarsTest, SinkDepthThresholdsAndTheDistanceGate) {
+    struct Case {
+        float v, distance, depth;
+    };
+    const Case cases[] = {
+        {50, 16, 5},   {49.99f, 16, 13}, {28, 16, 13},  {27.99f, 16, 15},
+        {80, 15, 15},  {28, 15.01f, 13}, {-40, 100, 15},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Bars::sinkDepth(c.v, c.distance), c.depth) << c.v << " " << c.distance;
+}
+
+TEST(BarsTest, NewTilesRiseIntoPlaceAheadAndOnlyTheNewestKeepsRising) {
+    BarsScene b;
+    b.s.load();
+    b.s.frames(2);
+    // The sphere at the first tile's centre is within the look-ahead of two more tiles: they come
+    // in two frames, the first of them stays where its rise had reached, and the second, copied
+    // from it, comes to rest level with it.
+    const auto& tiles = b.bars->liveTiles;
+    ASSERT_EQ(tiles.size(), 3u);
+    EXPECT_NEAR(tiles[1]->transform().position().x, kLength, 1e-4f);
+    EXPECT_NEAR(tiles[2]->transform().position().x, 2 * kLength, 1e-4f);
+    b.s.frames(40);
+    EXPECT_GT(tiles[1]->transform().position().y, -15.0f);
+    EXPECT_LT(tiles[1]->transform().position().y, -14.0f);
+    EXPECT_NEAR(tiles[2]->transform().position().y, tiles[1]->transform().position().y, 1e-3f);
+    EXPECT_GT(tiles[2]->transform().position().y, -14.6f);
+    EXPECT_EQ(tiles[2]->name, "tile");
+}
+
+TEST(BarsTest, OneTileSinksAtATimeAndTheLossTestEndsTheRunOnce) {
+    freeplay_test::EventsFile events;
+    BarsScene b;
+    b.s.load();
+    b.s.frame();
+    // Past the first tile: it sinks.
+    b.moveSphere({kLength + 1, 2, 0});
+    b.s.frame();
+    tovrel::Handle<tovrel::Object> first = b.bars->tileToRemove;
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->name, "Tile");
+    const float y0 = first->transform().position().y;
+    b.s.frames(10);
+    EXPECT_LT(first->transform().position().y, y0);
+    // Past the second: the first is destroyed, the second sinks.
+    b.moveSphere({2 * kLength + 1, 2, 0});
+    b.s.frames(2);
+    EXPECT_FALSE(first);
+    ASSERT_TRUE(b.bars->tileToRemove);
+    // Below and behind the oldest tile: the run ends, and stays ended with the first score.
+    const Vec3 oldest = b.bars->liveTiles.front()->transform().position();
+    b.moveSphere({oldest.x - 0.5f, oldest.y - 0.5f, 0});
+    b.s.frame();
+    ASSERT_EQ(b.s.summary->summaryCalls, 1);
+    const float score = b.s.summary->lastCall.score;
+    EXPECT_FLOAT_EQ(score, b.bars->distance);
+    for (int i = 0; i < 60; ++i) b.s.frame();
+    EXPECT_EQ(b.s.summary->summaryCalls, 1);
+    EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(-2), score);
+    int ends = 0;
+    for (const auto& l : events.lines()) ends += l.find("level_end") != std::string::npos;
+    EXPECT_EQ(ends, 1);
+}
+
+TEST(BarsTest, BelowButAheadOfTheOldestTileIsStillInPlay) {
+    BarsScene b;
+    b.s.load();
+    b.s.frame();
+    const Vec3 oldest = b.bars->liveTiles.front()->transform().position();
+    b.moveSphere({oldest.x + 0.5f, oldest.y - 3, 0});
+    b.s.frames(5);
+    EXPECT_EQ(b.s.summary->summaryCalls, 0);
+}
