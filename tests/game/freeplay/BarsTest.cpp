@@ -6,6 +6,7 @@
 #include "FreePlayScene.h"
 #include "engine/math/Random.h"
 #include "game/flow/GameUI.h"
+#include "game/freeplay/OriginKeeper.h"
 #include "game/persistence/Saver.h"
 
 using tovrel::Vec3;
@@ -15,9 +16,14 @@ namespace {
 constexpr float kLength = 10;
 
 struct BarsScene {
-    explicit BarsScene(float heightRange = 0) : s(freeplay_test::options("Bars")) {
-        s.extra = [this, heightRange](tovrel::Engine& e) {
+    explicit BarsScene(float heightRange = 0, bool physics = false) : s(freeplay_test::options("Bars", physics)) {
+        s.extra = [this, heightRange, physics](tovrel::Engine& e) {
             tovrel::Object& first = freeplay_test::tileObject(e, "Tile", {0, 0, 0}, {kLength, 1, 4}, "BarsMat");
+            if (physics) {
+                first.addComponent<tovrel::BoxCollider>();
+                first.addComponent<tovrel::Rigidbody>().isKinematic = true;
+                first.transform().localRotation = tovrel::quatFromEuler({0, 0, -12});
+            }
             tovrel::Object& o = e.createObject("FreePlay");
             bars = &o.addComponent<Bars>();
             bars->tile = &first;
@@ -125,4 +131,39 @@ TEST(BarsTest, BelowButAheadOfTheOldestTileIsStillInPlay) {
     b.moveSphere({oldest.x + 0.5f, oldest.y - 3, 0});
     b.s.frames(5);
     EXPECT_EQ(b.s.summary->summaryCalls, 0);
+}
+
+// The same rolling run with the world moved back every 16 m and without: the sphere's path, its
+// score and its contacts agree within float tolerance.
+TEST(BarsTest, AWorldShiftChangesNeitherThePathNorTheScore) {
+    struct Run {
+        std::vector<Vec3> path;
+        float distance = 0;
+        int shifts = 0;
+    };
+    auto play = [](float step) {
+        Run run;
+        BarsScene b(1.0f, true);
+        b.s.opts.spherePosition = {-3, 2.2f, 0};
+        b.s.opts.sphereGravity = true;
+        b.s.load();
+        auto& keeper = b.bars->object().addComponent<OriginKeeper>();
+        keeper.target = b.s.sphereObject;
+        keeper.step = step;
+        for (int f = 0; f < 420; ++f) {
+            b.s.frame();
+            run.path.push_back(b.s.sphereObject->transform().position() - b.s.engine->worldShiftTotal());
+        }
+        run.distance = b.bars->distance;
+        run.shifts = keeper.shifts();
+        return run;
+    };
+    const Run plain = play(1e6f);
+    const Run shifted = play(16);
+    EXPECT_EQ(plain.shifts, 0);
+    EXPECT_GE(shifted.shifts, 2);
+    EXPECT_GT(plain.distance, 20.0f);  // it rolled over bars, not only in place
+    EXPECT_NEAR(shifted.distance, plain.distance, 1e-3f);
+    for (size_t f = 0; f < plain.path.size(); ++f)
+        ASSERT_NEAR(glm::length(shifted.path[f] - plain.path[f]), 0.0f, 1e-3f) << "frame " << f;
 }
