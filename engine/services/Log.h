@@ -1,4 +1,5 @@
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <string_view>
@@ -10,8 +11,12 @@ namespace tovrel::log {
 void info(std::string_view line);
 void error(std::string_view line);
 
-// Appends from now on to this file (its folder is created). An empty path closes it.
+// Appends from now on to this file (its folder is created). An empty path closes it. A file that
+// reaches the size limit moves aside to "<name>.1" (replacing the one before) and a fresh one
+// starts, so hours of play never grow the log past twice the limit.
 void setFile(const std::filesystem::path& file);
+constexpr std::uintmax_t kDefaultFileLimit = 4u << 20;  // bytes
+void setFileLimit(std::uintmax_t bytes);
 // Standard error on or off (tests keep it quiet).
 void setStderr(bool on);
 

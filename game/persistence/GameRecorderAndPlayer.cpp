@@ -46,7 +46,9 @@ void GameRecorderAndPlayer::readRecordedGame() {
 
 void GameRecorderAndPlayer::recordGame() {
     if (!currentRecording) currentRecording = Recording{};
-    tovrel::Vec3 p = sphere ? sphere->transform().position() : tovrel::Vec3(0.0f);
+    if (currentRecording->size() >= MAX_RECORDED_FRAMES) return;
+    // In the level's own coordinates, wherever an endless run has moved the world to.
+    tovrel::Vec3 p = sphere ? sphere->transform().position() - engine().worldShiftTotal() : tovrel::Vec3(0.0f);
     currentRecording->push_back({GameUI::time, p.x, p.y});
 }
 
@@ -57,7 +59,8 @@ void GameRecorderAndPlayer::onFrame() {
     if (sphereControl::currentLevel == WAVE_LEVEL) return;
     tovrel::Vec2 ghost = calcCoordsFromRecordedGame(GameUI::time, highScoreRecordedGame);
     if (!positionIndicator) return;
-    positionIndicator->transform().setPosition({ghost.x, ghost.y, 0.0f});
+    const tovrel::Vec3 shift = engine().worldShiftTotal();
+    positionIndicator->transform().setPosition({ghost.x + shift.x, ghost.y + shift.y, 0.0f});
     // Parked at the origin, the marker would stand in the level like a stray ball: it shows only
     // while a stored run is being played back.
     const bool playing = highScoreRecordedGame && playerPointer_ && *playerPointer_ + 1 < highScoreRecordedGame->size();

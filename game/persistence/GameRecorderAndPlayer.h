@@ -17,6 +17,9 @@ class GameRecorderAndPlayer : public tovrel::Component {
 public:
     // Seconds of game time between two samples.
     static constexpr float RECORD_INTERVAL = 0.1f;
+    // Five minutes of path: an endless run's recording, and the stored copy of a best one, stay
+    // bounded; the ghost follows the first five minutes of the best run.
+    static constexpr std::size_t MAX_RECORDED_FRAMES = 3000;
 
     tovrel::Handle<tovrel::Object> sphere;             // its world position is sampled
     tovrel::Handle<tovrel::Object> positionIndicator;  // the ghost marker

@@ -281,3 +281,23 @@ TEST_F(RecorderTest, ShortRunsAreNotStored) {
 }
 
 }  // namespace
+
+// An endless run: the recording stops growing at its cap, and both the samples and the ghost
+// stay in the level's own coordinates when the world moves back.
+TEST_F(RecorderTest, EndlessRunsRecordABoundedPathInTheLevelsOwnCoordinates) {
+    sphereControl::currentLevel = -2;
+    storeRecording(-2, {{0, 100, 1}, {1000, 100, 1}});
+    startLevel("Bars");
+    sphere->transform().setPosition({1030, 2, 0});
+    run(1);
+    engine.shiftWorld({-1024, 0, 0});
+    sphere->transform().setPosition({6, 2, 0});
+    run(1);
+    const Recording& r = *GameRecorderAndPlayer::currentRecording;
+    ASSERT_GT(r.size(), 15u);
+    EXPECT_FLOAT_EQ(r.front().x, 1030.0f);
+    EXPECT_FLOAT_EQ(r.back().x, 1030.0f);
+    EXPECT_FLOAT_EQ(ghostAt().x, 100.0f - 1024.0f);
+    run(static_cast<float>(GameRecorderAndPlayer::MAX_RECORDED_FRAMES) * GameRecorderAndPlayer::RECORD_INTERVAL);
+    EXPECT_EQ(GameRecorderAndPlayer::currentRecording->size(), GameRecorderAndPlayer::MAX_RECORDED_FRAMES);
+}
