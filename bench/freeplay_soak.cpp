@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -194,6 +195,7 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
         std::vector<tovrel::ScriptedInput::Event> timeline;
         double longestRun = 0, runStart = 0, bestScore = 0;
         const auto wall0 = Clock::now();
+        const std::clock_t cpu0 = std::clock();
         for (int f = 0; f < frames; ++f) {
             const Tap tap = f - lastTap >= 8 ? pilot(engine, f) : Tap::None;
             if (tap != Tap::None) {
@@ -223,6 +225,7 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
             }
         }
         const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
+        const double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
         if (const char* dir = std::getenv("TOVREL_SOAK_TIMELINES")) writeTimeline(std::string(dir) + "/" + scene + ".json", timeline);
         longestRun = std::max(longestRun, frames / double(kFps) - runStart);
         last.counts = countsOf(engine);
@@ -248,7 +251,9 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
         state.counters["last_trail_points"] = last.counts.trailPoints;
         state.counters["first_particles"] = first.counts.particles;
         state.counters["last_particles"] = last.counts.particles;
+        // Game time over wall time, and over this process's processor time (the machine is shared).
         state.counters["realtime_factor"] = frames / double(kFps) / wall;
+        state.counters["realtime_factor_cpu"] = frames / double(kFps) / cpu;
         state.counters["restarts"] = restarts;
         state.counters["longest_run_s"] = longestRun;
         state.counters["world_shift_x"] = engine.worldShiftTotal().x;

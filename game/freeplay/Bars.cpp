@@ -7,7 +7,7 @@
 #include "engine/services/Log.h"
 #include "engine/ui/UiText.h"
 #include "game/core/sphereControl.h"
-#include "game/flow/GameSummary.h"
+#include "game/core/LevelCatalogue.h"
 #include "game/flow/GameUI.h"
 #include "game/freeplay/FreePlayText.h"
 
@@ -29,7 +29,7 @@ void Bars::describe(tovrel::Describer& d) {
 
 void Bars::onStart() {
     GameUI::overrideChronometer = true;
-    sphereControl::currentLevel = GameSummary::mapInfNameToLevel("Bars");
+    sphereControl::currentLevel = LevelCatalogue::freePlayLevelOfScene("Bars");
     liveTiles.clear();
     if (tile) liveTiles.push_back(tile);
     if (sphere) initialPosX = sphere->transform().position().x;

@@ -2,7 +2,7 @@
 
 #include "engine/scene/Engine.h"
 #include "game/core/sphereControl.h"
-#include "game/flow/GameSummary.h"
+#include "game/core/LevelCatalogue.h"
 #include "game/flow/GameUI.h"
 #include "game/freeplay/ObjectsSine.h"
 
@@ -12,7 +12,7 @@ void Wave::describe(tovrel::Describer& d) {
 }
 
 void Wave::onStart() {
-    sphereControl::currentLevel = GameSummary::mapInfNameToLevel("Wave");
+    sphereControl::currentLevel = LevelCatalogue::freePlayLevelOfScene("Wave");
     sine_.reset(waveControl ? waveControl->getComponent<ObjectsSine>() : nullptr);
     run_.bind(sphere.get());
 }

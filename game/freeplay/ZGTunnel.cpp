@@ -5,7 +5,7 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
 #include "game/core/sphereControl.h"
-#include "game/flow/GameSummary.h"
+#include "game/core/LevelCatalogue.h"
 #include "game/flow/GameUI.h"
 
 using tovrel::Vec3;
@@ -28,7 +28,7 @@ void ZGTunnel::describe(tovrel::Describer& d) {
 }
 
 void ZGTunnel::onStart() {
-    sphereControl::currentLevel = GameSummary::mapInfNameToLevel("ZGTunnel");
+    sphereControl::currentLevel = LevelCatalogue::freePlayLevelOfScene("ZGTunnel");
     run_.bind(sphere.get());
     liveTiles.clear();
     if (tileBottom) liveTiles.push_back(tileBottom);
