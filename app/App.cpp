@@ -6,12 +6,11 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
-#include "app/Backends.h"
 #include "app/Options.h"
 #include "app/Scenes.h"
-#include "game/camera/FlyCameraView.h"
 #include "app/Screenshots.h"
 #include "engine/audio/AudioSystem.h"
+#include "engine/backends/Backends.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
 #include "engine/math/Random.h"
@@ -25,6 +24,7 @@
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Register.h"
+#include "game/camera/FlyCameraView.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameStart.h"
 #include "game/flow/RunOutcome.h"
@@ -86,7 +86,7 @@ int enterFirstScene(Engine& engine, const std::string& scene) {
 
 int runHeadless(const AppOptions& o) {
     Engine engine;
-    ScriptedInput& input = installHeadlessBackends(engine);
+    ScriptedInput& input = installHeadlessBackends(engine).input;
     if (!o.inputFile.empty()) {
         std::string error;
         if (!input.loadFile(o.inputFile, &error)) {
@@ -119,7 +119,8 @@ int runWindowed(const AppOptions& o) {
             std::cerr << "tovrel: " << error << "\n";
             return 2;
         }
-        std::cerr << "tovrel: cannot start the renderer (" << error << "); run with --headless to play without a display\n";
+        std::cerr << "tovrel: cannot start the renderer (" << error
+                  << "); run with --headless to play without a display\n";
         return 1;
     }
     const bool scripted = !o.inputFile.empty();

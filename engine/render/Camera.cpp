@@ -2,15 +2,10 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
-#include "engine/render/RenderRegistry.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 
 namespace tovrel {
-
-using List = detail::RenderList<Camera>;
-
-Camera::~Camera() { List::remove(this, registered_); }
 
 Camera* Camera::main() {
     if (!Engine::hasCurrent()) return nullptr;
@@ -19,8 +14,8 @@ Camera* Camera::main() {
 
 Camera* Camera::main(const Engine& engine) {
     Camera* first = nullptr;
-    for (Camera* c : List::items()) {
-        if (&c->engine() != &engine || !c->isActiveAndEnabled() || c->destroyPending()) continue;
+    for (Camera* c : detail::renderList<Camera>(engine)) {
+        if (!c->isActiveAndEnabled() || c->destroyPending()) continue;
         if (c->object().tag == "MainCamera") return c;
         if (!first) first = c;
     }
@@ -105,7 +100,7 @@ void Camera::describe(Describer& d) {
     d.field("depth", depth);
 }
 
-void Camera::onCreate() { List::add(this, registered_); }
-void Camera::onDestroy() { List::remove(this, registered_); }
+void Camera::onCreate() { listed_.join(this, engine()); }
+void Camera::onDestroy() { listed_.leave(); }
 
 }  // namespace tovrel

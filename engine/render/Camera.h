@@ -1,6 +1,7 @@
 #pragma once
 #include "engine/math/Math.h"
 #include "engine/render/Ray.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
 
 namespace tovrel {
@@ -10,16 +11,14 @@ namespace tovrel {
 class Camera : public Component {
     TOVREL_COMPONENT(Camera)
 public:
-    ~Camera() override;
-
     bool orthographic = false;
-    float fieldOfView = 60;       // degrees, vertical
-    float orthographicSize = 5;   // half the view's height in metres
-    float nearClipPlane = 0.3f;   // metres
-    float farClipPlane = 1000;    // metres
+    float fieldOfView = 60;      // degrees, vertical
+    float orthographicSize = 5;  // half the view's height in metres
+    float nearClipPlane = 0.3f;  // metres
+    float farClipPlane = 1000;   // metres
     Color backgroundColor{0.035f, 0.04f, 0.07f, 1};
-    int cullingMask = -1;         // bit per layer drawn
-    float depth = 0;              // among several cameras, the highest depth is drawn last
+    int cullingMask = -1;  // bit per layer drawn
+    float depth = 0;       // among several cameras, the highest depth is drawn last
 
     // The active camera on an object tagged "MainCamera", else the first active camera; nullptr
     // when there is none.
@@ -50,7 +49,7 @@ public:
     void onDestroy() override;
 
 private:
-    bool registered_ = false;
+    detail::RenderListEntry<Camera> listed_;
 };
 
 }  // namespace tovrel

@@ -1,13 +1,8 @@
 #include "engine/render/DirectionalLight.h"
 
-#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Object.h"
 
 namespace tovrel {
-
-using List = detail::RenderList<DirectionalLight>;
-
-DirectionalLight::~DirectionalLight() { List::remove(this, registered_); }
 
 Vec3 DirectionalLight::direction() const { return glm::normalize(transform().forward()); }
 
@@ -16,7 +11,7 @@ void DirectionalLight::describe(Describer& d) {
     d.field("intensity", intensity, range(0, 1e6));
 }
 
-void DirectionalLight::onCreate() { List::add(this, registered_); }
-void DirectionalLight::onDestroy() { List::remove(this, registered_); }
+void DirectionalLight::onCreate() { listed_.join(this, engine()); }
+void DirectionalLight::onDestroy() { listed_.leave(); }
 
 }  // namespace tovrel

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/math/Math.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
 
 namespace tovrel {
@@ -8,8 +9,6 @@ namespace tovrel {
 class DirectionalLight : public Component {
     TOVREL_COMPONENT(DirectionalLight)
 public:
-    ~DirectionalLight() override;
-
     Color color = Color::white();
     float intensity = 1;
 
@@ -20,7 +19,7 @@ public:
     void onDestroy() override;
 
 private:
-    bool registered_ = false;
+    detail::RenderListEntry<DirectionalLight> listed_;
 };
 
 }  // namespace tovrel

@@ -1,12 +1,6 @@
 #include "engine/render/MeshRenderer.h"
 
-#include "engine/render/RenderRegistry.h"
-
 namespace tovrel {
-
-using List = detail::RenderList<MeshRenderer>;
-
-MeshRenderer::~MeshRenderer() { List::remove(this, registered_); }
 
 Material& MeshRenderer::material() {
     if (!ownsMaterial_) {
@@ -37,7 +31,7 @@ void MeshRenderer::describe(Describer& d) {
     d.field("material", sharedMaterial);
 }
 
-void MeshRenderer::onCreate() { List::add(this, registered_); }
-void MeshRenderer::onDestroy() { List::remove(this, registered_); }
+void MeshRenderer::onCreate() { listed_.join(this, engine()); }
+void MeshRenderer::onDestroy() { listed_.leave(); }
 
 }  // namespace tovrel

@@ -3,6 +3,7 @@
 
 #include "engine/render/Material.h"
 #include "engine/render/Mesh.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
 
 namespace tovrel {
@@ -12,8 +13,6 @@ namespace tovrel {
 class MeshRenderer : public Component {
     TOVREL_COMPONENT(MeshRenderer)
 public:
-    ~MeshRenderer() override;
-
     std::shared_ptr<Mesh> mesh;
     std::shared_ptr<Material> sharedMaterial;
 
@@ -36,7 +35,7 @@ public:
 private:
     bool ownsMaterial_ = false;
     bool ownsMesh_ = false;
-    bool registered_ = false;
+    detail::RenderListEntry<MeshRenderer> listed_;
 };
 
 }  // namespace tovrel

@@ -3,19 +3,14 @@
 #include <cmath>
 #include <functional>
 
-#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Engine.h"
 
 namespace tovrel {
-
-using List = detail::RenderList<ParticleSystem>;
 
 namespace {
 constexpr float kGravity = -9.81f;
 constexpr float kTwoPi = 6.28318530718f;
 }  // namespace
-
-ParticleSystem::~ParticleSystem() { List::remove(this, registered_); }
 
 void ParticleSystem::setSeed(uint64_t seed) {
     rng_ = seed ? seed : 0x9E3779B97F4A7C15ull;
@@ -149,7 +144,7 @@ void ParticleSystem::describe(Describer& d) {
 }
 
 void ParticleSystem::onCreate() {
-    List::add(this, registered_);
+    listed_.join(this, engine());
     // Seeded from the creation order and the object's path, so the same scene gives the same
     // particles without taking draws from the game's own random sequence.
     if (!seeded_) setSeed(std::hash<std::string>{}(object().path()) * 31 + sequence());
@@ -162,7 +157,7 @@ void ParticleSystem::onStart() {
 
 void ParticleSystem::onFrame() { simulate(engine().time().deltaTime()); }
 
-void ParticleSystem::onDestroy() { List::remove(this, registered_); }
+void ParticleSystem::onDestroy() { listed_.leave(); }
 
 void ParticleSystem::onWorldShift(const Vec3& offset) {
     // Local particles ride on the object, which has moved already.

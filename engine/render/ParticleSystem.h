@@ -5,6 +5,7 @@
 #include "engine/math/Curve.h"
 #include "engine/math/Math.h"
 #include "engine/render/Gradient.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
 
 namespace tovrel {
@@ -27,18 +28,16 @@ struct Particle {
 class ParticleSystem : public Component {
     TOVREL_COMPONENT(ParticleSystem)
 public:
-    ~ParticleSystem() override;
-
-    float duration = 5;          // seconds of one emission cycle
+    float duration = 5;  // seconds of one emission cycle
     bool looping = true;
     bool playOnAwake = true;
-    float startLifetime = 1;     // seconds
-    float startSpeed = 1;        // metres per second, outwards from the centre
-    float startSize = 0.1f;      // metres
+    float startLifetime = 1;  // seconds
+    float startSpeed = 1;     // metres per second, outwards from the centre
+    float startSize = 0.1f;   // metres
     Color startColor = Color::white();
-    float emissionRate = 10;     // particles per second while playing
+    float emissionRate = 10;  // particles per second while playing
     int maxParticles = 1000;
-    float gravityModifier = 0;   // times the world's gravity (-9.81 on y)
+    float gravityModifier = 0;  // times the world's gravity (-9.81 on y)
     SimulationSpace simulationSpace = SimulationSpace::Local;
     float shapeRadius = 1;       // metres; particles start inside a sphere of this radius
     bool emitFromShell = false;  // start on the sphere's surface instead of inside it
@@ -86,7 +85,7 @@ private:
     bool controlled_ = false;  // play() or stop() was called before the start
     float cycleTime_ = 0;
     float emitAccumulator_ = 0;
-    bool registered_ = false;
+    detail::RenderListEntry<ParticleSystem> listed_;
 };
 
 }  // namespace tovrel

@@ -1,12 +1,6 @@
 #include "engine/render/PointLight.h"
 
-#include "engine/render/RenderRegistry.h"
-
 namespace tovrel {
-
-using List = detail::RenderList<PointLight>;
-
-PointLight::~PointLight() { List::remove(this, registered_); }
 
 void PointLight::describe(Describer& d) {
     d.field("color", color);
@@ -14,7 +8,7 @@ void PointLight::describe(Describer& d) {
     d.field("range", this->range, tovrel::range(0, 1e6));
 }
 
-void PointLight::onCreate() { List::add(this, registered_); }
-void PointLight::onDestroy() { List::remove(this, registered_); }
+void PointLight::onCreate() { listed_.join(this, engine()); }
+void PointLight::onDestroy() { listed_.leave(); }
 
 }  // namespace tovrel

@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/math/Math.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
 
 namespace tovrel {
@@ -8,8 +9,6 @@ namespace tovrel {
 class PointLight : public Component {
     TOVREL_COMPONENT(PointLight)
 public:
-    ~PointLight() override;
-
     Color color = Color::white();
     float intensity = 1;
     float range = 10;  // metres
@@ -19,7 +18,7 @@ public:
     void onDestroy() override;
 
 private:
-    bool registered_ = false;
+    detail::RenderListEntry<PointLight> listed_;
 };
 
 }  // namespace tovrel

@@ -1,30 +1,54 @@
 #pragma once
-// Live render components by type, in creation order, so a frame need not walk the whole tree.
+// Each engine's live render components by type, in creation order, so a frame need not walk the
+// whole tree and two engines (a test beside a tool, say) never see each other's components.
 // Private to engine/render.
 #include <algorithm>
+#include <memory>
 #include <vector>
+
+#include "engine/scene/Engine.h"
 
 namespace tovrel::detail {
 
 template <class T>
-class RenderList {
+struct RenderList {
+    std::vector<T*> items;
+};
+
+// The engine's components of type T (empty before the first one is created).
+template <class T>
+const std::vector<T*>& renderList(const Engine& engine) {
+    static const std::vector<T*> none;
+    const RenderList<T>* list = engine.findModuleState<RenderList<T>>();
+    return list ? list->items : none;
+}
+
+// One component's place in its engine's list: taken at onCreate, given up at onDestroy or when the
+// component goes.
+template <class T>
+class RenderListEntry {
 public:
-    static std::vector<T*>& items() {
-        static std::vector<T*> list;
-        return list;
+    RenderListEntry() = default;
+    RenderListEntry(const RenderListEntry&) = delete;
+    RenderListEntry& operator=(const RenderListEntry&) = delete;
+    ~RenderListEntry() { leave(); }
+
+    void join(T* self, Engine& engine) {
+        if (self_) return;
+        auto list = engine.moduleState<RenderList<T>>();
+        list->items.push_back(self);
+        list_ = list;
+        self_ = self;
     }
-    static void add(T* c, bool& registered) {
-        if (registered) return;
-        items().push_back(c);
-        registered = true;
+    void leave() {
+        if (!self_) return;
+        if (auto list = list_.lock()) std::erase(list->items, self_);
+        self_ = nullptr;
     }
-    static void remove(T* c, bool& registered) {
-        if (!registered) return;
-        auto& v = items();
-        auto it = std::find(v.begin(), v.end(), c);
-        if (it != v.end()) v.erase(it);
-        registered = false;
-    }
+
+private:
+    std::weak_ptr<RenderList<T>> list_;
+    T* self_ = nullptr;
 };
 
 }  // namespace tovrel::detail

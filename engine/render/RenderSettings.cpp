@@ -1,12 +1,6 @@
 #include "engine/render/RenderSettings.h"
 
-#include "engine/render/RenderRegistry.h"
-
 namespace tovrel {
-
-using List = detail::RenderList<RenderSettings>;
-
-RenderSettings::~RenderSettings() { List::remove(this, registered_); }
 
 void RenderSettings::describe(Describer& d) {
     d.field("ambientSky", look.ambientSky);
@@ -21,7 +15,7 @@ void RenderSettings::describe(Describer& d) {
     d.field("vignette", look.vignette, range(0, 1));
 }
 
-void RenderSettings::onCreate() { List::add(this, registered_); }
-void RenderSettings::onDestroy() { List::remove(this, registered_); }
+void RenderSettings::onCreate() { listed_.join(this, engine()); }
+void RenderSettings::onDestroy() { listed_.leave(); }
 
 }  // namespace tovrel

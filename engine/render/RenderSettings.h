@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/render/RenderRegistry.h"
 #include "engine/render/SceneLook.h"
 #include "engine/scene/Component.h"
 
@@ -9,8 +10,6 @@ namespace tovrel {
 class RenderSettings : public Component {
     TOVREL_COMPONENT(RenderSettings)
 public:
-    ~RenderSettings() override;
-
     SceneLook look;
 
     void describe(Describer& d) override;
@@ -18,7 +17,7 @@ public:
     void onDestroy() override;
 
 private:
-    bool registered_ = false;
+    detail::RenderListEntry<RenderSettings> listed_;
 };
 
 }  // namespace tovrel

@@ -19,8 +19,7 @@ namespace {
 
 template <class T>
 bool live(const T* c, const Engine& engine) {
-    return &c->engine() == &engine && c->isActiveAndEnabled() && !c->destroyPending() &&
-           !c->object().destroyPending();
+    return &c->engine() == &engine && c->isActiveAndEnabled() && !c->destroyPending() && !c->object().destroyPending();
 }
 
 // Frustum planes (a, b, c, d; inside when a x + b y + c z + d >= 0) of a GL-style clip matrix.
@@ -82,7 +81,7 @@ void RenderSystem::buildFrame(Engine& engine, FrameData& out) {
 
     out.look = SceneLook{};
     bool sceneLook = false;
-    for (RenderSettings* s : detail::RenderList<RenderSettings>::items()) {
+    for (RenderSettings* s : detail::renderList<RenderSettings>(engine)) {
         if (live(s, engine)) {
             out.look = s->look;
             sceneLook = true;
@@ -103,11 +102,11 @@ void RenderSystem::buildFrame(Engine& engine, FrameData& out) {
     out.cameraPosition = cam->transform().position();
     out.background = cam->backgroundColor;
 
-    for (PointLight* l : detail::RenderList<PointLight>::items()) {
+    for (PointLight* l : detail::renderList<PointLight>(engine)) {
         if (!live(l, engine) || l->intensity <= 0 || l->range <= 0) continue;
         if (((cam->cullingMask >> (l->object().layer & 31)) & 1) == 0) continue;
-        out.pointLights.push_back({l->transform().position(), Vec3(l->color.r, l->color.g, l->color.b) * l->intensity,
-                                   l->range});
+        out.pointLights.push_back(
+            {l->transform().position(), Vec3(l->color.r, l->color.g, l->color.b) * l->intensity, l->range});
     }
     // The lights that reach nearest to the camera win when there are too many.
     if (out.pointLights.size() > kMaxPointLights) {
@@ -118,7 +117,7 @@ void RenderSystem::buildFrame(Engine& engine, FrameData& out) {
                           });
         out.pointLights.resize(kMaxPointLights);
     }
-    for (DirectionalLight* l : detail::RenderList<DirectionalLight>::items()) {
+    for (DirectionalLight* l : detail::renderList<DirectionalLight>(engine)) {
         if (!live(l, engine)) continue;
         out.hasDirectionalLight = true;
         out.directionalDirection = l->direction();
@@ -137,7 +136,7 @@ void RenderSystem::buildMeshes(Engine& engine, FrameData& out) {
     const Vec3 eye = out.cameraPosition;
     const Vec3 forward = cam->transform().forward();
     candidates_.clear();
-    for (MeshRenderer* r : detail::RenderList<MeshRenderer>::items()) {
+    for (MeshRenderer* r : detail::renderList<MeshRenderer>(engine)) {
         if (!live(r, engine) || !r->mesh || r->mesh->indices().empty()) continue;
         if (((cam->cullingMask >> (r->object().layer & 31)) & 1) == 0) continue;
         const Mesh& mesh = *r->mesh;
@@ -166,8 +165,10 @@ void RenderSystem::buildMeshes(Engine& engine, FrameData& out) {
     // Opaque by mesh, so each mesh is one instanced draw; blended ones back to front after them.
     auto blended = std::stable_partition(candidates_.begin(), candidates_.end(),
                                          [](const Candidate& c) { return c.blend == BlendMode::Opaque; });
-    std::stable_sort(candidates_.begin(), blended, [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
-    std::stable_sort(blended, candidates_.end(), [](const Candidate& a, const Candidate& b) { return a.depth > b.depth; });
+    std::stable_sort(candidates_.begin(), blended,
+                     [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
+    std::stable_sort(blended, candidates_.end(),
+                     [](const Candidate& a, const Candidate& b) { return a.depth > b.depth; });
     for (const Candidate& c : candidates_) {
         if (out.batches.empty() || out.batches.back().mesh != c.mesh || out.batches.back().blend != c.blend)
             out.batches.push_back({c.mesh, c.blend, static_cast<uint32_t>(out.instances.size()), 0});
@@ -179,7 +180,7 @@ void RenderSystem::buildMeshes(Engine& engine, FrameData& out) {
 void RenderSystem::buildTrails(Engine& engine, FrameData& out, bool additive) {
     const float now = engine.time().time();
     const uint32_t firstIndex = static_cast<uint32_t>(out.effectIndices.size());
-    for (TrailRenderer* t : detail::RenderList<TrailRenderer>::items()) {
+    for (TrailRenderer* t : detail::renderList<TrailRenderer>(engine)) {
         if (t->additive != additive || !live(t, engine)) continue;
         const auto& pts = t->points();
         ribbon_.clear();
@@ -217,7 +218,7 @@ void RenderSystem::buildParticles(Engine& engine, FrameData& out, bool additive)
     const Vec3 right(v[0][0], v[1][0], v[2][0]);
     const Vec3 up(v[0][1], v[1][1], v[2][1]);
     const uint32_t firstIndex = static_cast<uint32_t>(out.effectIndices.size());
-    for (ParticleSystem* ps : detail::RenderList<ParticleSystem>::items()) {
+    for (ParticleSystem* ps : detail::renderList<ParticleSystem>(engine)) {
         if (ps->additive != additive || !live(ps, engine) || ps->particleCount() == 0) continue;
         const bool local = ps->simulationSpace == SimulationSpace::Local;
         const Mat4 model = local ? ps->transform().localToWorld() : Mat4(1);

@@ -1,13 +1,8 @@
 #include "engine/render/TrailRenderer.h"
 
-#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Engine.h"
 
 namespace tovrel {
-
-using List = detail::RenderList<TrailRenderer>;
-
-TrailRenderer::~TrailRenderer() { List::remove(this, registered_); }
 
 void TrailRenderer::clear() {
     points_.clear();
@@ -44,11 +39,11 @@ void TrailRenderer::describe(Describer& d) {
     d.field("additive", additive);
 }
 
-void TrailRenderer::onCreate() { List::add(this, registered_); }
+void TrailRenderer::onCreate() { listed_.join(this, engine()); }
 
 void TrailRenderer::onAfterFrame() { sample(transform().position(), engine().time().time()); }
 
-void TrailRenderer::onDestroy() { List::remove(this, registered_); }
+void TrailRenderer::onDestroy() { listed_.leave(); }
 
 void TrailRenderer::onWorldShift(const Vec3& offset) {
     for (TrailPoint& p : points_) p.position += offset;

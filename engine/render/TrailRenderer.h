@@ -2,6 +2,7 @@
 #include <deque>
 
 #include "engine/math/Math.h"
+#include "engine/render/RenderRegistry.h"
 #include "engine/scene/Component.h"
 
 namespace tovrel {
@@ -17,9 +18,7 @@ struct TrailPoint {
 class TrailRenderer : public Component {
     TOVREL_COMPONENT(TrailRenderer)
 public:
-    ~TrailRenderer() override;
-
-    float time = 0.5f;  // seconds of game time a point lives
+    float time = 0.5f;        // seconds of game time a point lives
     float startWidth = 0.2f;  // metres
     float endWidth = 0.0f;    // metres
     Color startColor = Color::white();
@@ -53,7 +52,7 @@ private:
     std::deque<TrailPoint> points_;
     Vec3 head_{0, 0, 0};
     bool hasHead_ = false;
-    bool registered_ = false;
+    detail::RenderListEntry<TrailRenderer> listed_;
 };
 
 }  // namespace tovrel

@@ -118,6 +118,21 @@ public:
     // Components in dispatch order (tests, tools).
     std::vector<Component*> dispatchList() const;
 
+    // State that a module keeps for this engine without the engine knowing its type (the render
+    // components' lists): made on first use, gone with the engine.
+    template <class T>
+    std::shared_ptr<T> moduleState() {
+        auto& slot = moduleStates_[std::type_index(typeid(T))];
+        if (!slot) slot = std::make_shared<T>();
+        return std::static_pointer_cast<T>(slot);
+    }
+    // nullptr until it is first used.
+    template <class T>
+    const T* findModuleState() const {
+        auto it = moduleStates_.find(std::type_index(typeid(T)));
+        return it == moduleStates_.end() ? nullptr : static_cast<const T*>(it->second.get());
+    }
+
     // Called by Object.
     void componentAttached(Component& c);
     // Debug builds: the tree must not change under the engine's walk (see Component::onDestroy).
@@ -150,6 +165,7 @@ private:
     Scene* building_ = nullptr;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
     std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> moduleStates_;
     std::vector<Component*> dispatch_;
     std::vector<Component*> pendingDispatch_;
     std::vector<Handle<Object>> pendingDestroyObjects_;

@@ -8,15 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "app/Backends.h"
 #include "app/Scenes.h"
-#include "game/Register.h"
+#include "engine/backends/Backends.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
+#include "game/Register.h"
 
 using namespace tovrel;
 

@@ -1,12 +1,13 @@
 #include "tools/levelcheck/LevelSession.h"
 
-#include "app/Backends.h"
 #include "app/Scenes.h"
+#include "engine/backends/Backends.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
+#include "game/Register.h"
 #include "game/core/SharedState.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/RunOutcome.h"
@@ -59,7 +60,7 @@ bool LevelSession::start(std::string& error) {
     Random::seed(seed_);
     resetSharedState();
     engine_ = std::make_unique<Engine>();
-    input_ = &installHeadlessBackends(*engine_, kScreenWidth, kScreenHeight);
+    input_ = &installHeadlessBackends(*engine_, {.screenWidth = kScreenWidth, .screenHeight = kScreenHeight}).input;
     registerGameScenes(*engine_);
     if (!engine_->canLoadScene(scene_)) {
         error = "unknown scene \"" + scene_ + "\" (scenes: " + sceneList(*engine_) + ")";

@@ -8,6 +8,7 @@
 #include "IoTestSupport.h"
 #include "RegisterEverything.h"
 #include "engine/audio/NullAudio.h"
+#include "engine/backends/Backends.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/io/ShippedContent.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -45,13 +46,7 @@ protected:
         store.emplace();
         haptics = Haptics::record();
         engine = std::make_unique<Engine>();
-        input = &engine->addSystem(std::make_unique<ScriptedInput>(kW, kH));
-        engine->aliasSystem<Input>(*input);
-        engine->addSystem(std::make_unique<PhysicsWorld>());
-        auto& audio = engine->addSystem(std::make_unique<NullAudio>());
-        engine->aliasSystem<AudioSystem>(audio);
-        auto& renderer = engine->addSystem(std::make_unique<NullRenderer>());
-        engine->aliasSystem<RenderSystem>(renderer);
+        input = &installHeadlessBackends(*engine, {.screenWidth = kW, .screenHeight = kH}).input;
         resetSharedState();
     }
     void TearDown() override {

@@ -36,6 +36,30 @@ protected:
     Camera* camera = nullptr;
 };
 
+TEST_F(NullRendererTest, AnEngineDrawsOnlyItsOwnComponents) {
+    auto m = std::make_shared<Material>("m", Color::white());
+    box({0, 0, 5}, m);
+    {
+        // A second engine beside the first, as a tool or test may make, with boxes of its own.
+        Engine other;
+        auto& otherRenderer = other.addSystem(std::make_unique<NullRenderer>());
+        other.resetScene("Other");
+        other.createObject("Camera").addComponent<Camera>();
+        for (int i = 0; i < 4; ++i) {
+            auto& r = other.createObject("Box").addComponent<MeshRenderer>();
+            r.mesh = Meshes::get("box");
+            r.sharedMaterial = m;
+        }
+        other.frame(1.0f / 60);
+        EXPECT_EQ(otherRenderer.stats().instances, 4);
+        engine.frame(1.0f / 60);
+        EXPECT_EQ(renderer->stats().instances, 1);
+        EXPECT_EQ(Camera::main(engine), camera);
+    }
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(renderer->stats().instances, 1);
+}
+
 TEST_F(NullRendererTest, ThreeHundredBoxesOfOneMeshAreOneInstancedDraw) {
     auto ground = std::make_shared<Material>("ground", Color(0.3f, 0.3f, 0.4f, 1));
     for (int i = 0; i < 300; ++i) {
@@ -64,9 +88,9 @@ TEST_F(NullRendererTest, ThreeHundredBoxesOfOneMeshAreOneInstancedDraw) {
 TEST_F(NullRendererTest, CullsWhatTheCameraCannotSeeAndSkipsInactiveOrDestroyed) {
     auto m = std::make_shared<Material>();
     box({0, 0, 0}, m);
-    box({0, 0, -40}, m);    // behind the camera
-    box({500, 0, 0}, m);    // far off to the side
-    box({0, 0, 5000}, m);   // beyond the far plane
+    box({0, 0, -40}, m);   // behind the camera
+    box({500, 0, 0}, m);   // far off to the side
+    box({0, 0, 5000}, m);  // beyond the far plane
     auto& hidden = box({1, 0, 0}, m);
     hidden.object().setActive(false);
     auto& off = box({2, 0, 0}, m);

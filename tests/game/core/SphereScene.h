@@ -8,6 +8,7 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudio.h"
+#include "engine/backends/Backends.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Contact.h"
@@ -58,13 +59,12 @@ public:
         store.emplace();
         haptics = tovrel::Haptics::record();
         engine = std::make_unique<tovrel::Engine>();
-        input = &engine->addSystem(std::make_unique<tovrel::ScriptedInput>(kScreenW, kScreenH));
-        engine->aliasSystem<tovrel::Input>(*input);
-        if (opts.physics) physics = &engine->addSystem(std::make_unique<tovrel::PhysicsWorld>());
-        audio = &engine->addSystem(std::make_unique<tovrel::NullAudio>());
-        engine->aliasSystem<tovrel::AudioSystem>(*audio);
-        renderer = &engine->addSystem(std::make_unique<tovrel::NullRenderer>());
-        engine->aliasSystem<tovrel::RenderSystem>(*renderer);
+        const tovrel::HeadlessSystems systems = tovrel::installHeadlessBackends(
+            *engine, {.screenWidth = kScreenW, .screenHeight = kScreenH, .physics = opts.physics});
+        input = &systems.input;
+        physics = systems.physics;
+        audio = &systems.audio;
+        renderer = &systems.renderer;
 
         sizeSound = tovrel::AudioClip::silent("sizeChange", 1.0f);
         errorSound = tovrel::AudioClip::silent("sizeError", 1.0f);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/audio/NullAudio.h"
+#include "engine/backends/Backends.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/io/ShippedContent.h"
 #include "engine/math/Random.h"
@@ -38,14 +39,10 @@ public:
         resetSharedState();
         tovrel::Random::seed(seed);
         engine = std::make_unique<tovrel::Engine>();
-        input = &engine->addSystem(std::make_unique<tovrel::ScriptedInput>(kScreenW, kScreenH));
-        engine->aliasSystem<tovrel::Input>(*input);
-        physics = &engine->addSystem(std::make_unique<tovrel::PhysicsWorld>());
-        auto& audio = engine->addSystem(std::make_unique<tovrel::NullAudio>());
-        engine->aliasSystem<tovrel::AudioSystem>(audio);
-        engine->addSystem(std::make_unique<tovrel::UiSystem>());
-        auto& renderer = engine->addSystem(std::make_unique<tovrel::NullRenderer>());
-        engine->aliasSystem<tovrel::RenderSystem>(renderer);
+        const tovrel::HeadlessSystems systems =
+            tovrel::installHeadlessBackends(*engine, {.screenWidth = kScreenW, .screenHeight = kScreenH});
+        input = &systems.input;
+        physics = systems.physics;
         tovrel::registerShippedScenes(*engine);
         loaded = engine->loadSceneNow(scene);
         if (!loaded) return;

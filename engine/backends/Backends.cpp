@@ -1,4 +1,4 @@
-#include "app/Backends.h"
+#include "engine/backends/Backends.h"
 
 #include "engine/audio/NullAudio.h"
 #include "engine/audio/SdlMixerAudio.h"
@@ -14,18 +14,18 @@
 
 namespace tovrel {
 
-ScriptedInput& installHeadlessBackends(Engine& engine, int w, int h) {
-    auto& input = engine.addSystem(std::make_unique<ScriptedInput>(w, h));
+HeadlessSystems installHeadlessBackends(Engine& engine, const HeadlessOptions& o) {
+    auto& input = engine.addSystem(std::make_unique<ScriptedInput>(o.screenWidth, o.screenHeight));
     engine.aliasSystem<Input>(input);
-    engine.addSystem(std::make_unique<PhysicsWorld>());
+    PhysicsWorld* physics = o.physics ? &engine.addSystem(std::make_unique<PhysicsWorld>()) : nullptr;
     auto& audio = engine.addSystem(std::make_unique<NullAudio>());
     engine.aliasSystem<AudioSystem>(audio);
     // The UI submits its overlay before the renderer draws, so it comes first.
-    engine.addSystem(std::make_unique<UiSystem>());
+    auto& ui = engine.addSystem(std::make_unique<UiSystem>());
     auto& renderer = engine.addSystem(std::make_unique<NullRenderer>());
-    renderer.setViewportSize(w, h);
+    renderer.setViewportSize(o.screenWidth, o.screenHeight);
     engine.aliasSystem<RenderSystem>(renderer);
-    return input;
+    return {input, physics, audio, ui, renderer};
 }
 
 bool installWindowedBackends(Engine& engine, Window& window, std::string& error, const std::string& scriptedInputFile) {
@@ -54,6 +54,5 @@ bool installWindowedBackends(Engine& engine, Window& window, std::string& error,
     engine.aliasSystem<RenderSystem>(renderer);
     return true;
 }
-
 
 }  // namespace tovrel
