@@ -1,22 +1,17 @@
 #include "app/Screenshots.h"
 
-#include <ctime>
 #include <string>
 
 #include "engine/render/Png.h"
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
+#include "engine/services/LocalTime.h"
 #include "engine/services/Log.h"
 
 namespace tovrel {
 
 std::filesystem::path nextScreenshotPath(const std::filesystem::path& folder) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[64];
-    std::strftime(stamp, sizeof stamp, "%Y-%m-%d_%H-%M-%S", &local);
-    std::string base = std::string("SomeLevel") + stamp;
+    const std::string base = "SomeLevel" + localTimestamp("%Y-%m-%d_%H-%M-%S");
     std::filesystem::path p = folder / (base + ".png");
     for (int n = 2; std::filesystem::exists(p); ++n) p = folder / (base + "_" + std::to_string(n) + ".png");
     return p;

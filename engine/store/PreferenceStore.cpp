@@ -11,6 +11,7 @@
 
 #include <unistd.h>
 
+#include "engine/services/LocalTime.h"
 #include "engine/services/Log.h"
 
 namespace tovrel {
@@ -30,13 +31,8 @@ bool isUnusableFile(int rc) {
 }
 
 std::filesystem::path asideName(const std::filesystem::path& file) {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    localtime_r(&now, &local);
-    char stamp[32];
-    std::strftime(stamp, sizeof stamp, "%Y%m%d-%H%M%S", &local);
     std::filesystem::path base = file;
-    base += std::string(".corrupt-") + stamp;
+    base += ".corrupt-" + localTimestamp("%Y%m%d-%H%M%S");
     std::filesystem::path candidate = base;
     std::error_code ec;
     for (int n = 1; std::filesystem::exists(candidate, ec); ++n) {
@@ -97,8 +93,8 @@ PreferenceStore::PreferenceStore(std::filesystem::path file, Options options)
         recover(why_);
         return;
     }
-    log::info("preference store " + file_.string() + " could not be opened (" +
-              (ec ? ec.message() : why_) + "); progress and settings are kept in memory for this run");
+    log::info("preference store " + file_.string() + " could not be opened (" + (ec ? ec.message() : why_) +
+              "); progress and settings are kept in memory for this run");
     openDb(kMemory);
 }
 
@@ -240,8 +236,8 @@ void PreferenceStore::recover(const std::string& reason) {
     std::error_code ec;
     std::filesystem::rename(file_, aside, ec);
     if (ec) {
-        log::info("preference store " + file_.string() + " could not be read (" + reason +
-                  ") nor moved aside (" + ec.message() + "); progress and settings are kept in memory for this run");
+        log::info("preference store " + file_.string() + " could not be read (" + reason + ") nor moved aside (" +
+                  ec.message() + "); progress and settings are kept in memory for this run");
         openDb(kMemory);
         return;
     }
@@ -372,8 +368,7 @@ bool PreferenceStore::flush() {
         flushFailed_ = false;
         return true;
     }
-    log::info("preference store: could not save " + count + " values (" + why_ +
-              "); keeping them for the next flush");
+    log::info("preference store: could not save " + count + " values (" + why_ + "); keeping them for the next flush");
     flushFailed_ = true;
     return false;
 }

@@ -94,54 +94,45 @@ void InGameMusicScript::PlayMenuMusic() {
     startClip(menuMusic);
 }
 
-void InGameMusicScript::PlayLevelsMusic() {
+void InGameMusicScript::playEitherSong(void (InGameMusicScript::*song1)(), void (InGameMusicScript::*song2)()) {
     cancelInvoke();
-    if (tovrel::Random::rangeInt(0, 1) == 1) {
-        playNormalLevelSong1();
-    } else {
-        playNormalLevelSong2();
-    }
+    (this->*(tovrel::Random::rangeInt(0, 1) == 1 ? song1 : song2))();
+}
+
+void InGameMusicScript::playThenSwitch(const tovrel::AudioClipPtr& clip, const char* nextMethod,
+                                       const tovrel::AudioClipPtr& nextClip) {
+    startClip(clip);
+    scheduleSwitch(nextMethod, clip, nextClip);
+}
+
+void InGameMusicScript::PlayLevelsMusic() {
+    playEitherSong(&InGameMusicScript::playNormalLevelSong1, &InGameMusicScript::playNormalLevelSong2);
 }
 
 void InGameMusicScript::playNormalLevelSong1() {
-    startClip(normalLevelSong1);
-    scheduleSwitch("playNormalLevelSong2", normalLevelSong1, normalLevelSong2);
+    playThenSwitch(normalLevelSong1, "playNormalLevelSong2", normalLevelSong2);
 }
 
 void InGameMusicScript::playNormalLevelSong2() {
-    startClip(normalLevelSong2);
-    scheduleSwitch("playNormalLevelSong1", normalLevelSong2, normalLevelSong1);
+    playThenSwitch(normalLevelSong2, "playNormalLevelSong1", normalLevelSong1);
 }
 
 void InGameMusicScript::PlayZGLevelsMusic() {
-    cancelInvoke();
-    if (tovrel::Random::rangeInt(0, 1) == 1) {
-        playZGLevelSong1();
-    } else {
-        playZGLevelSong2();
-    }
+    playEitherSong(&InGameMusicScript::playZGLevelSong1, &InGameMusicScript::playZGLevelSong2);
 }
 
-void InGameMusicScript::playZGLevelSong1() {
-    startClip(zgLevelSong1);
-    scheduleSwitch("playZGLevelSong2", zgLevelSong1, zgLevelSong2);
-}
+void InGameMusicScript::playZGLevelSong1() { playThenSwitch(zgLevelSong1, "playZGLevelSong2", zgLevelSong2); }
 
-void InGameMusicScript::playZGLevelSong2() {
-    startClip(zgLevelSong2);
-    scheduleSwitch("playZGLevelSong1", zgLevelSong2, zgLevelSong1);
-}
+void InGameMusicScript::playZGLevelSong2() { playThenSwitch(zgLevelSong2, "playZGLevelSong1", zgLevelSong1); }
 
 void InGameMusicScript::playInfLevelSong() {
     cancelInvoke();
-    startClip(infMusic);
-    scheduleSwitch("playInfLevelSong", infMusic, infMusic);
+    playThenSwitch(infMusic, "playInfLevelSong", infMusic);
 }
 
 void InGameMusicScript::playInfZGLevelSong() {
     cancelInvoke();
-    startClip(infZGMusic);
-    scheduleSwitch("playInfZGLevelSong", infZGMusic, infZGMusic);
+    playThenSwitch(infZGMusic, "playInfZGLevelSong", infZGMusic);
 }
 
 void InGameMusicScript::StopMusic() {

@@ -69,6 +69,10 @@ private:
     // Schedules `method` when `played` ends. Clips without length (missing files) would switch
     // every frame without pause, so a cycle made only of them is not scheduled at all.
     void scheduleSwitch(const char* method, const tovrel::AudioClipPtr& played, const tovrel::AudioClipPtr& next);
+    // Plays `clip` and, when it ends, calls `nextMethod` (which plays `nextClip`).
+    void playThenSwitch(const tovrel::AudioClipPtr& clip, const char* nextMethod, const tovrel::AudioClipPtr& nextClip);
+    // A level kind's music: one of its two songs, drawn at random, then the other by turns.
+    void playEitherSong(void (InGameMusicScript::*song1)(), void (InGameMusicScript::*song2)());
 
     tovrel::Handle<tovrel::AudioSource> _audioSource;
     // Copies brought by later loads of the menu, hidden at once and removed in the next frame:

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "TempDir.h"
 #include "app/Screenshots.h"
 
 namespace {
@@ -45,15 +46,7 @@ std::string readFile(const std::filesystem::path& p) {
 }
 
 struct CliTest : ::testing::Test {
-    std::filesystem::path dir;
-    void SetUp() override {
-        dir = std::filesystem::temp_directory_path() /
-              ("tovrel-cli-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
+    TestTempDir dir{"cli"};
     std::string dataDir() const { return "--data-dir " + (dir / "data").string(); }
 };
 
@@ -123,8 +116,8 @@ TEST_F(CliTest, ShippedContentIsValid) {
 }
 
 TEST(ScreenshotNames, NeverOverwriteAnExistingFile) {
-    auto dir = std::filesystem::temp_directory_path() / ("tovrel-shots-" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    TestTempDir shots("shots");
+    const std::filesystem::path& dir = shots.path();
     auto first = tovrel::nextScreenshotPath(dir);
     EXPECT_EQ(first.filename().string().rfind("SomeLevel", 0), 0u);
     EXPECT_EQ(first.extension(), ".png");
@@ -133,7 +126,6 @@ TEST(ScreenshotNames, NeverOverwriteAnExistingFile) {
     // Within the same second the name gets a counter instead of replacing the file.
     if (second.stem().string().substr(0, first.stem().string().size()) == first.stem().string()) EXPECT_NE(second, first);
     EXPECT_FALSE(std::filesystem::exists(second));
-    std::filesystem::remove_all(dir);
 }
 
 namespace {

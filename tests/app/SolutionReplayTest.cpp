@@ -13,6 +13,7 @@
 #include <regex>
 #include <string>
 
+#include "TempDir.h"
 #include "app/Scenes.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
@@ -131,13 +132,10 @@ TEST_P(SolutionReplay, LeavesAPersonRoomForEveryTap) {
 
 TEST_P(SolutionReplay, TheGameReportsCompletedWhenReplayingTheFile) {
     StoredSolution s = load(GetParam());
-    auto data =
-        std::filesystem::temp_directory_path() / ("tovrel-replay-" + std::to_string(::getpid()) + "-" + s.scene);
-    std::filesystem::remove_all(data);
+    TestTempDir data("replay-" + s.scene);
     std::string out = runGame("--headless --scene " + s.scene + " --input " + GetParam().string() + " --seed " +
                               std::to_string(s.seed) + " --frames " + std::to_string(s.endFrame + kSlackFrames) +
-                              " --data-dir " + data.string());
-    std::filesystem::remove_all(data);
+                              " --data-dir " + data.path().string());
     nlohmann::json line = nlohmann::json::parse(out, nullptr, false);
     ASSERT_FALSE(line.is_discarded()) << "not one JSON line: " << out;
     EXPECT_EQ(line["scene"], s.scene);
@@ -175,8 +173,8 @@ TEST(StoredSolutions, EveryNumberedLevelHasOne) {
 }
 
 TEST(StoredSolutions, WriteAndReadBackTheSameTimeline) {
-    auto dir = std::filesystem::temp_directory_path() / ("tovrel-solution-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    TestTempDir folder("solution");
+    const std::filesystem::path dir = folder / "solutions";
     levelcheck::Solution s;
     s.scene = "Level7";
     s.seed = 42;

@@ -1,12 +1,13 @@
 #include <gtest/gtest.h>
-#include <string>
 #include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "TempDir.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudio.h"
 #include "engine/audio/SdlMixerAudio.h"
@@ -234,7 +235,8 @@ void writeWav(const std::filesystem::path& p, int rate, int seconds) {
 }
 
 struct ClipFiles : ::testing::Test {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() / ("tovrel_audio_test_" + std::to_string(::getpid()));
+    TestTempDir folder{"audio"};
+    const std::filesystem::path& dir = folder.path();
     void SetUp() override {
         std::filesystem::create_directories(dir / "audio");
         setenv("TOVREL_GENERATED_DIR", dir.c_str(), 1);
@@ -245,7 +247,6 @@ struct ClipFiles : ::testing::Test {
         log::setStderr(true);
         unsetenv("TOVREL_GENERATED_DIR");
         AudioClip::clearCache();
-        std::filesystem::remove_all(dir);
     }
 };
 
@@ -298,8 +299,8 @@ TEST(SdlMixerAudioTest, WithoutADeviceTheGamePlaysSilently) {
 
 TEST(SdlMixerAudioTest, PlaysAFileOnTheDummyDevice) {
     setenv("SDL_AUDIODRIVER", "dummy", 1);
-    auto dir = std::filesystem::temp_directory_path() / ("tovrel_mixer_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    TestTempDir folder("mixer");
+    const std::filesystem::path& dir = folder.path();
     writeWav(dir / "tone.wav", 22050, 1);
     {
         Engine engine;
@@ -316,7 +317,6 @@ TEST(SdlMixerAudioTest, PlaysAFileOnTheDummyDevice) {
         EXPECT_FALSE(s.isPlaying());
     }
     unsetenv("SDL_AUDIODRIVER");
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

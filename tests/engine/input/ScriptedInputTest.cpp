@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
-#include <string>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "TempDir.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/services/Log.h"
 
@@ -258,8 +259,7 @@ TEST_F(ScriptedFixture, ALongTimelineFiresEveryEventOnceInOrder) {
 }
 
 TEST(ScriptedInputFile, LoadsFromDiskAndReportsAMissingFile) {
-    auto dir = std::filesystem::temp_directory_path() / ("tovrel_input_test_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
+    TestTempDir dir("input");
     auto good = dir / "good.json";
     std::ofstream(good) << R"({"version": 1, "screen": [640, 480], "events": [{"frame": 1, "tap": [1, 2]}]})";
     Engine engine;
@@ -278,7 +278,6 @@ TEST(ScriptedInputFile, LoadsFromDiskAndReportsAMissingFile) {
     log::setStderr(true);
     EXPECT_NE(error.find("missing.json: cannot be read"), std::string::npos);
     EXPECT_EQ(lines.size(), 1u);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,13 +1,15 @@
 #pragma once
 // Test-only component types covering every built-in field type, and a throwaway content folder.
+#include <unistd.h>
+
 #include <atomic>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
 #include <string>
-#include <unistd.h>
 
+#include "TempDir.h"
 #include "engine/io/CodecRegistry.h"
 #include "engine/io/ContentLibrary.h"
 #include "engine/io/SceneLoader.h"
@@ -128,16 +130,8 @@ inline CodecRegistry& testCodecs() {
 // A content folder named "content" under a fresh temporary directory, removed afterwards.
 class TempContent {
 public:
-    TempContent() {
-        static std::atomic<int> n{0};
-        base_ = std::filesystem::temp_directory_path() /
-                ("tovrel-io-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        root_ = base_ / "content";
+    TempContent() : base_("io"), root_(base_ / "content") {
         for (const char* d : {"scenes", "prefabs", "materials"}) std::filesystem::create_directories(root_ / d);
-    }
-    ~TempContent() {
-        std::error_code ec;
-        std::filesystem::remove_all(base_, ec);
     }
     void write(const std::string& relative, const std::string& text) {
         std::ofstream(root_ / relative, std::ios::binary) << text;
@@ -147,7 +141,7 @@ public:
     const std::filesystem::path& root() const { return root_; }
 
 private:
-    std::filesystem::path base_;
+    TestTempDir base_;
     std::filesystem::path root_;
 };
 

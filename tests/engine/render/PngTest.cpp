@@ -1,10 +1,11 @@
 #include <gtest/gtest.h>
-#include <string>
 #include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "TempDir.h"
 #include "engine/render/Png.h"
 #include "engine/services/Log.h"
 
@@ -14,8 +15,7 @@ namespace {
 
 TEST(Png, WritesAFileAndReportsEveryFailure) {
     log::setStderr(false);
-    const auto dir = std::filesystem::temp_directory_path() / ("tovrel_png_test_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    TestTempDir dir("png");
     const std::vector<uint8_t> px(4 * 3 * 2, 200);
     const auto good = dir / "shots" / "a.png";
     ASSERT_TRUE(savePng(good, 4, 3, std::vector<uint8_t>(4 * 4 * 3, 128))) << "parent folders are made";
@@ -30,7 +30,6 @@ TEST(Png, WritesAFileAndReportsEveryFailure) {
     EXPECT_FALSE(savePng(dir / "c.png", 4, 4, px)) << "fewer pixels than the size needs";
     EXPECT_FALSE(savePng(dir / "d.png", 0, 4, px)) << "empty image";
     EXPECT_FALSE(std::filesystem::exists(dir / "c.png"));
-    std::filesystem::remove_all(dir);
     log::setStderr(true);
 }
 

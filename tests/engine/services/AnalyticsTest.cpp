@@ -1,18 +1,18 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
+#include "TempDir.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Log.h"
 
 using namespace tovrel;
 
 TEST(AnalyticsTest, AppendsEventsAsJsonLines) {
-    auto dir = std::filesystem::temp_directory_path() / ("tovrel-analytics-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    TestTempDir dir("analytics");
     Analytics::setFile(dir / "events.jsonl");
     EXPECT_EQ(Analytics::checkAndFixDependencies(), Analytics::Status::Available);
     EXPECT_TRUE(Analytics::logLevelStart(4));
@@ -23,13 +23,12 @@ TEST(AnalyticsTest, AppendsEventsAsJsonLines) {
     std::getline(in, b);
     EXPECT_EQ(a.rfind("{\"event\":\"level_start\",\"level\":4,", 0), 0u) << a;
     EXPECT_EQ(b.rfind("{\"event\":\"level_end\",\"level\":-2,", 0), 0u) << b;
-    std::filesystem::remove_all(dir);
     Analytics::setFile({});
 }
 
 TEST(AnalyticsTest, UnwritableFileLogsOneErrorAndNeverThrows) {
     // A folder where the file should be cannot be opened for appending.
-    auto dir = std::filesystem::temp_directory_path() / ("tovrel-analytics-dir-" + std::to_string(::getpid()));
+    TestTempDir dir("analytics-dir");
     std::filesystem::create_directories(dir / "events.jsonl");
     Analytics::setFile(dir / "events.jsonl");
     log::setStderr(false);
@@ -41,6 +40,5 @@ TEST(AnalyticsTest, UnwritableFileLogsOneErrorAndNeverThrows) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_EQ(lines[0], "error: Could not resolve all analytics dependencies: Unavailable");
     EXPECT_EQ(lines[1].rfind("info: ", 0), 0u);
-    std::filesystem::remove_all(dir);
     Analytics::setFile({});
 }

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <limits>
 
+#include "TempDir.h"
 #include "engine/services/Log.h"
 
 using tovrel::PreferenceStore;
@@ -22,22 +23,17 @@ class PreferenceStoreTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tovrel::log::setStderr(false);
-        dir = fs::temp_directory_path() /
-              ("tovrel-store-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         file = dir / "nested" / "prefs.sqlite";
     }
-    void TearDown() override {
-        fs::remove_all(dir);
-        tovrel::log::setStderr(true);
-    }
+    void TearDown() override { tovrel::log::setStderr(true); }
     static bool contains(const std::vector<std::string>& lines, const std::string& part) {
         for (const auto& l : lines)
             if (l.find(part) != std::string::npos) return true;
         return false;
     }
-    fs::path dir, file;
+    TestTempDir folder{"store"};
+    const fs::path& dir = folder.path();
+    fs::path file;
 };
 
 struct IntCase {

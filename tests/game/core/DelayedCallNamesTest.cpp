@@ -18,10 +18,10 @@
 namespace {
 
 // (component type, method name) for each call with a literal name: invoke("x", ...),
-// invokeRepeating("x", ...), and the music player's scheduleSwitch("x", ...). The type is the
-// class of the member function the call sits in.
+// invokeRepeating("x", ...), and the music player's playThenSwitch(clip, "x", ...). The type is
+// the class of the member function the call sits in.
 std::set<std::pair<std::string, std::string>> scheduledNames() {
-    const std::regex call(R"re(\b(?:invoke|invokeRepeating|scheduleSwitch)\(\s*"(\w+)")re");
+    const std::regex call(R"re(\b(?:invoke\(|invokeRepeating\(|playThenSwitch\(\s*\w+,)\s*"(\w+)")re");
     const std::regex definition(R"re((?:^|\n)[\w:<>&*, ]*?\b(\w+)::~?\w+\([^;{]*\)[^;{]*\{)re");
     std::set<std::pair<std::string, std::string>> found;
     for (const auto& entry :

@@ -32,20 +32,20 @@ TEST(GameUI, StateIndicatorLabelsAndArrows) {
     const Case cases[] = {{0, "[ XS ]", "[ ↓↓ ]"},     {1, "[ S ]", "[ ↓ ]"},   {2, "[ M ]", "[ neutral ]"},
                           {3, "[ L ]", "[ ↑ ]"},       {4, "[ XL ]", "[ ↑↑ ]"}, {7, "[ M ]", "[ neutral ]"},
                           {-1, "[ M ]", "[ neutral ]"}};
-    for (const char* sceneName : {"Level3", "ZGLevel3"}) {
+    for (const auto& [sceneName, zeroGravity] : {std::pair{"Level3", false}, std::pair{"ZGLevel3", true}}) {
         SphereScene scene({.sceneName = sceneName, .physics = false});
         scene.start();
+        ASSERT_EQ(sphereControl::noGravity, zeroGravity) << sceneName;
         for (const Case& c : cases) {
             scene.sphere->SLevel(c.size);
             scene.hud->setStateIndicator();
-            EXPECT_EQ(scene.indicator->text, sphereControl::noGravity ? c.zeroGravity : c.normal)
-                << sceneName << " " << c.size;
+            EXPECT_EQ(scene.indicator->text, zeroGravity ? c.zeroGravity : c.normal) << sceneName << " " << c.size;
         }
         // An inactive indicator keeps its text.
         scene.indicator->object().setActive(false);
         scene.sphere->SLevel(4);
         scene.hud->setStateIndicator();
-        EXPECT_EQ(scene.indicator->text, sphereControl::noGravity ? "[ neutral ]" : "[ M ]") << sceneName;
+        EXPECT_EQ(scene.indicator->text, zeroGravity ? "[ neutral ]" : "[ M ]") << sceneName;
     }
 }
 

@@ -13,6 +13,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "TempDir.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudio.h"
 #include "engine/input/ScriptedInput.h"
@@ -44,10 +45,6 @@ class LevelLoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tovrel::log::setStderr(false);
-        static int n = 0;
-        dir = std::filesystem::temp_directory_path() /
-              ("tovrel-levels-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        std::filesystem::create_directories(dir);
         tovrel::Analytics::setFile(dir / "events.jsonl");
         store.emplace();
         haptics = tovrel::Haptics::record();
@@ -77,8 +74,6 @@ protected:
         tovrel::Analytics::setFile({});
         tovrel::Haptics::setBackend(nullptr);
         store.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
         tovrel::log::setStderr(true);
     }
 
@@ -102,7 +97,7 @@ protected:
     }
 
     bool withMusic = true;
-    std::filesystem::path dir;
+    TestTempDir dir{"levels"};
     std::optional<tovrel::PreferenceStore::ScopedGlobal> store;
     std::shared_ptr<tovrel::RecordingHaptics> haptics;
     std::unique_ptr<tovrel::Engine> engine;
@@ -163,7 +158,7 @@ TEST_F(LevelLoadingTest, WithoutAMusicPlayerTheLevelStillLoads) {
 
 TEST_F(LevelLoadingTest, AFailedStartEventNeverStopsTheLoad) {
     startInMenu();
-    tovrel::Analytics::setFile(dir);  // a folder: nothing can be appended
+    tovrel::Analytics::setFile(dir.path());  // a folder: nothing can be appended
     tovrel::log::startCapture();
     EXPECT_TRUE(LevelSelector::loadLevel(2, true));
     const auto log = tovrel::log::stopCapture();

@@ -12,6 +12,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "TempDir.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudio.h"
 #include "engine/input/Register.h"
@@ -58,21 +59,6 @@ std::string colorText(Color c) {
     return "(" + std::to_string(c.r) + ", " + std::to_string(c.g) + ", " + std::to_string(c.b) + ", " +
            std::to_string(c.a) + ")";
 }
-
-// A throwaway folder for the analytics log and content files.
-struct TempDir {
-    TempDir() {
-        static int n = 0;
-        path = std::filesystem::temp_directory_path() /
-               ("tovrel-summary-" + std::to_string(::getpid()) + "-" + std::to_string(n++));
-        std::filesystem::create_directories(path);
-    }
-    ~TempDir() {
-        std::error_code ec;
-        std::filesystem::remove_all(path, ec);
-    }
-    std::filesystem::path path;
-};
 
 std::vector<std::string> readLines(const std::filesystem::path& file) {
     std::vector<std::string> lines;
@@ -145,7 +131,7 @@ protected:
         tovrel::log::setStderr(false);
         store.emplace();
         haptics = tovrel::Haptics::record();
-        events = dir.path / "events.jsonl";
+        events = dir.path() / "events.jsonl";
         tovrel::Analytics::setFile(events);
         engine = std::make_unique<tovrel::Engine>();
         auto& audio = engine->addSystem(std::make_unique<tovrel::NullAudio>());
@@ -191,7 +177,7 @@ protected:
         return m && m->audioSource() && m->audioSource()->clip ? m->audioSource()->clip->name() : "";
     }
 
-    TempDir dir;
+    TestTempDir dir{"summary"};
     std::filesystem::path events;
     std::optional<tovrel::PreferenceStore::ScopedGlobal> store;
     std::shared_ptr<tovrel::RecordingHaptics> haptics;
@@ -333,7 +319,7 @@ TEST_F(SummaryTest, FailuresCountUntilACompletionAndReRenderRepeatsEveryEffect) 
 TEST_F(SummaryTest, AFailedAnalyticsWriteIsLoggedAndTheSummaryStillShows) {
     addScenes();
     enter("Level3", false);
-    tovrel::Analytics::setFile(dir.path);  // a folder: the event cannot be appended
+    tovrel::Analytics::setFile(dir.path());  // a folder: the event cannot be appended
     tovrel::log::startCapture();
     ui.summary->showSummary(3, true, 20, true);
     const auto lines = tovrel::log::stopCapture();
@@ -502,17 +488,17 @@ TEST_F(SummaryTest, ParLineAndMedalComeFromTheStoredPar) {
 
 TEST_F(SummaryTest, ShippedPrefabIsWiredToTheSummary) {
     registerAllComponents();
-    TempDir content;
-    std::filesystem::copy(tovrel::paths::contentDir() / "prefabs", content.path / "prefabs");
-    std::filesystem::create_directories(content.path / "scenes");
+    TestTempDir content{"summary-content"};
+    std::filesystem::copy(tovrel::paths::contentDir() / "prefabs", content.path() / "prefabs");
+    std::filesystem::create_directories(content.path() / "scenes");
     for (const char* name : {"Level1", "Level7", "Level8"})
-        std::ofstream(content.path / "scenes" / (std::string(name) + ".json"))
+        std::ofstream(content.path() / "scenes" / (std::string(name) + ".json"))
             << R"({"format": 1, "objects": [{"prefab": "Summary"}]})";
     auto& input = engine->addSystem(std::make_unique<tovrel::ScriptedInput>(1280, 720));
     engine->aliasSystem<tovrel::Input>(input);
     auto& renderer = engine->addSystem(std::make_unique<tovrel::NullRenderer>());
     engine->aliasSystem<tovrel::RenderSystem>(renderer);
-    const auto report = tovrel::registerShippedScenes(*engine, std::make_shared<tovrel::ContentLibrary>(content.path));
+    const auto report = tovrel::registerShippedScenes(*engine, std::make_shared<tovrel::ContentLibrary>(content.path()));
     ASSERT_TRUE(report.errors.empty()) << report.errors.front();
     ASSERT_TRUE(engine->loadSceneNow("Level7"));
     engine->frame(kFrame);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <functional>
 
+#include "TempDir.h"
 #include "engine/services/Log.h"
 #include "engine/store/PreferenceStore.h"
 
@@ -18,15 +19,10 @@ class SaverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tovrel::log::setStderr(false);
-        dir = fs::temp_directory_path() /
-              ("tovrel-saver-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         scope.emplace(dir / "prefs.sqlite");
     }
     void TearDown() override {
         scope.reset();
-        fs::remove_all(dir);
         tovrel::log::setStderr(true);
     }
     PreferenceStore& prefs() { return PreferenceStore::global(); }
@@ -36,7 +32,8 @@ protected:
         return std::count(lines.begin(), lines.end(), "info: " + text);
     }
 
-    fs::path dir;
+    TestTempDir folder{"saver"};
+    const fs::path& dir = folder.path();
     std::optional<PreferenceStore::ScopedGlobal> scope;
 };
 
