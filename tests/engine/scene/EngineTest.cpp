@@ -243,8 +243,8 @@ TEST_F(EngineFixture, AReleaseBuildLogsAMisspeltDelayedCallOnceAndCarriesOn) {
 }
 #else
 // Only debug builds check these; release builds compile the checks away.
-class Spawner : public Component {
-    TOVREL_COMPONENT(Spawner)
+class SpawnsWhenDestroyed : public Component {
+    TOVREL_COMPONENT(SpawnsWhenDestroyed)
 public:
     void onDestroy() override { engine().createObject("late", &object()); }
 };
@@ -270,7 +270,7 @@ TEST_F(EngineFixture, DebugBuildsReportEmptyHandlesDoubleDestroysAndTreeEditsInO
     engine.frame(1.0f / 60.0f);
     ASSERT_FALSE(h);
     (void)h.operator->();
-    engine.createObject("spawner").addComponent<Spawner>();
+    engine.createObject("spawner").addComponent<SpawnsWhenDestroyed>();
     engine.destroy(*engine.findRoot("spawner"));
     setInvariantHandler({});
     ASSERT_EQ(reported.size(), 3u);
