@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "app/Backends.h"
+#include "engine/backends/Backends.h"
+#include "game/Register.h"
 #include "app/Scenes.h"
 #include "engine/render/Window.h"
 

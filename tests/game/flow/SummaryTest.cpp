@@ -442,12 +442,12 @@ TEST_F(SummaryTest, NextLevelWithoutMusicStillLoads) {
 // The par comes from the level's stored data beside its solution; a run at or under it earns the
 // medal, and only a numbered scene's own name ever becomes part of the path read.
 TEST_F(SummaryTest, ParLineAndMedalComeFromTheStoredPar) {
-    TempDir content;
-    std::filesystem::create_directories(content.path / "solutions" / "outcomes");
-    std::ofstream(content.path / "solutions" / "outcomes" / "Level5.json") << R"({"scene": "Level5", "parTime": 20})";
-    std::ofstream(content.path / "solutions" / "outcomes" / "ZGLevel4.json") << R"({"scene": "ZGLevel4", "parTime": "x"})";
-    std::ofstream(content.path / "Level5.json") << R"({"parTime": 20})";
-    ::setenv("TOVREL_CONTENT_DIR", content.path.c_str(), 1);
+    TestTempDir content{"summary-content"};
+    std::filesystem::create_directories(content.path() / "solutions" / "outcomes");
+    std::ofstream(content.path() / "solutions" / "outcomes" / "Level5.json") << R"({"scene": "Level5", "parTime": 20})";
+    std::ofstream(content.path() / "solutions" / "outcomes" / "ZGLevel4.json") << R"({"scene": "ZGLevel4", "parTime": "x"})";
+    std::ofstream(content.path() / "Level5.json") << R"({"parTime": 20})";
+    ::setenv("TOVREL_CONTENT_DIR", content.path().c_str(), 1);
     ParTimes::clearCache();
     addScenes();
     enter("Level5");
