@@ -9,7 +9,8 @@
 #include <unistd.h>
 #include <vector>
 
-#include "app/Backends.h"
+#include "engine/backends/Backends.h"
+#include "game/Register.h"
 #include "app/Scenes.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/math/Random.h"
@@ -54,7 +55,9 @@ TEST(Campaign, PlaysFromTheTutorialToTheLastLevelThroughTheNextLevelButton) {
     resetSharedState();
 
     tovrel::Engine engine;
-    tovrel::ScriptedInput& input = tovrel::installHeadlessBackends(engine, levelcheck::kScreenWidth, levelcheck::kScreenHeight);
+    tovrel::ScriptedInput& input =
+        tovrel::installHeadlessBackends(engine, {.screenWidth = levelcheck::kScreenWidth, .screenHeight = levelcheck::kScreenHeight})
+            .input;
     tovrel::registerGameScenes(engine);
     auto exists = [&](const std::string& n) { return engine.canLoadScene(n); };
 
