@@ -18,6 +18,7 @@
 #include "engine/render/Window.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Engine.h"
+#include "engine/services/Printable.h"
 #include "engine/services/Analytics.h"
 #include "engine/services/Log.h"
 #include "engine/services/Paths.h"
@@ -71,9 +72,13 @@ uint64_t runFrames(Engine& engine, int limit, const std::function<bool()>& after
 
 // Registers the shipped scenes and opens the first one with its music; an exit code on failure.
 int enterFirstScene(Engine& engine, const std::string& scene) {
-    registerGameScenes(engine);
+    const auto broken = registerGameScenes(engine);
+    if (auto it = broken.find(scene); it != broken.end()) {
+        std::cerr << "tovrel: scene \"" << printable(scene) << "\" cannot be loaded: " << it->second << "\n";
+        return 2;
+    }
     if (!engine.canLoadScene(scene)) {
-        std::cerr << "tovrel: unknown scene \"" << scene << "\" (scenes: " << sceneList(engine) << ")\n";
+        std::cerr << "tovrel: unknown scene \"" << printable(scene) << "\" (scenes: " << sceneList(engine) << ")\n";
         return 2;
     }
     if (!engine.loadSceneNow(scene)) {
@@ -189,13 +194,16 @@ int runApp(int argc, char** argv) {
     if (auto code = parseOptions(argc, argv, o)) return *code;
     if (!o.dataDir.empty()) paths::setDataDir(o.dataDir);
     std::filesystem::path data = paths::dataDir();
-    log::setFile(data / "tovrel.log");
+    // Without a safe place for them, nothing is written: no log file, a store in memory.
+    auto inData = [&](const char* name) { return data.empty() ? std::filesystem::path() : data / name; };
+    log::setFile(inData("tovrel.log"));
+    if (data.empty()) log::info("no private data folder (no HOME, and no safe folder of this user's in the temporary folder); nothing is saved this run");
     ::registerAllComponents();
     if (o.checkContent) return checkShippedContent();
     Random::seed(o.seed);
     prepareGameStart();
-    PreferenceStore::openGlobal(data / "prefs.sqlite");
-    Analytics::setFile(data / "analytics.jsonl");
+    PreferenceStore::openGlobal(inData("prefs.sqlite"));
+    Analytics::setFile(inData("analytics.jsonl"));
     Analytics::checkAndFixDependencies();
     int code = o.headless ? runHeadless(o) : runWindowed(o);
     PreferenceStore::global().close();

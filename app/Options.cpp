@@ -23,7 +23,15 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed 1/60 s frame, and print the outcome as JSON");
     cli.add_option("--scene", o.scene, "Scene to start (default GoodMenu, the menu; for example Level1)");
     cli.add_option("--frames", o.frames, "Frames to run (headless default 3600)")->check(CLI::PositiveNumber);
-    cli.add_option("--seed", o.seed, "Seed of every random draw");
+    // Whole numbers 0 to 2^64 - 1 only: "-1" or "2^64" would otherwise wrap to another seed.
+    cli.add_option("--seed", o.seed, "Seed of every random draw (0 to 18446744073709551615)")
+        ->check([](const std::string& text) -> std::string {
+            if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
+                return "expected a whole number from 0 to 18446744073709551615";
+            if (text.size() == 20 && text > "18446744073709551615")
+                return "expected a whole number from 0 to 18446744073709551615";
+            return {};
+        });
     cli.add_option("--data-dir", o.dataDir, "Folder for the preference store, logs and screenshots");
     cli.add_option("--input", o.inputFile, "Scripted input timeline (JSON)")->check(CLI::ExistingFile);
     cli.add_option("--screenshot", o.screenshotFile, "Save the last frame as a PNG here and exit (use with --frames)");

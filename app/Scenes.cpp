@@ -7,7 +7,7 @@
 
 namespace tovrel {
 
-void registerGameScenes(Engine& engine) { registerShippedScenes(engine); }
+std::map<std::string, std::string> registerGameScenes(Engine& engine) { return registerShippedScenes(engine).failed; }
 
 std::string sceneList(Engine& engine) {
     std::string out;

@@ -11,6 +11,11 @@ build="$here/build"
 [ "$preset" = "debug-asan" ] && build="$here/build-asan"
 jobs="$(nproc)"
 cmake --build "$build" -j"$jobs"
+# Short fuzz runs keep the harnesses building and finding nothing (TOVREL_SKIP_FUZZ=1 skips them).
+if [ "${TOVREL_SKIP_FUZZ:-0}" != "1" ] && command -v clang++ >/dev/null; then
+  bash "$here/scripts/fuzz.sh" scene 45
+  bash "$here/scripts/fuzz.sh" timeline 20
+fi
 # The windowed tests need a display: give them a virtual one when there is none.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
   exec xvfb-run -a -s "-screen 0 1280x720x24" ctest --preset "$preset" -j"$jobs"

@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/services/Log.h"
+#include "engine/services/Printable.h"
 #include "engine/services/StrictJson.h"
 
 namespace tovrel {
@@ -130,7 +131,7 @@ std::optional<std::vector<ScriptedInput::Event>> ScriptedInput::parseText(const 
     json root;
     strict_json::Failure failure;
     if (!strict_json::parse(text, root, failure)) {
-        error = source + ": " + (failure.pointer.empty() ? "" : failure.pointer + ": ") + failure.message;
+        error = printable(source + ": " + (failure.pointer.empty() ? "" : failure.pointer + ": ") + failure.message);
         return std::nullopt;
     }
     try {
@@ -154,7 +155,7 @@ std::optional<std::vector<ScriptedInput::Event>> ScriptedInput::parseText(const 
         }
         return events;
     } catch (const ParseError& e) {
-        error = source + ": " + (e.path.empty() ? "/" : e.path) + ": " + e.message;
+        error = printable(source + ": " + (e.path.empty() ? "/" : e.path) + ": " + e.message);
         return std::nullopt;
     }
 }
@@ -164,7 +165,7 @@ std::optional<std::vector<ScriptedInput::Event>> ScriptedInput::parseFile(const 
                                                                           std::optional<Vec2>* screen) {
     std::string text, why;
     if (!strict_json::readFile(file, kMaxFileBytes, text, why)) {
-        error = file.string() + ": " + why;
+        error = printable(file.string() + ": " + why);
         return std::nullopt;
     }
     return parseText(text, file.string(), error, screen);
@@ -175,8 +176,11 @@ bool ScriptedInput::loadFile(const std::filesystem::path& file, std::string* err
     std::optional<Vec2> screen;
     auto events = parseFile(file, error, &screen);
     if (!events) {
-        log::info("Input script " + error);
-        if (errorOut) *errorOut = error;
+        // A caller that takes the error reports it itself; once is enough.
+        if (errorOut)
+            *errorOut = error;
+        else
+            log::info("Input script " + error);
         return false;
     }
     if (screen) setScreenSizeNow(static_cast<int>(screen->x), static_cast<int>(screen->y));

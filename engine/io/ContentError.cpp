@@ -1,12 +1,14 @@
 #include "engine/io/ContentError.h"
 
+#include "engine/services/Printable.h"
+
 namespace tovrel {
 
 namespace {
 std::string compose(const std::string& file, const std::string& pointer, const std::string& message) {
     std::string out = file;
     if (!pointer.empty()) out += ": " + pointer;
-    return out + ": " + message;
+    return printable(out + ": " + message);
 }
 }  // namespace
 

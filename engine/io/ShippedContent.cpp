@@ -12,17 +12,28 @@ ContentReport registerShippedScenes(Engine& engine, std::shared_ptr<const Conten
                                     const ComponentRegistry& components, const CodecRegistry& codecs) {
     ContentReport report;
     SceneLoader loader(library, components, codecs);
+    std::map<std::string, std::vector<std::string>> scenesByFault;
     for (const std::string& name : library->names(ContentKind::Scene)) {
         try {
             loader.parseScene(name);
         } catch (const SceneLoadError& e) {
-            report.errors.push_back(e.what());
-            log::error(std::string("Scene ") + name + " is not loadable: " + e.what());
+            auto& scenes = scenesByFault[e.what()];
+            if (scenes.empty()) report.errors.push_back(e.what());
+            scenes.push_back(name);
+            report.failed[name] = e.what();
             engine.scenes().remove(name);
             continue;
         }
         engine.scenes().add(name, loader.builder(name));
         report.registered.push_back(name);
+    }
+    for (const std::string& fault : report.errors) {
+        const auto& scenes = scenesByFault[fault];
+        std::string list;
+        for (const auto& n : scenes) list += (list.empty() ? "" : ", ") + n;
+        log::error((scenes.size() == 1 ? "Scene " + list + " is not loadable: "
+                                       : "Scenes " + list + " are not loadable: ") +
+                   fault);
     }
     return report;
 }

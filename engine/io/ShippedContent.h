@@ -1,4 +1,5 @@
 #pragma once
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,12 +14,14 @@ class Engine;
 
 struct ContentReport {
     std::vector<std::string> registered;  // scene names now loadable
-    std::vector<std::string> errors;      // one line per file that failed, naming file and JSON pointer
+    std::vector<std::string> errors;      // one line per distinct fault, naming file and JSON pointer
+    std::map<std::string, std::string> failed;  // scene name -> why it cannot load
 };
 
 // Adds a builder for every valid scene file to engine.scenes(), so canLoadScene(name) means "shipped
-// and valid". A scene with a fault is left out and its error logged and returned. Call it after every
-// register*Components function.
+// and valid". A scene with a fault is left out; each distinct fault is logged once, naming the
+// scenes it keeps out (a broken material is one fault, however many scenes use it). Call it after
+// every register*Components function.
 ContentReport registerShippedScenes(Engine& engine,
                                     std::shared_ptr<const ContentLibrary> library = ContentLibrary::shipped(),
                                     const ComponentRegistry& components = ComponentRegistry::global(),

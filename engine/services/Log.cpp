@@ -1,5 +1,7 @@
 #include "engine/services/Log.h"
 
+#include "engine/services/Printable.h"
+
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -30,7 +32,7 @@ void rotate() {
 
 void write(std::string_view level, std::string_view line) {
     std::lock_guard lock(mtx);
-    std::string text = std::string(level) + ": " + std::string(line);
+    std::string text = std::string(level) + ": " + printable(line);
     if (toStderr) std::cerr << text << '\n';
     if (file.is_open()) {
         if (fileSize > 0 && fileSize + text.size() + 1 > fileLimit) rotate();

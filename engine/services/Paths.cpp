@@ -1,6 +1,11 @@
 #include "engine/services/Paths.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdlib>
+#include <string>
 
 namespace tovrel::paths {
 namespace {
@@ -10,16 +15,33 @@ std::filesystem::path fromEnv(const char* var) {
     const char* v = std::getenv(var);
     return v && *v ? std::filesystem::path(v) : std::filesystem::path();
 }
+
+// With no home, the data goes to a folder of this user's own in the shared temporary folder: made
+// 0700, and used only when it is a real folder (not a link) owned by this user and closed to others,
+// so nobody can plant links to their files in it. Empty when that cannot be had.
+std::filesystem::path privateTempFolder() {
+    std::error_code ec;
+    const std::filesystem::path dir = std::filesystem::temp_directory_path(ec) / ("tovrel-" + std::to_string(::getuid()));
+    if (ec) return {};
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {};
+    struct stat st{};
+    if (::lstat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 077) != 0)
+        return {};
+    return dir;
+}
 }  // namespace
 
 std::filesystem::path dataDir() {
     if (gDataDir.empty()) {
         std::filesystem::path base = fromEnv("XDG_DATA_HOME");
-        if (base.empty()) {
-            std::filesystem::path home = fromEnv("HOME");
-            base = home.empty() ? std::filesystem::temp_directory_path() : home / ".local" / "share";
-        }
-        gDataDir = base / "tovrel";
+        std::filesystem::path home = fromEnv("HOME");
+        if (!base.empty())
+            gDataDir = base / "tovrel";
+        else if (!home.empty())
+            gDataDir = home / ".local" / "share" / "tovrel";
+        else
+            gDataDir = privateTempFolder();
+        if (gDataDir.empty()) return {};
     }
     std::error_code ec;
     std::filesystem::create_directories(gDataDir, ec);

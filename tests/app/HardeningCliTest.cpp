@@ -1,0 +1,215 @@
+// What the game says about bad input from outside: one clear line, a non-zero exit, never an abort.
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <thread>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Result {
+    int code = -1;
+    std::string out, err;
+};
+
+// Runs the game binary with `args` (and `env` before it); both streams captured.
+Result run(const std::string& args, const fs::path& errFile, const std::string& env = "") {
+    const std::string cmd = env + " " + std::string(TOVREL_BUILD_DIR) + "/app/tovrel " + args + " 2>" + errFile.string();
+    Result r;
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    std::ifstream in(errFile);
+    r.err.assign(std::istreambuf_iterator<char>(in), {});
+    return r;
+}
+
+std::string lineWith(const std::string& text, const std::string& part) {
+    auto at = text.find(part);
+    if (at == std::string::npos) return {};
+    auto start = text.rfind('\n', at);
+    start = start == std::string::npos ? 0 : start + 1;
+    return text.substr(start, text.find('\n', at) - start);
+}
+
+struct HardeningCliTest : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tovrel-hard-" + std::to_string(::getpid()) + "-" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::string data() const { return "--data-dir " + (dir / "data").string(); }
+    fs::path write(const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return dir / name;
+    }
+};
+
+TEST_F(HardeningCliTest, BadTimelinesAndNumbersGiveOneLineAndExitTwo) {
+    struct Case {
+        const char* what;
+        std::string timeline;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a number past a double", R"({"version": 1, "events": [{"frame": 1e400, "tap": [1, 2]}]})", "number overflow"},
+        {"a negative one", R"({"version": 1, "events": [{"frame": 1, "tap": [-1e400, 2]}]})", "number overflow"},
+        {"an unknown key name", R"({"version": 1, "events": [{"frame": 1, "key": "UpArrow"}]})", "unknown key name"},
+        {"a key given twice", R"({"version": 1, "version": 1, "events": []})", "key given twice"},
+        {"a terminal escape in a field name", "{\"version\": 1, \"ev\\u001b[31m\\nts\": []}", "unknown field"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path file = write("t.json", c.timeline);
+        Result r = run("--headless --scene Level1 --frames 5 " + data() + " --input " + file.string(), dir / "err");
+        EXPECT_EQ(r.code, 2);
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        const std::string line = lineWith(r.err, "tovrel: ");
+        EXPECT_NE(line.find(c.expected), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << "no raw escape reaches the terminal";
+        // Said once, by the game's own line.
+        EXPECT_EQ(r.err.find(c.expected), r.err.rfind(c.expected)) << r.err;
+    }
+    for (const char* seed : {"-1", "18446744073709551616", "1.5"}) {
+        Result r = run(std::string("--headless --scene Level1 --frames 1 --seed ") + seed, dir / "err");
+        EXPECT_EQ(r.code, 2) << seed;
+        EXPECT_NE(r.err.find("--seed: expected a whole number"), std::string::npos) << r.err;
+    }
+    EXPECT_EQ(run("--headless --scene Level1 --frames 1 " + data() + " --seed 18446744073709551615", dir / "err").code, 0);
+}
+
+TEST_F(HardeningCliTest, ABrokenSceneSaysWhyAndABrokenMaterialIsReportedOnce) {
+    const fs::path content = dir / "content";
+    fs::copy(fs::path(TOVREL_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
+    {
+        std::ofstream(content / "materials" / "BlockMat.json") << R"({"format": 1, "colr": [1, 1, 1]})";
+    }
+    const std::string env = "TOVREL_CONTENT_DIR=" + content.string();
+    Result r = run("--headless --scene Level2 --frames 1 " + data(), dir / "err", env);
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("tovrel: scene \"Level2\" cannot be loaded: content/materials/BlockMat.json: /colr"),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.err.find("unknown scene"), std::string::npos) << r.err;
+    // One line for the material, however many scenes it keeps out.
+    size_t reports = 0;
+    for (size_t at = r.err.find("are not loadable"); at != std::string::npos; at = r.err.find("are not loadable", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << r.err;
+}
+
+TEST_F(HardeningCliTest, WithoutAHomeTheDataGoesOnlyToAPrivateFolder) {
+    const fs::path tmp = dir / "tmp";
+    fs::create_directories(tmp);
+    const fs::path mine = tmp / ("tovrel-" + std::to_string(::getuid()));
+    const fs::path victim = dir / "someone-elses.log";
+    std::ofstream(victim) << "theirs\n";
+    const std::string env = "env -u HOME -u XDG_DATA_HOME TMPDIR=" + tmp.string();
+    const std::string args = "--headless --scene Level1 --frames 5";
+
+    // A planted link in the place of the folder is refused: nothing is written through it.
+    fs::create_directory_symlink(dir, mine);
+    Result r = run(args, dir / "err", env);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("no private data folder"), std::string::npos) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "tovrel.log"));
+    fs::remove(mine);
+
+    // So is a folder others may write into.
+    fs::create_directories(mine);
+    fs::permissions(mine, fs::perms::all);
+    r = run(args, dir / "err", env);
+    EXPECT_NE(r.err.find("no private data folder"), std::string::npos) << r.err;
+    fs::remove_all(mine);
+
+    // Made fresh, it is this user's alone.
+    r = run(args, dir / "err", env);
+    EXPECT_EQ(r.err.find("no private data folder"), std::string::npos) << r.err;
+    struct stat st{};
+    ASSERT_EQ(::lstat(mine.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::exists(mine / "tovrel.log"));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs\n");
+}
+
+// Killed at any moment around a level's end, the store is intact and holds either no result or a
+// whole one: a best time with its completion, and a recording of 4 or more whole frames or none.
+TEST_F(HardeningCliTest, KilledAtRandomAroundALevelsEndTheStoreIsNeverTorn) {
+    const std::string solution = (fs::path(TOVREL_SOURCE_DIR) / "content" / "solutions" / "Level1.json").string();
+    const fs::path data = dir / "data";
+    const std::string bin = std::string(TOVREL_BUILD_DIR) + "/app/tovrel";
+    std::mt19937 rng(12345);
+    int kills = 0;
+    for (int round = 0; round < 24; ++round) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            std::freopen("/dev/null", "w", stderr);
+            std::freopen("/dev/null", "w", stdout);
+            ::execl(bin.c_str(), bin.c_str(), "--headless", "--scene", "Level1", "--input", solution.c_str(), "--data-dir",
+                    data.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 120000)(rng)));
+        if (::kill(pid, SIGKILL) == 0) ++kills;
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+
+        const fs::path store = data / "prefs.sqlite";
+        if (!fs::exists(store)) continue;
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
+        std::string verdict;
+        sqlite3_exec(
+            db, "PRAGMA quick_check",
+            [](void* out, int, char** v, char**) {
+                *static_cast<std::string*>(out) = v[0] ? v[0] : "";
+                return 0;
+            },
+            &verdict, nullptr);
+        EXPECT_EQ(verdict, "ok") << "round " << round;
+        auto count = [&](const std::string& where) {
+            sqlite3_stmt* st = nullptr;
+            sqlite3_prepare_v2(db, ("SELECT count(*) FROM prefs WHERE " + where).c_str(), -1, &st, nullptr);
+            int n = sqlite3_step(st) == SQLITE_ROW ? sqlite3_column_int(st, 0) : -1;
+            sqlite3_finalize(st);
+            return n;
+        };
+        const int time = count("key = 'level1time'");
+        const int completed = count("key = 'level1completed' AND value = 1");
+        EXPECT_EQ(time, completed) << "round " << round << ": a best time and its completion land together";
+        const int stamps = count("key LIKE 'level1timestamp-highscorerecording%'");
+        EXPECT_EQ(stamps, count("key LIKE 'level1x-highscorerecording%'")) << "round " << round;
+        EXPECT_EQ(stamps, count("key LIKE 'level1y-highscorerecording%'")) << "round " << round;
+        EXPECT_TRUE(stamps == 0 || stamps >= 4) << "round " << round;
+        if (stamps > 0) EXPECT_EQ(time, 1) << "a recording only beside its best time";
+        sqlite3_close(db);
+    }
+    EXPECT_GE(kills, 12);
+    // And a run left alone afterwards finds the store in order and completes.
+    Result r = run("--headless --scene Level1 --input " + solution + " --data-dir " + data.string(), dir / "err");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("\"completed\":true"), std::string::npos) << r.out;
+}
+
+}  // namespace
