@@ -274,9 +274,11 @@ TEST(ScriptedInputFile, LoadsFromDiskAndReportsAMissingFile) {
     log::startCapture();
     std::string error;
     EXPECT_FALSE(in.loadFile(dir / "missing.json", &error));
+    EXPECT_FALSE(in.loadFile(dir / "missing.json"));
     auto lines = log::stopCapture();
     log::setStderr(true);
     EXPECT_NE(error.find("missing.json: cannot be read"), std::string::npos);
+    // Handed to the caller, or logged when the caller takes no error: never both.
     EXPECT_EQ(lines.size(), 1u);
 }
 
