@@ -195,13 +195,18 @@ TEST_F(HardeningCliTest, KilledAtRandomAroundALevelsEndTheStoreIsNeverTorn) {
             sqlite3_finalize(st);
             return n;
         };
+        // Killed before the store made its table: a fresh store, nothing to check.
+        if (count("1") < 0) {
+            sqlite3_close(db);
+            continue;
+        }
         const int time = count("key = 'level1time'");
         const int completed = count("key = 'level1completed' AND value = 1");
         EXPECT_EQ(time, completed) << "round " << round << ": a best time and its completion land together";
         const int stamps = count("key LIKE 'level1timestamp-highscorerecording%'");
         EXPECT_EQ(stamps, count("key LIKE 'level1x-highscorerecording%'")) << "round " << round;
         EXPECT_EQ(stamps, count("key LIKE 'level1y-highscorerecording%'")) << "round " << round;
-        EXPECT_TRUE(stamps == 0 || stamps >= 4) << "round " << round;
+        EXPECT_TRUE(stamps == 0 || stamps >= 4) << "round " << round << ": " << stamps << " frames";
         if (stamps > 0) EXPECT_EQ(time, 1) << "a recording only beside its best time";
         sqlite3_close(db);
     }
