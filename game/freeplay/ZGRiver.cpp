@@ -11,7 +11,7 @@
 #include "engine/services/Log.h"
 #include "engine/ui/UiText.h"
 #include "game/core/sphereControl.h"
-#include "game/flow/GameSummary.h"
+#include "game/core/LevelCatalogue.h"
 
 using namespace tovrel;
 
@@ -27,7 +27,7 @@ void ZGRiver::describe(Describer& d) {
 }
 
 void ZGRiver::onStart() {
-    sphereControl::currentLevel = GameSummary::mapInfNameToLevel("ZGRiver");
+    sphereControl::currentLevel = LevelCatalogue::freePlayLevelOfScene("ZGRiver");
     sphereBody = sphere ? sphere->getComponent<Rigidbody>() : nullptr;
     sphereControlRef = sphere ? sphere->getComponent<sphereControl>() : nullptr;
     const Vec3 launch(LAUNCH_SPEED, 0, 0);

@@ -10,7 +10,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
 #include "game/core/sphereControl.h"
-#include "game/flow/GameSummary.h"
+#include "game/core/LevelCatalogue.h"
 
 using namespace tovrel;
 
@@ -29,7 +29,7 @@ void ZGSwarm::describe(Describer& d) {
 }
 
 void ZGSwarm::onStart() {
-    sphereControl::currentLevel = GameSummary::mapInfNameToLevel("ZGSwarm");
+    sphereControl::currentLevel = LevelCatalogue::freePlayLevelOfScene("ZGSwarm");
     run.bind(sphere.get());
     sphereBody = sphere ? sphere->getComponent<Rigidbody>() : nullptr;
     const Vec3 launch(LAUNCH_SPEED, 0, 0);
