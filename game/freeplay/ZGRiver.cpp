@@ -167,7 +167,7 @@ void ZGRiver::instantiateObstacleAtPosition(const Vec3& position) {
 // ---- timing feedback ----
 
 void ZGRiver::detectUserInput() {
-    Input* input = engine().system<Input>();
+    if (!input) input = engine().system<Input>();
     if (!input) return;
     const int W = input->screenWidth();
     const int H = input->screenHeight();

@@ -10,6 +10,7 @@
 #include "game/freeplay/TimestampAndSize.h"
 
 namespace tovrel {
+class Input;
 class Rigidbody;
 class UiText;
 }  // namespace tovrel
@@ -95,6 +96,7 @@ private:
     std::deque<float> pendingSizeChangesTimestamps;
     tovrel::Handle<sphereControl> sphereControlRef;
     tovrel::Handle<tovrel::Rigidbody> sphereBody;
+    tovrel::Input* input = nullptr;  // the engine's, which outlives every scene
 
     int simulatedSphereSize = 2;
     tovrel::Vec3 simulatedSphereVelocity{0, 0, 0};
