@@ -1,7 +1,7 @@
 // An hour of game time in each endless mode, headless, played by a simple autopilot that reads
 // the generator's tiles as a player reads the screen. A run that ends is started again through
 // the summary's repeat button, as a player would. Reports the frame cost, memory and the counts of
-// objects, bodies, trail points and particles in the first and the last minute (they must stay
+// objects, bodies, trail points, particles and spawned blocks in the first and the last minute (they must stay
 // flat), the real-time factor, and how the autopilot fared.
 //
 // TOVREL_SOAK_SECONDS shortens the hour (for a quick look); TOVREL_SOAK_TRACE prints the sphere
@@ -30,7 +30,11 @@
 #include "game/flow/GameUI.h"
 #include "game/flow/RunOutcome.h"
 #include "game/freeplay/Bars.h"
+#include "game/freeplay/ZGRiver.h"
+#include "game/freeplay/ZGSwarm.h"
 #include "game/freeplay/ZGTunnel.h"
+#include "tests/game/freeplay/RiverPilot.h"
+#include "tests/game/freeplay/SwarmPilot.h"
 #include "tools/levelcheck/LevelSession.h"
 
 namespace {
@@ -160,6 +164,37 @@ Tap wavePilot(tovrel::Engine& engine, int) {
     return Tap::None;
 }
 
+// Swarm: take the size whose lift keeps the sphere clear of the blocks ahead the longest.
+Tap swarmPilot(tovrel::Engine& engine, int) {
+    ZGSwarm* swarm = findComponent<ZGSwarm>(engine);
+    sphereControl* s = sphereOf(engine);
+    if (!swarm || !s) return Tap::None;
+    const int tap = freeplay_test::swarmPilot(*swarm, *s);
+    return tap > 0 ? Tap::Grow : tap < 0 ? Tap::Shrink : Tap::None;
+}
+
+// River: tap each planned change in the frame nearest its moment, as the markers say. A new run
+// (a new river) starts a new plan.
+Tap riverPilot(tovrel::Engine& engine, int) {
+    static const ZGRiver* flown = nullptr;
+    static freeplay_test::RiverPilot pilot(1.0f / kFps);
+    ZGRiver* river = findComponent<ZGRiver>(engine);
+    if (!river) return Tap::None;
+    if (river != flown) {
+        flown = river;
+        pilot = freeplay_test::RiverPilot(1.0f / kFps);
+    }
+    const int tap = pilot.tapFor(*river);
+    return tap > 0 ? Tap::Grow : tap < 0 ? Tap::Shrink : Tap::None;
+}
+
+// Blocks a zero-gravity spawner keeps alive (none in the other modes).
+double liveObstacles(tovrel::Engine& engine) {
+    if (ZGSwarm* swarm = findComponent<ZGSwarm>(engine)) return static_cast<double>(swarm->liveObstacles().size());
+    if (ZGRiver* river = findComponent<ZGRiver>(engine)) return static_cast<double>(river->liveObstacles().size());
+    return 0;
+}
+
 // The first run's taps as an input timeline (`tovrel --input`), to watch the autopilot play.
 void writeTimeline(const std::string& path, const std::vector<tovrel::ScriptedInput::Event>& events) {
     std::ofstream out(path);
@@ -190,6 +225,7 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
         }
         tovrel::Engine& engine = session.engine();
         Window first, last;
+        double firstObstacles = 0;
         int restarts = 0, lastTap = -1000;
         const bool trace = std::getenv("TOVREL_SOAK_TRACE") != nullptr;
         std::vector<tovrel::ScriptedInput::Event> timeline;
@@ -215,6 +251,7 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
             if (f < minute) first.micros.push_back(us);
             if (f >= frames - minute) last.micros.push_back(us);
             if (f == minute - 1) first = {std::move(first.micros), countsOf(engine), rssMiB()};
+            if (f == minute - 1) firstObstacles = liveObstacles(engine);
             bestScore = std::max(bestScore, double(RunOutcome::last().score));
             if (session.ended() && RunOutcome::last().frame + 30 < engine.frameCount()) {
                 longestRun = std::max(longestRun, f / double(kFps) - runStart);
@@ -229,6 +266,7 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
         if (const char* dir = std::getenv("TOVREL_SOAK_TIMELINES")) writeTimeline(std::string(dir) + "/" + scene + ".json", timeline);
         longestRun = std::max(longestRun, frames / double(kFps) - runStart);
         last.counts = countsOf(engine);
+        const double lastObstacles = liveObstacles(engine);
         last.rss = rssMiB();
         auto pct = [](std::vector<double> v, double q) {
             if (v.empty()) return 0.0;
@@ -258,6 +296,8 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
         state.counters["longest_run_s"] = longestRun;
         state.counters["world_shift_x"] = engine.worldShiftTotal().x;
         state.counters["best_score"] = bestScore;
+        state.counters["first_obstacles"] = firstObstacles;
+        state.counters["last_obstacles"] = lastObstacles;
     }
 }
 
@@ -266,3 +306,5 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
 BENCHMARK_CAPTURE(soak, Bars, std::string("Bars"), &barsPilot)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(soak, Wave, std::string("Wave"), &wavePilot)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(soak, ZGTunnel, std::string("ZGTunnel"), &tunnelPilot)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(soak, ZGSwarm, std::string("ZGSwarm"), &swarmPilot)->Iterations(1)->Unit(benchmark::kSecond);
+BENCHMARK_CAPTURE(soak, ZGRiver, std::string("ZGRiver"), &riverPilot)->Iterations(1)->Unit(benchmark::kSecond);

@@ -8,18 +8,18 @@
 #include <vector>
 
 #include "engine/ui/UiText.h"
-#include "tests/game/freeplay/FreeplayScene.h"
+#include "tests/game/freeplay/ShippedScene.h"
 #include "tests/game/freeplay/RiverPilot.h"
 
-using freeplay_test::FreeplayScene;
+using freeplay_test::ShippedScene;
 using freeplay_test::kFrame;
 using tovrel::HapticType;
 using tovrel::Vec3;
 
 namespace {
 
-struct RiverScene : FreeplayScene {
-    explicit RiverScene(std::uint64_t seed = 1) : FreeplayScene("ZGRiver", seed) {
+struct RiverScene : ShippedScene {
+    explicit RiverScene(std::uint64_t seed = 1) : ShippedScene("ZGRiver", seed) {
         river = component<ZGRiver>("River");
         feedback = component<tovrel::UiText>("HUD/TimingFeedback");
     }

@@ -6,17 +6,17 @@
 #include <algorithm>
 #include <vector>
 
-#include "tests/game/freeplay/FreeplayScene.h"
+#include "tests/game/freeplay/ShippedScene.h"
 
-using freeplay_test::FreeplayScene;
+using freeplay_test::ShippedScene;
 using tovrel::Handle;
 using tovrel::Object;
 using tovrel::Vec3;
 
 namespace {
 
-struct SwarmScene : FreeplayScene {
-    explicit SwarmScene(std::uint64_t seed = 1) : FreeplayScene("ZGSwarm", seed) { swarm = component<ZGSwarm>("Swarm"); }
+struct SwarmScene : ShippedScene {
+    explicit SwarmScene(std::uint64_t seed = 1) : ShippedScene("ZGSwarm", seed) { swarm = component<ZGSwarm>("Swarm"); }
     std::vector<Object*> live() const {
         std::vector<Object*> out;
         for (const auto& o : swarm->liveObstacles())

@@ -1,5 +1,5 @@
 #pragma once
-// A shipped free-play scene run headless: scripted input, Bullet, silent audio, the UI, the null renderer,
+// A shipped scene run headless: scripted input, Bullet, silent audio, the UI, the null renderer,
 // recording haptics and an in-memory preference store.
 #include <memory>
 #include <optional>
@@ -29,9 +29,9 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kScreenW = 1280;
 constexpr int kScreenH = 720;
 
-class FreeplayScene {
+class ShippedScene {
 public:
-    explicit FreeplayScene(const std::string& scene, std::uint64_t seed = 1) {
+    explicit ShippedScene(const std::string& scene, std::uint64_t seed = 1) {
         tovrel::log::setStderr(false);
         store.emplace();
         haptics = tovrel::Haptics::record();
@@ -53,7 +53,7 @@ public:
         }
         if (tovrel::Object* s = engine->findPath("Summary")) summary = s->getComponent<GameSummary>();
     }
-    ~FreeplayScene() {
+    ~ShippedScene() {
         engine.reset();
         tovrel::Haptics::setBackend(nullptr);
         store.reset();
