@@ -85,6 +85,36 @@ void decoratedFrames(benchmark::State& state, levelcheck::StoredSolution s, bool
     state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
 }
 
+// A minute of the menu, whose every track tile carries bent reeds; `strip` hides them on the
+// template before any tile is copied.
+void menuFrames(benchmark::State& state, bool strip) {
+    tovrel::log::setStderr(false);
+    std::vector<double> micros;
+    for (auto _ : state) {
+        state.PauseTiming();
+        levelcheck::LevelSession session("GoodMenu", 1);
+        std::string error;
+        if (!session.start(error)) {
+            state.SkipWithError(error.c_str());
+            break;
+        }
+        if (strip)
+            if (tovrel::Object* reeds = session.engine().findPath("tile/Reeds")) reeds->setActive(false);
+        state.ResumeTiming();
+        for (int f = 0; f < 3600; ++f) {
+            auto t0 = Clock::now();
+            session.frame();
+            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        }
+    }
+    if (micros.empty()) return;
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+BENCHMARK_CAPTURE(menuFrames, Decorated, false)->Iterations(2)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(menuFrames, Undecorated, true)->Iterations(2)->Unit(benchmark::kMillisecond);
+
 const bool registered = [] {
     for (const char* scene : {"Level2", "Level3"}) {
         std::string error;
