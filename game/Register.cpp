@@ -15,6 +15,7 @@
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
 #include "game/flow/GameUI.h"
+#include "game/flow/HintHandler.h"
 #include "game/flow/LevelSelector.h"
 #include "game/flow/PageSwiper.h"
 
@@ -22,6 +23,7 @@ void registerGameComponents(tovrel::ComponentRegistry& registry) {
     registry.add<sphereControl>();
     registry.add<GameUI>();
     registry.add<GameSummary>();
+    registry.add<HintHandler>();
     registry.add<LevelSelector>();
     registry.add<PageSwiper>();
     registerMusicCameraRecorderComponents(registry);

@@ -359,10 +359,17 @@ struct PhysicsWorld::Impl {
         ShapeKey key = keyOf(cs, needHull);
         if (!(key == cs.key)) {
             bool resized = false;
-            // A ball that only changes size is resized where it stands, keeping its contacts.
+            // A ball that only changes size is resized where it stands, keeping its contact pairs.
             if (key.kind == ColliderShape::Sphere && cs.key.kind == ColliderShape::Sphere && cs.key.valid &&
                 cs.shape()) {
-                static_cast<btSphereShape*>(cs.shape())->setUnscaledRadius(key.dims.x);
+                auto* ball = static_cast<btSphereShape*>(cs.shape());
+                // A shrunk ball's cached contact points lie outside it, on its old surface, and a
+                // ball at rest would go on resting on them; the next step finds the new ones. (A
+                // grown ball's new points overlap and push it out anyway.)
+                if (key.dims.x < ball->getRadius())
+                    forgetContactPoints(newOwner ? static_cast<btCollisionObject*>(newOwner->body.get())
+                                                 : cs.object.get());
+                ball->setUnscaledRadius(key.dims.x);
                 if (newOwner) {
                     newOwner->massInWorld = -1;  // new inertia
                     if (!newOwner->direct)
@@ -422,6 +429,14 @@ struct PhysicsWorld::Impl {
         b.parts = std::move(parts);
         b.partsDirty = false;
         b.shapeChanged = true;
+    }
+
+    void forgetContactPoints(const btCollisionObject* o) {
+        if (!o) return;
+        for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+            btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+            if (m->getBody0() == o || m->getBody1() == o) m->clearManifold();
+        }
     }
 
     void syncBody(BodyState& b, bool forStep, float step) {

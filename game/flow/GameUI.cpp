@@ -76,6 +76,8 @@ void GameUI::describe(Describer& d) {
 
 void GameUI::onCreate() {
     overrideChronometer = false;
+    // A hint prompt still up when the last scene ended never got its hide.
+    HintHandler::hintIsShowing = false;
     identifyLevelFromSceneName(engine().activeSceneName());
 }
 

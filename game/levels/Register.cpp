@@ -1,6 +1,7 @@
 #include "game/levels/Register.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/levels/IntroLevelScript.h"
 #include "game/levels/Level10.h"
 #include "game/levels/Level17.h"
 #include "game/levels/Level18.h"
@@ -9,6 +10,7 @@
 #include "game/levels/Pulse.h"
 #include "game/levels/Velocimeter.h"
 #include "game/levels/Wiggle.h"
+#include "game/levels/WorldAnchoredLabel.h"
 #include "game/levels/ZGLevel14.h"
 #include "game/levels/ZGLevel16.h"
 #include "game/levels/ZGLevel22.h"
@@ -16,6 +18,8 @@
 #include "game/levels/ZGLevel4.h"
 
 void registerLevelComponents(tovrel::ComponentRegistry& registry) {
+    registry.add<IntroLevelScript>();
+    registry.add<WorldAnchoredLabel>();
     registry.add<Level10>();
     registry.add<ZGLevel14>();
     registry.add<Level17>();

@@ -122,6 +122,7 @@ RunStats evaluate(const SearchOptions& o, const FrameTimeline& taps) {
     const int stall = framesOf(o.stallSeconds);
     int lastTapFrame = 0;
     for (auto& [f, tap] : taps) lastTapFrame = std::max(lastTapFrame, f);
+    bool prompted = false;
     for (int f = 1; f <= limit; ++f) {
         session.frame();
         r.endFrame = f;
@@ -136,6 +137,12 @@ RunStats evaluate(const SearchOptions& o, const FrameTimeline& taps) {
             }
         } else if (!goal) {
             r.nearestFrame = f;
+        }
+        // While the tutorial holds input back the run waits rather than stalls; its prompt is
+        // where the next tap belongs, as if the sphere had got no further than this.
+        if (!prompted && session.holdsInput()) {
+            r.nearestFrame = f;
+            prompted = session.awaitingAnswer();
         }
         if (session.ended()) {
             r.ended = true;

@@ -11,12 +11,20 @@
 #include "game/core/SharedState.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/RunOutcome.h"
+#include "game/levels/IntroLevelScript.h"
 
 namespace levelcheck {
 
 using namespace tovrel;
 
 namespace {
+
+IntroLevelScript* findTutorial(Object& o) {
+    if (auto* t = o.getComponent<IntroLevelScript>()) return t;
+    for (const auto& c : o.children())
+        if (IntroLevelScript* t = findTutorial(*c)) return t;
+    return nullptr;
+}
 
 // The goal by its marker, as the sphere knows it: a shown object whose material names GoalMat. A
 // level may move it or drop it in late, and keeps templates of it switched off.
@@ -97,6 +105,20 @@ std::optional<Vec3> LevelSession::goal() const {
     for (const auto& root : engine_->scene().roots())
         if (Object* g = findGoal(*root)) return g->transform().position();
     return std::nullopt;
+}
+
+IntroLevelScript* LevelSession::tutorial() const {
+    if (!engine_) return nullptr;
+    for (const auto& root : engine_->scene().roots())
+        if (IntroLevelScript* t = findTutorial(*root)) return t;
+    return nullptr;
+}
+
+bool LevelSession::holdsInput() const { return !IntroLevelScript::shrinkPromptDismissed && tutorial(); }
+
+bool LevelSession::awaitingAnswer() const {
+    IntroLevelScript* t = holdsInput() ? tutorial() : nullptr;
+    return t && t->isYoudontfitDismissed();
 }
 
 }  // namespace levelcheck

@@ -11,6 +11,7 @@
 namespace tovrel {
 class Engine;
 }
+class IntroLevelScript;
 
 namespace levelcheck {
 
@@ -55,9 +56,14 @@ public:
     float score() const;  // the level time handed to the summary
     std::optional<SphereState> sphere() const;
     std::optional<tovrel::Vec3> goal() const;
+    // The tutorial takes no input until the player answers its prompt; the prompt is up.
+    bool holdsInput() const;
+    bool awaitingAnswer() const;
     tovrel::Engine& engine() { return *engine_; }
 
 private:
+    IntroLevelScript* tutorial() const;
+
     std::string scene_;
     std::uint64_t seed_;
     std::unique_ptr<tovrel::Engine> engine_;

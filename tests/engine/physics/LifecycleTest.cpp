@@ -34,6 +34,21 @@ TEST_F(LifecycleTest, CompoundBodyLosesAndGainsPartsWhileItMoves) {
     EXPECT_EQ(world->stats().bodies, 1u);
 }
 
+// The contact points of a resting ball lie on its old surface; shrunk, it must not rest on them.
+TEST_F(LifecycleTest, BallShrunkAtRestFallsOntoTheFloor) {
+    box("floor", {0, -0.5f, 0}, {20, 1, 20});
+    Object& b = engine->createObject("ball");
+    b.transform().localPosition = {0, 1.5f, 0};
+    b.transform().localScale = Vec3(3);
+    b.addComponent<SphereCollider>();
+    b.addComponent<Rigidbody>();
+    steps(150);
+    EXPECT_NEAR(b.transform().position().y, 1.5f, 0.02f);
+    b.transform().localScale = Vec3(2);
+    steps(100);
+    EXPECT_NEAR(b.transform().position().y, 1.0f, 0.02f);
+}
+
 TEST_F(LifecycleTest, AddingARigidbodyLaterTurnsAStaticColliderDynamic) {
     box("floor", {0, -0.5f, 0}, {20, 1, 20});
     Object& b = engine->createObject("ball");
