@@ -83,6 +83,69 @@ void physicsOnly(benchmark::State& state, levelcheck::StoredSolution s) {
     reportPercentiles(state, micros);
 }
 
+// The busiest scripted level: the ball shower just before its goal drops in, with every red ball
+// of the run alive. One second of frames, and the same second of the same world stepped by the
+// physics world alone.
+constexpr const char* kShowerScene = "ZGLevel29";
+constexpr float kShowerPeakSeconds = 44.4f;  // the last red balls are out, the goal is not yet
+
+// Frames and physics steps differ in length; what one second of game time costs compares them.
+void reportGameSecond(benchmark::State& state, const std::vector<double>& micros) {
+    if (state.iterations() == 0) return;
+    double total = 0;
+    for (double m : micros) total += m;
+    state.counters["ms_per_game_second"] = total / 1000.0 / static_cast<double>(state.iterations());
+}
+
+bool startedAtShowerPeak(benchmark::State& state, levelcheck::LevelSession& session,
+                         const levelcheck::StoredSolution& s) {
+    if (!started(state, session)) return false;
+    session.addEvents(s.events);
+    const auto frames = static_cast<int>(kShowerPeakSeconds / levelcheck::kFrameSeconds);
+    for (int f = 0; f < frames; ++f) session.frame();
+    state.counters["balls"] = static_cast<double>(session.engine().findAllWithTag("RedTag").size());
+    return true;
+}
+
+void showerFrames(benchmark::State& state, levelcheck::StoredSolution s) {
+    tovrel::log::setStderr(false);
+    std::vector<double> micros;
+    for (auto _ : state) {
+        state.PauseTiming();
+        levelcheck::LevelSession session(s.scene, s.seed);
+        if (!startedAtShowerPeak(state, session, s)) break;
+        state.ResumeTiming();
+        for (int f = 0; f < 60; ++f) {
+            auto t0 = Clock::now();
+            session.frame();
+            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        }
+    }
+    reportPercentiles(state, micros);
+    reportGameSecond(state, micros);
+}
+
+void showerPhysicsOnly(benchmark::State& state, levelcheck::StoredSolution s) {
+    tovrel::log::setStderr(false);
+    std::vector<double> micros;
+    const float step = tovrel::Time::kDefaultPhysicsStep;
+    for (auto _ : state) {
+        state.PauseTiming();
+        levelcheck::LevelSession session(s.scene, s.seed);
+        if (!startedAtShowerPeak(state, session, s)) break;
+        tovrel::Engine& engine = session.engine();
+        tovrel::PhysicsWorld* world = tovrel::PhysicsWorld::of(engine);
+        state.ResumeTiming();
+        for (int i = 0; i < static_cast<int>(1.0f / step); ++i) {
+            auto t0 = Clock::now();
+            world->physicsStep(engine, step);
+            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+        }
+    }
+    reportPercentiles(state, micros);
+    reportGameSecond(state, micros);
+}
+
 const bool registered = [] {
     for (const auto& file : levelcheck::listSolutions(levelcheck::solutionsDir())) {
         std::string error;
@@ -94,6 +157,14 @@ const bool registered = [] {
         benchmark::RegisterBenchmark(("PhysicsOnly/" + s->scene).c_str(), physicsOnly, *s)
             ->Unit(benchmark::kMillisecond)
             ->Iterations(5);
+        if (s->scene == kShowerScene) {
+            benchmark::RegisterBenchmark("ShowerPeakFrames/ZGLevel29", showerFrames, *s)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+            benchmark::RegisterBenchmark("ShowerPeakPhysicsOnly/ZGLevel29", showerPhysicsOnly, *s)
+                ->Unit(benchmark::kMillisecond)
+                ->Iterations(3);
+        }
     }
     return true;
 }();
