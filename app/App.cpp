@@ -6,6 +6,7 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 
+#include "app/Icon.h"
 #include "app/Options.h"
 #include "app/Scenes.h"
 #include "app/Screenshots.h"
@@ -118,6 +119,7 @@ int runWindowed(const AppOptions& o) {
         std::cerr << "tovrel: cannot open a window (" << error << "); run with --headless to play without a display\n";
         return 1;
     }
+    window.setIcon(sphereIconPixels(64), 64);
     Engine engine;
     if (!installWindowedBackends(engine, window, error, o.inputFile)) {
         if (!o.inputFile.empty() && !error.empty() && error.find(o.inputFile) != std::string::npos) {
@@ -193,11 +195,13 @@ int runApp(int argc, char** argv) {
     AppOptions o;
     if (auto code = parseOptions(argc, argv, o)) return *code;
     if (!o.dataDir.empty()) paths::setDataDir(o.dataDir);
+    if (!o.contentDir.empty()) paths::setContentDir(o.contentDir);
     std::filesystem::path data = paths::dataDir();
     // Without a safe place for them, nothing is written: no log file, a store in memory.
     auto inData = [&](const char* name) { return data.empty() ? std::filesystem::path() : data / name; };
     log::setFile(inData("tovrel.log"));
     if (data.empty()) log::info("no private data folder (no HOME, and no safe folder of this user's in the temporary folder); nothing is saved this run");
+    log::info(std::string("tovrel ") + TOVREL_VERSION + ", content from " + paths::contentDir().string());
     ::registerAllComponents();
     if (o.checkContent) return checkShippedContent();
     Random::seed(o.seed);

@@ -33,6 +33,10 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
             return {};
         });
     cli.add_option("--data-dir", o.dataDir, "Folder for the preference store, logs and screenshots");
+    cli.add_option("--content-dir", o.contentDir,
+                   "Folder of the scenes, prefabs and materials (default: the installed content; "
+                   "TOVREL_CONTENT_DIR also sets it)")
+        ->check(CLI::ExistingDirectory);
     cli.add_option("--input", o.inputFile, "Scripted input timeline (JSON)")->check(CLI::ExistingFile);
     cli.add_option("--screenshot", o.screenshotFile, "Save the last frame as a PNG here and exit (use with --frames)");
     cli.add_option("--windowed", windowed, "Window size, WIDTHxHEIGHT")->check([](const std::string& s) {

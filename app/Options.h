@@ -11,6 +11,7 @@ struct AppOptions {
     int frames = 0;     // 0: no limit (headless runs default to 3600)
     uint64_t seed = 1;
     std::string dataDir;
+    std::string contentDir;  // empty: found from the install prefix or the source tree
     std::string inputFile;
     std::string screenshotFile;
     int width = 1280;

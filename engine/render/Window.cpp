@@ -76,6 +76,15 @@ bool Window::create(int width, int height, bool fullscreen, std::string& error, 
     return true;
 }
 
+void Window::setIcon(const std::vector<std::uint8_t>& rgba, int size) {
+    if (!window_ || size <= 0 || rgba.size() < static_cast<size_t>(size) * size * 4) return;
+    SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), size, size, 32,
+                                                           size * 4, SDL_PIXELFORMAT_RGBA32);
+    if (!icon) return;
+    SDL_SetWindowIcon(window_, icon);
+    SDL_FreeSurface(icon);
+}
+
 void Window::destroy() {
     if (context_) SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context_));
     context_ = nullptr;

@@ -1,5 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
 
 struct SDL_Window;
 
@@ -23,6 +25,8 @@ public:
     void swap();
     // Desktop fullscreen and back; never changes the display mode.
     void toggleFullscreen();
+    // The window's icon: `size` x `size` RGBA pixels, rows from the top.
+    void setIcon(const std::vector<std::uint8_t>& rgba, int size);
     bool isFullscreen() const;
     // Pixels to draw into (larger than the window size on high-DPI screens).
     void drawableSize(int& width, int& height) const;

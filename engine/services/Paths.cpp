@@ -10,6 +10,7 @@
 namespace tovrel::paths {
 namespace {
 std::filesystem::path gDataDir;
+std::filesystem::path gContentDir;
 
 std::filesystem::path fromEnv(const char* var) {
     const char* v = std::getenv(var);
@@ -50,14 +51,30 @@ std::filesystem::path dataDir() {
 
 void setDataDir(const std::filesystem::path& dir) { gDataDir = dir; }
 
+void setContentDir(const std::filesystem::path& dir) { gContentDir = dir; }
+
+std::filesystem::path installedContentDir() {
+    std::error_code ec;
+    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec || exe.empty()) return {};
+    // Where `cmake --install` puts the content, relative to the binary's folder.
+    const std::filesystem::path dir = (exe.parent_path() / TOVREL_CONTENT_FROM_BINARY).lexically_normal();
+    return std::filesystem::is_directory(dir / "scenes", ec) ? dir : std::filesystem::path();
+}
+
 std::filesystem::path contentDir() {
-    auto env = fromEnv("TOVREL_CONTENT_DIR");
-    return env.empty() ? std::filesystem::path(TOVREL_SOURCE_DIR) / "content" : env;
+    if (!gContentDir.empty()) return gContentDir;
+    if (auto env = fromEnv("TOVREL_CONTENT_DIR"); !env.empty()) return env;
+    if (auto installed = installedContentDir(); !installed.empty()) return installed;
+    return std::filesystem::path(TOVREL_SOURCE_DIR) / "content";
 }
 
 std::filesystem::path generatedDir() {
-    auto env = fromEnv("TOVREL_GENERATED_DIR");
-    return env.empty() ? std::filesystem::path(TOVREL_BUILD_DIR) / "content" : env;
+    if (auto env = fromEnv("TOVREL_GENERATED_DIR"); !env.empty()) return env;
+    std::error_code ec;
+    if (!gContentDir.empty() && std::filesystem::is_directory(gContentDir / "audio", ec)) return gContentDir;
+    if (auto installed = installedContentDir(); !installed.empty()) return installed;
+    return std::filesystem::path(TOVREL_BUILD_DIR) / "content";
 }
 
 }  // namespace tovrel::paths
