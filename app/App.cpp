@@ -2,16 +2,21 @@
 
 #include <SDL.h>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
 
 #include "app/Icon.h"
 #include "app/Options.h"
+#include "app/Replay.h"
 #include "app/Scenes.h"
 #include "app/Screenshots.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/backends/Backends.h"
+#include "engine/input/InputRecorder.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/input/SdlInput.h"
 #include "engine/math/Random.h"
@@ -41,9 +46,9 @@ constexpr float kMaxFrameSeconds = 0.1f;
 constexpr int kHeadlessDefaultFrames = 3600;
 constexpr int kFramesAfterEnd = 60;
 
-void printOutcome(const std::string& scene, uint64_t frames) {
+nlohmann::json outcomeJson(const std::string& scene, uint64_t frames) {
     const RunOutcome& o = RunOutcome::last();
-    nlohmann::json line = {
+    return {
         {"scene", scene},
         {"frames", frames},
         {"level", o.ended ? o.level : sphereControl::currentLevel},
@@ -51,22 +56,23 @@ void printOutcome(const std::string& scene, uint64_t frames) {
         {"completed", o.completed},
         {"score", o.score},
         {"scoreIsTime", o.scoreIsTime},
+        {"endFrame", o.ended ? o.frame : 0},
     };
-    std::cout << line.dump() << std::endl;
 }
 
-// Runs frames until the limit, or until a level has ended and a short tail has played out.
-uint64_t runFrames(Engine& engine, int limit, const std::function<bool()>& afterFrame) {
+// Runs frames until the limit, or (with `stopAfterEnd`) until a level has ended and a short tail
+// has played out.
+uint64_t runFrames(int limit, bool stopAfterEnd, const std::function<bool(uint64_t)>& frame) {
     uint64_t run = 0;
     uint64_t endedAt = 0;
     PhysicsWorld* world = PhysicsWorld::of(engine);
     while (limit <= 0 || run < static_cast<uint64_t>(limit)) {
-        if (!afterFrame()) break;
+        if (!frame(run)) break;
         ++run;
         // The physics logged why; nothing after it would mean anything.
         if (world && world->faulted()) break;
         if (RunOutcome::last().ended && endedAt == 0) endedAt = run;
-        if (endedAt != 0 && run - endedAt >= kFramesAfterEnd && limit > 0) break;
+        if (stopAfterEnd && endedAt != 0 && run - endedAt >= kFramesAfterEnd && limit > 0) break;
     }
     return run;
 }
@@ -99,16 +105,23 @@ int runHeadless(const AppOptions& o) {
             std::cerr << "tovrel: " << error << "\n";
             return 2;
         }
+        // The picture of the timeline's screen, as the recorded window showed it.
+        engine.system<RenderSystem>()->setViewportSize(input.screenWidth(), input.screenHeight());
     }
     const std::string scene = o.scene.empty() ? firstSceneName() : o.scene;
     if (o.flyCamera) engine.addSystem(std::make_unique<FlyCameraView>());
     if (int code = enterFirstScene(engine, scene)) return code;
-    int limit = o.frames > 0 ? o.frames : kHeadlessDefaultFrames;
-    uint64_t frames = runFrames(engine, limit, [&] {
-        engine.frame(kHeadlessFrame);
+    // A recording plays all its frames, at its own time steps; it may go on past a level's end.
+    const std::vector<float>& steps = input.frameTimes();
+    const bool replay = !steps.empty();
+    int limit = o.frames > 0 ? o.frames : replay ? static_cast<int>(steps.size()) : kHeadlessDefaultFrames;
+    uint64_t frames = runFrames(limit, !replay, [&](uint64_t i) {
+        engine.frame(i < steps.size() ? steps[i] : kHeadlessFrame);
         return true;
     });
-    printOutcome(scene, frames);
+    const nlohmann::json outcome = outcomeJson(scene, frames);
+    std::cout << outcome.dump() << std::endl;
+    if (!o.inputFile.empty()) warnIfReplayDiffers(o.inputFile, outcome);
     return 0;
 }
 
@@ -136,10 +149,18 @@ int runWindowed(const AppOptions& o) {
     if (int code = enterFirstScene(engine, scene)) return code;
     auto* input = engine.system<Input>();
     auto* audio = engine.system<AudioSystem>();
-    auto* renderer = engine.system<RenderSystem>();
     auto* ui = engine.system<UiSystem>();
     const bool capture = !o.screenshotFile.empty();
     const int limit = capture ? (o.frames > 0 ? o.frames : 120) : o.frames;
+    // A scripted timeline with frame times (a recording) steps the engine by them.
+    static const std::vector<float> kNoSteps;
+    const std::vector<float>& steps = scripted ? static_cast<ScriptedInput*>(engine.system<Input>())->frameTimes() : kNoSteps;
+    std::unique_ptr<InputRecorder> recorder;
+    if (!o.recordFile.empty())
+        recorder = std::make_unique<InputRecorder>(
+            scene, o.seed,
+            Vec2{static_cast<float>(engine.system<Input>()->screenWidth()),
+                 static_cast<float>(engine.system<Input>()->screenHeight())});
     uint64_t last = SDL_GetPerformanceCounter();
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     int exitCode = 0;
@@ -150,6 +171,7 @@ int runWindowed(const AppOptions& o) {
         last = now;
         // Screenshot runs use the headless frame time so the picture does not depend on the machine.
         dt = capture ? kHeadlessFrame : std::min(dt, kMaxFrameSeconds);
+        if (run < steps.size()) dt = steps[run];
         // A scripted run reads no devices, but the window's events must still be taken; a close
         // or a SIGINT/SIGTERM (which SDL turns into a quit event) still ends it.
         bool quitEvent = false;
@@ -160,6 +182,7 @@ int runWindowed(const AppOptions& o) {
         }
         engine.frame(dt);
         ++run;
+        if (recorder) recorder->capture(*input, engine.frameCount(), dt);
         if (quitEvent || input->quitRequested() || input->getKeyDown("q")) {
             if (capture && run < static_cast<uint64_t>(limit)) {
                 std::cerr << "tovrel: stopped before frame " << limit << "; no screenshot saved\n";
@@ -173,11 +196,7 @@ int runWindowed(const AppOptions& o) {
         if (input->focusLost() && audio) audio->pauseAll();
         if (input->focusGained() && audio) audio->resumeAll();
         if (input->getKeyDown("f11")) window.toggleFullscreen();
-        if (input->resized() || input->getKeyDown("f11")) {
-            int w = 0, h = 0;
-            window.drawableSize(w, h);
-            renderer->setViewportSize(w, h);
-        }
+        followWindowSize(engine, window);
         (void)ui;
         if (input->getKeyDown("k") || input->getKeyDown("f12"))
             saveScreenshot(engine, nextScreenshotPath(paths::dataDir() / "screenshots"));
@@ -185,6 +204,14 @@ int runWindowed(const AppOptions& o) {
             if (!saveScreenshot(engine, o.screenshotFile)) exitCode = 1;
         }
         window.swap();
+    }
+    if (recorder) {
+        recorder->setOutcome(outcomeJson(scene, run).dump());
+        if (!recorder->save(o.recordFile, error)) {
+            std::cerr << "tovrel: the run could not be recorded: " << error << "\n";
+            return 1;
+        }
+        log::info("Run recorded to " + o.recordFile + " (" + std::to_string(recorder->frames()) + " frames)");
     }
     return exitCode;
 }
@@ -194,13 +221,31 @@ int runWindowed(const AppOptions& o) {
 int runApp(int argc, char** argv) {
     AppOptions o;
     if (auto code = parseOptions(argc, argv, o)) return *code;
+    log::setVerbose(o.verbose);
     if (!o.dataDir.empty()) paths::setDataDir(o.dataDir);
     if (!o.contentDir.empty()) paths::setContentDir(o.contentDir);
+    // A recording names the scene and seed it was played with.
+    if (!o.inputFile.empty()) {
+        const RecordedRun recorded = readRecordedRun(o.inputFile);
+        if (o.scene.empty()) o.scene = recorded.scene;
+        if (!o.seedGiven && recorded.seed) o.seed = *recorded.seed;
+    }
     std::filesystem::path data = paths::dataDir();
     // Without a safe place for them, nothing is written: no log file, a store in memory.
     auto inData = [&](const char* name) { return data.empty() ? std::filesystem::path() : data / name; };
+    if (data.empty()) {
+        log::warning("no private data folder (no HOME, and no safe folder of this user's in the temporary folder); nothing is saved this run");
+    } else {
+        // Nothing could be stored: say why, in the system's own words.
+        std::error_code ec;
+        std::filesystem::create_directories(data, ec);
+        if (!ec && ::access(data.c_str(), W_OK) != 0) ec = std::error_code(errno, std::generic_category());
+        if (ec) {
+            std::cerr << "tovrel: cannot use the data folder " << data.string() << ": " << ec.message() << "\n";
+            return 1;
+        }
+    }
     log::setFile(inData("tovrel.log"));
-    if (data.empty()) log::info("no private data folder (no HOME, and no safe folder of this user's in the temporary folder); nothing is saved this run");
     log::info(std::string("tovrel ") + TOVREL_VERSION + ", content from " + paths::contentDir().string());
     ::registerAllComponents();
     if (o.checkContent) return checkShippedContent();

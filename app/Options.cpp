@@ -5,6 +5,23 @@
 #include <regex>
 
 namespace tovrel {
+namespace {
+
+// A short message for a bad number, instead of the parser's range of the largest double.
+CLI::Validator wholeNumber(long long min, long long max) {
+    return CLI::Validator(
+        [min, max](std::string& s) -> std::string {
+            const std::string expected =
+                "expected a whole number from " + std::to_string(min) + " to " + std::to_string(max) + ", not \"" +
+                (s.size() > 24 ? s.substr(0, 24) + "..." : s) + "\"";
+            if (s.empty() || s.size() > 19 || s.find_first_not_of("0123456789") != std::string::npos) return expected;
+            const long long v = std::stoll(s);
+            return v < min || v > max ? expected : std::string();
+        },
+        "N");
+}
+
+}  // namespace
 
 std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
     CLI::App cli{"Tovrel: a glowing sphere rolls through hand-built levels; tap left to shrink it, right to grow it."};
@@ -22,22 +39,25 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
     std::string windowed;
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed 1/60 s frame, and print the outcome as JSON");
     cli.add_option("--scene", o.scene, "Scene to start (default GoodMenu, the menu; for example Level1)");
-    cli.add_option("--frames", o.frames, "Frames to run (headless default 3600)")->check(CLI::PositiveNumber);
+    cli.add_option("--frames", o.frames, "Frames to run (headless default 3600)")->check(wholeNumber(1, 1000000000));
     // Whole numbers 0 to 2^64 - 1 only: "-1" or "2^64" would otherwise wrap to another seed.
-    cli.add_option("--seed", o.seed, "Seed of every random draw (0 to 18446744073709551615)")
-        ->check([](const std::string& text) -> std::string {
-            if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
-                return "expected a whole number from 0 to 18446744073709551615";
-            if (text.size() == 20 && text > "18446744073709551615")
-                return "expected a whole number from 0 to 18446744073709551615";
-            return {};
-        });
+    auto* seed = cli.add_option("--seed", o.seed, "Seed of every random draw (0 to 18446744073709551615)");
+    seed->check([](const std::string& text) -> std::string {
+        if (text.empty() || text.size() > 20 || text.find_first_not_of("0123456789") != std::string::npos)
+            return "expected a whole number from 0 to 18446744073709551615";
+        if (text.size() == 20 && text > "18446744073709551615")
+            return "expected a whole number from 0 to 18446744073709551615";
+        return {};
+    });
     cli.add_option("--data-dir", o.dataDir, "Folder for the preference store, logs and screenshots");
     cli.add_option("--content-dir", o.contentDir,
                    "Folder of the scenes, prefabs and materials (default: the installed content; "
                    "TOVREL_CONTENT_DIR also sets it)")
         ->check(CLI::ExistingDirectory);
     cli.add_option("--input", o.inputFile, "Scripted input timeline (JSON)")->check(CLI::ExistingFile);
+    cli.add_option("--record", o.recordFile,
+                   "Write the run played in the window to this file as an input timeline with each frame's time "
+                   "step; --input replays it");
     cli.add_option("--screenshot", o.screenshotFile, "Save the last frame as a PNG here and exit (use with --frames)");
     cli.add_option("--windowed", windowed, "Window size, WIDTHxHEIGHT")->check([](const std::string& s) {
         return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? std::string()
@@ -47,6 +67,7 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
     cli.add_flag("--fly-camera", o.flyCamera,
                  "Inspect the scene with a free camera: mouse to look, W/A/S/D to move, shift/ctrl for speed, "
                  "release A/Z to climb");
+    cli.add_flag("--verbose", o.verbose, "Also print the log's information and per-frame debug lines on standard error");
     cli.add_flag("--check-content", o.checkContent, "Validate every shipped scene, prefab and material, then exit");
     try {
         cli.parse(argc, argv);
@@ -58,6 +79,11 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
         return 0;
     } catch (const CLI::ParseError& e) {
         std::cerr << "tovrel: " << e.what() << " (see --help)\n";
+        return 2;
+    }
+    o.seedGiven = seed->count() > 0;
+    if (!o.recordFile.empty() && o.headless) {
+        std::cerr << "tovrel: --record records a run in the window; leave out --headless\n";
         return 2;
     }
     if (!windowed.empty()) {

@@ -13,12 +13,15 @@ struct AppOptions {
     std::string dataDir;
     std::string contentDir;  // empty: found from the install prefix or the source tree
     std::string inputFile;
+    std::string recordFile;  // where a windowed run writes its input timeline
+    bool seedGiven = false;  // --seed was on the command line (else a recording's seed is used)
     std::string screenshotFile;
     int width = 1280;
     int height = 720;
     bool fullscreen = false;
     bool flyCamera = false;  // the level builder's free camera in every scene
     bool checkContent = false;
+    bool verbose = false;  // information lines of the log on standard error too
 };
 
 // Fills `out` from the command line. Returns an exit code when the program should stop now

@@ -39,6 +39,7 @@ bool installWindowedBackends(Engine& engine, Window& window, std::string& error,
         window.drawableSize(w, h);
         auto& input = engine.addSystem(std::make_unique<ScriptedInput>(w, h));
         engine.aliasSystem<Input>(input);
+        input.followScreen(w, h);
         if (!input.loadFile(scriptedInputFile, &error)) return false;
     }
     engine.addSystem(std::make_unique<PhysicsWorld>());
@@ -53,6 +54,18 @@ bool installWindowedBackends(Engine& engine, Window& window, std::string& error,
     auto& renderer = engine.addSystem(std::move(gl));
     engine.aliasSystem<RenderSystem>(renderer);
     return true;
+}
+
+
+void followWindowSize(Engine& engine, Window& window) {
+    int w = 0, h = 0;
+    window.drawableSize(w, h);
+    if (w <= 0 || h <= 0) return;  // minimised: keep the last layout
+    auto* renderer = engine.system<RenderSystem>();
+    if (renderer && renderer->viewportWidth() == w && renderer->viewportHeight() == h) return;
+    if (renderer) renderer->setViewportSize(w, h);
+    if (auto* scripted = dynamic_cast<ScriptedInput*>(engine.system<Input>())) scripted->followScreen(w, h);
+    if (auto* sdl = dynamic_cast<SdlInput*>(engine.system<Input>())) sdl->setScreenSize(w, h);
 }
 
 }  // namespace tovrel

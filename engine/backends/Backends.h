@@ -38,4 +38,8 @@ HeadlessSystems installHeadlessBackends(Engine& engine, const HeadlessOptions& o
 bool installWindowedBackends(Engine& engine, Window& window, std::string& error,
                              const std::string& scriptedInputFile = {});
 
+// Lays out the renderer and the input's screen for the window's size now, when it changed (a
+// resize, fullscreen, or a window manager that gave another size than asked for).
+void followWindowSize(Engine& engine, Window& window);
+
 }  // namespace tovrel

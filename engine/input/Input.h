@@ -34,6 +34,9 @@ public:
     bool getKey(std::string_view name) const;
     bool getKeyUp(std::string_view name) const;
     bool anyKeyDown() const { return !keysDown_.empty(); }
+    // The keys that went down / up this frame (for recording a run).
+    const std::unordered_set<std::string>& keysDownThisFrame() const { return keysDown_; }
+    const std::unordered_set<std::string>& keysUpThisFrame() const { return keysUp_; }
 
     // "Horizontal" (a -1, d +1), "Vertical" (s -1, w +1), "Mouse X" and
     // "Mouse Y" (mouse movement this frame, 0.1 per pixel, y up). Unknown axes read 0.

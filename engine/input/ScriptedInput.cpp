@@ -74,6 +74,15 @@ ScriptedInput::Event parseEvent(const json& e, const std::string& path) {
                                        : ScriptedInput::Event::Kind::KeyUp;
             ev.key = readKey(v, p);
             ++whats;
+        } else if (k == "window") {
+            const std::string w = v.is_string() ? v.get<std::string>() : "";
+            if (w == "focusLost")
+                ev.kind = ScriptedInput::Event::Kind::FocusLost;
+            else if (w == "focusGained")
+                ev.kind = ScriptedInput::Event::Kind::FocusGained;
+            else
+                throw ParseError{p, "expected \"focusLost\" or \"focusGained\""};
+            ++whats;
         } else if (k == "screen") {
             ev.kind = ScriptedInput::Event::Kind::Screen;
             ev.pos = readSize(v, p);
@@ -114,20 +123,35 @@ ScriptedInput::Event parseEvent(const json& e, const std::string& path) {
         } else {
             throw ParseError{p,
                              "unknown field (expected frame, time or realTime and one of tap, key, keyDown, "
-                             "keyUp, touch, screen)"};
+                             "keyUp, touch, screen, window)"};
         }
     }
     if (whens != 1) throw ParseError{path, "expected exactly one of \"frame\", \"time\", \"realTime\""};
-    if (whats != 1) throw ParseError{path, "expected exactly one of tap, key, keyDown, keyUp, touch, screen"};
+    if (whats != 1) throw ParseError{path, "expected exactly one of tap, key, keyDown, keyUp, touch, screen, window"};
     return ev;
 }
 }  // namespace
 
-ScriptedInput::ScriptedInput(int width, int height) { setScreenSizeNow(width, height); }
+ScriptedInput::ScriptedInput(int width, int height)
+    : timelineScreen_(static_cast<float>(width), static_cast<float>(height)) {
+    setScreenSizeNow(width, height);
+}
+
+void ScriptedInput::followScreen(int width, int height) {
+    if (width <= 0 || height <= 0) return;
+    followedScreen_ = Vec2(static_cast<float>(width), static_cast<float>(height));
+    setScreenSizeNow(width, height);
+}
+
+Vec2 ScriptedInput::toScreen(Vec2 p) const {
+    if (!followedScreen_ || timelineScreen_.x <= 0 || timelineScreen_.y <= 0) return p;
+    return p * (*followedScreen_ / timelineScreen_);
+}
 
 std::optional<std::vector<ScriptedInput::Event>> ScriptedInput::parseText(const std::string& text,
                                                                           const std::string& source, std::string& error,
-                                                                          std::optional<Vec2>* screen) {
+                                                                          std::optional<Vec2>* screen,
+                                                                          std::vector<float>* frameTimes) {
     json root;
     strict_json::Failure failure;
     if (!strict_json::parse(text, root, failure)) {
@@ -145,12 +169,30 @@ std::optional<std::vector<ScriptedInput::Event>> ScriptedInput::parseText(const 
             if (k == "screen") {
                 Vec2 s = readSize(v, "/screen");
                 if (screen) *screen = s;
+            } else if (k == "frameTimes") {
+                if (!v.is_array()) throw ParseError{"/frameTimes", "expected an array of seconds"};
+                std::vector<float> times;
+                times.reserve(v.size());
+                for (size_t i = 0; i < v.size(); ++i) {
+                    const json& t = v[i];
+                    if (!t.is_number() || !std::isfinite(t.get<double>()) || t.get<double>() < 0 || t.get<double>() > 10)
+                        throw ParseError{"/frameTimes/" + std::to_string(i), "expected seconds from 0 to 10"};
+                    times.push_back(t.get<float>());
+                }
+                if (frameTimes) *frameTimes = std::move(times);
+            } else if (k == "scene") {
+                if (!v.is_string()) throw ParseError{"/scene", "expected a scene name"};
+            } else if (k == "seed") {
+                if (!v.is_number_unsigned()) throw ParseError{"/seed", "expected a seed of 0 or more"};
+            } else if (k == "outcome") {
+                if (!v.is_object()) throw ParseError{"/outcome", "expected an object"};
             } else if (k == "events") {
                 if (!v.is_array()) throw ParseError{"/events", "expected an array"};
                 for (size_t i = 0; i < v.size(); ++i)
                     events.push_back(parseEvent(v[i], "/events/" + std::to_string(i)));
             } else {
-                throw ParseError{"/" + k, "unknown field (expected version, screen, events)"};
+                throw ParseError{"/" + k,
+                                 "unknown field (expected version, screen, events, frameTimes, scene, seed, outcome)"};
             }
         }
         return events;
@@ -162,19 +204,21 @@ std::optional<std::vector<ScriptedInput::Event>> ScriptedInput::parseText(const 
 
 std::optional<std::vector<ScriptedInput::Event>> ScriptedInput::parseFile(const std::filesystem::path& file,
                                                                           std::string& error,
-                                                                          std::optional<Vec2>* screen) {
+                                                                          std::optional<Vec2>* screen,
+                                                                          std::vector<float>* frameTimes) {
     std::string text, why;
     if (!strict_json::readFile(file, kMaxFileBytes, text, why)) {
         error = printable(file.string() + ": " + why);
         return std::nullopt;
     }
-    return parseText(text, file.string(), error, screen);
+    return parseText(text, file.string(), error, screen, frameTimes);
 }
 
 bool ScriptedInput::loadFile(const std::filesystem::path& file, std::string* errorOut) {
     std::string error;
     std::optional<Vec2> screen;
-    auto events = parseFile(file, error, &screen);
+    std::vector<float> times;
+    auto events = parseFile(file, error, &screen, &times);
     if (!events) {
         // A caller that takes the error reports it itself; once is enough.
         if (errorOut)
@@ -183,7 +227,11 @@ bool ScriptedInput::loadFile(const std::filesystem::path& file, std::string* err
             log::info("Input script " + error);
         return false;
     }
-    if (screen) setScreenSizeNow(static_cast<int>(screen->x), static_cast<int>(screen->y));
+    if (screen) {
+        timelineScreen_ = *screen;
+        if (!followedScreen_) setScreenSizeNow(static_cast<int>(screen->x), static_cast<int>(screen->y));
+    }
+    frameTimes_ = std::move(times);
     addEvents(std::move(*events));
     return true;
 }
@@ -191,6 +239,10 @@ bool ScriptedInput::loadFile(const std::filesystem::path& file, std::string* err
 bool ScriptedInput::isKeyName(std::string_view name) {
     const std::string n = normalizeKeyName(name);
     if (n == "mouse 0" || n == "mouse 1" || n == "mouse 2") return true;
+    // Game controller buttons, as SdlInput names them.
+    for (const char* pad : {"pad a", "pad b", "pad x", "pad y", "pad back", "pad start", "pad left shoulder",
+                            "pad right shoulder", "pad up", "pad down", "pad left", "pad right"})
+        if (n == pad) return true;
     // The names the window's keyboard reports, as SDL spells them (case aside).
     return SDL_GetKeyFromName(n.c_str()) != SDLK_UNKNOWN;
 }
@@ -230,9 +282,11 @@ void ScriptedInput::cancelTouch(int id) { queueTouchCancel(id); }
 
 void ScriptedInput::apply(const Event& e) {
     switch (e.kind) {
-        case Event::Kind::Tap:
-            tap(e.pos.x, e.pos.y, e.id);
+        case Event::Kind::Tap: {
+            const Vec2 p = toScreen(e.pos);
+            tap(p.x, p.y, e.id);
             break;
+        }
         case Event::Kind::Key:
             pressKey(e.key);
             break;
@@ -243,19 +297,26 @@ void ScriptedInput::apply(const Event& e) {
             keyUp(e.key);
             break;
         case Event::Kind::TouchBegan:
-            beginTouch(e.id, e.pos);
+            beginTouch(e.id, toScreen(e.pos));
             break;
         case Event::Kind::TouchMoved:
-            moveTouch(e.id, e.pos);
+            moveTouch(e.id, toScreen(e.pos));
             break;
         case Event::Kind::TouchEnded:
-            endTouch(e.id, e.pos);
+            endTouch(e.id, toScreen(e.pos));
             break;
         case Event::Kind::TouchCanceled:
             cancelTouch(e.id);
             break;
         case Event::Kind::Screen:
-            setScreenSizeNow(static_cast<int>(e.pos.x), static_cast<int>(e.pos.y));
+            timelineScreen_ = e.pos;
+            if (!followedScreen_) setScreenSizeNow(static_cast<int>(e.pos.x), static_cast<int>(e.pos.y));
+            break;
+        case Event::Kind::FocusLost:
+            signalFocusLost();
+            break;
+        case Event::Kind::FocusGained:
+            signalFocusGained();
             break;
     }
 }

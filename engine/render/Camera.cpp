@@ -46,11 +46,14 @@ Mat4 Camera::projectionMatrix() const { return projectionMatrix(aspect()); }
 Mat4 Camera::projectionMatrix(float a) const {
     const float n = std::max(nearClipPlane, 1e-4f);
     const float f = std::max(farClipPlane, n + 1e-3f);
+    // How much taller the view is than the field it was given, on a screen narrower than the kept aspect.
+    const float widen = keepWidthOfAspect > 0 && a > 0 && a < keepWidthOfAspect ? keepWidthOfAspect / a : 1.0f;
     if (orthographic) {
-        const float h = orthographicSize;
+        const float h = orthographicSize * widen;
         return glm::orthoLH_NO(-h * a, h * a, -h, h, n, f);
     }
-    return glm::perspectiveLH_NO(glm::radians(glm::clamp(fieldOfView, 1e-3f, 179.0f)), a, n, f);
+    const float halfTan = std::tan(glm::radians(glm::clamp(fieldOfView, 1e-3f, 179.0f)) * 0.5f) * widen;
+    return glm::perspectiveLH_NO(2.0f * std::atan(halfTan), a, n, f);
 }
 
 Ray Camera::viewportPointToRay(const Vec2& v) const {
@@ -95,6 +98,7 @@ void Camera::describe(Describer& d) {
     d.field("orthographicSize", orthographicSize, range(0.001, 1e6));
     d.field("nearClipPlane", nearClipPlane, range(0.0001, 1e6));
     d.field("farClipPlane", farClipPlane, range(0.001, 1e7));
+    d.field("keepWidthOfAspect", keepWidthOfAspect, range(0, 100));
     d.field("backgroundColor", backgroundColor);
     d.field("cullingMask", cullingMask);
     d.field("depth", depth);

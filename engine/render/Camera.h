@@ -12,7 +12,11 @@ class Camera : public Component {
     TOVREL_COMPONENT(Camera)
 public:
     bool orthographic = false;
-    float fieldOfView = 60;      // degrees, vertical
+    float fieldOfView = 60;      // degrees, vertical (at aspects of keepWidthOfAspect and wider)
+    // On a screen narrower than this aspect (width / height) the view widens its vertical field so
+    // that it shows as much across as at this aspect: a 4:3 window sees as far ahead as 16:9.
+    // 0 keeps the vertical field at every aspect.
+    float keepWidthOfAspect = 16.0f / 9.0f;
     float orthographicSize = 5;  // half the view's height in metres
     float nearClipPlane = 0.3f;  // metres
     float farClipPlane = 1000;   // metres

@@ -7,20 +7,24 @@
 
 namespace tovrel::log {
 
-// Plain text lines to standard error and, once a file is set, to that file.
+// Plain text lines. The log file gets every line with a timestamp; standard error gets warnings
+// and errors, and information lines too only when verbose (the game's per-frame debug lines
+// would drown everything else).
 void info(std::string_view line);
+void warning(std::string_view line);
 void error(std::string_view line);
 
-// Appends from now on to this file (its folder is created). An empty path closes it. A file that
-// reaches the size limit moves aside to "<name>.1" (replacing the one before) and a fresh one
-// starts, so hours of play never grow the log past twice the limit.
+// Appends from now on to this file (its folder is created). An empty path closes it. When the
+// file grows past the cap it is moved to FILE.1 (replacing the older one) and a new one begins.
 void setFile(const std::filesystem::path& file);
-constexpr std::uintmax_t kDefaultFileLimit = 4u << 20;  // bytes
 void setFileLimit(std::uintmax_t bytes);
+constexpr std::uintmax_t kDefaultFileLimit = 4u << 20;  // bytes
 // Standard error on or off (tests keep it quiet).
 void setStderr(bool on);
+// Information lines on standard error too.
+void setVerbose(bool on);
 
-// Tests: collect every line written from now on.
+// Tests: collect every line written from now on (without timestamps).
 void startCapture();
 std::vector<std::string> stopCapture();
 

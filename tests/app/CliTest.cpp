@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -45,6 +46,8 @@ std::string readFile(const std::filesystem::path& p) {
     return s;
 }
 
+void writeFile(const std::filesystem::path& p, const std::string& text);
+
 struct CliTest : ::testing::Test {
     TestTempDir dir{"cli"};
     std::string dataDir() const { return "--data-dir " + (dir / "data").string(); }
@@ -72,7 +75,10 @@ TEST_F(CliTest, BadInputIsOneClearErrorLineAndAFailure) {
                           Case{"--headless --frames -3", "--frames"},
                           Case{"--bogus", "--bogus"},
                           Case{"--windowed 12", "WIDTHxHEIGHT"},
-                          Case{"--headless --screenshot x.png", "--screenshot needs a window"}}) {
+                          Case{"--headless --screenshot x.png", "--screenshot needs a window"},
+                          Case{"--headless --frames abc", "expected a whole number"},
+                          Case{"--headless --frames 99999999999999999999999", "expected a whole number"},
+                          Case{"--headless --record x.json", "--record records a run in the window"}}) {
         auto err = dir / "err.txt";
         Result r = run(c.args + " " + dataDir(), err.string());
         EXPECT_NE(r.code, 0) << c.args;
@@ -81,7 +87,31 @@ TEST_F(CliTest, BadInputIsOneClearErrorLineAndAFailure) {
         size_t lastLine = text.rfind("tovrel: ");
         ASSERT_NE(lastLine, std::string::npos) << c.args << ": " << text;
         EXPECT_NE(text.find(c.mustSay, lastLine), std::string::npos) << c.args << ": " << text;
+        EXPECT_LT(text.size() - lastLine, 200u) << c.args << ": " << text;
     }
+}
+
+TEST_F(CliTest, AnUnusableDataFolderSaysWhy) {
+    auto err = dir / "err.txt";
+    writeFile(dir / "plainfile", "");
+    Result r = run("--headless --frames 5 --data-dir " + (dir / "plainfile" / "data").string(), err.string());
+    EXPECT_EQ(r.code, 1);
+    const std::string text = readFile(err);
+    EXPECT_NE(text.find("cannot use the data folder"), std::string::npos) << text;
+    EXPECT_NE(text.find("Not a directory"), std::string::npos) << text;
+}
+
+TEST_F(CliTest, InformationLinesGoToTheTimestampedLogUnlessVerbose) {
+    auto err = dir / "err.txt";
+    ASSERT_EQ(run("--headless --scene Level1 --frames 30 " + dataDir(), err.string()).code, 0);
+    EXPECT_EQ(readFile(err).find("info: "), std::string::npos) << readFile(err);
+    const std::string log = readFile(dir / "data" / "tovrel.log");
+    EXPECT_NE(log.find("info: tovrel "), std::string::npos) << log;
+    // Each line starts with its local date and time.
+    EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} info: )")))
+        << log.substr(0, 200);
+    ASSERT_EQ(run("--headless --scene Level1 --frames 30 --verbose " + dataDir(), err.string()).code, 0);
+    EXPECT_NE(readFile(err).find("info: "), std::string::npos);
 }
 
 TEST_F(CliTest, HeadlessRunPrintsOneJsonLineAndIsRepeatable) {
@@ -177,4 +207,41 @@ TEST_F(CliTest, AScreenshotRunStopsOnSigterm) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "never.png"));
+}
+
+// A run played in a window at a varying frame rate, recorded, replays headless to the same end.
+TEST_F(CliTest, ARecordedWindowedRunReplaysHeadlessToTheSameOutcome) {
+    if (!haveDisplay()) GTEST_SKIP() << "no display";
+    // The first 100 frames at uneven steps, the rest at the window's own pace.
+    nlohmann::json steps = nlohmann::json::array();
+    const float cycle[] = {0.05f, 0.1f, 0.08f, 1.0f / 30};
+    for (int i = 0; i < 100; ++i) steps.push_back(cycle[i % 4]);
+    nlohmann::json script = {{"version", 1},
+                             {"screen", {1280, 720}},
+                             {"frameTimes", steps},
+                             {"events",
+                              {{{"frame", 30}, {"tap", {1000, 300}}},
+                               {{"frame", 50}, {"key", "escape"}},
+                               {{"frame", 55}, {"window", "focusLost"}},
+                               {{"frame", 60}, {"key", "escape"}}}}};
+    const auto timeline = dir / "played.json";
+    const auto recording = dir / "recorded.json";
+    writeFile(timeline, script.dump());
+    Result played = run("--scene Level2 --windowed 320x240 --frames 150 --input " + timeline.string() + " --record " +
+                        recording.string() + " " + dataDir());
+    ASSERT_EQ(played.code, 0);
+    const nlohmann::json rec = nlohmann::json::parse(readFile(recording));
+    EXPECT_EQ(rec["scene"], "Level2");
+    ASSERT_EQ(rec["frameTimes"].size(), 150u);
+    EXPECT_NE(rec["frameTimes"][0], rec["frameTimes"][1]);
+    const nlohmann::json& recorded = rec["outcome"];
+    ASSERT_TRUE(recorded["ended"].get<bool>()) << recorded.dump();
+
+    auto err = dir / "replay-err.txt";
+    Result replay = run("--headless --input " + recording.string() + " " + dataDir(), err.string());
+    ASSERT_EQ(replay.code, 0) << readFile(err);
+    const auto replayed = nlohmann::json::parse(replay.out);
+    for (const char* key : {"scene", "frames", "ended", "completed", "level", "endFrame", "score"})
+        EXPECT_EQ(replayed[key], recorded[key]) << key;
+    EXPECT_EQ(readFile(err).find("differently"), std::string::npos) << readFile(err);
 }

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 
@@ -39,7 +40,50 @@ TEST(LogTest, TheFileMovesAsideAtItsLimitAndNothingGrowsPastTwice) {
     std::ifstream in(path);
     std::string last, line;
     while (std::getline(in, line)) last = line;
-    EXPECT_EQ(last, "info: vert dist: 999");
+    // Lines carry a timestamp in front.
+    EXPECT_TRUE(last.ends_with(" info: vert dist: 999")) << last;
     std::filesystem::remove_all(dir);
     log::setStderr(true);
 }
+
+namespace {
+
+std::string slurp(const std::filesystem::path& p) {
+    std::ifstream in(p);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// The log file never grows past its cap: the full file becomes FILE.1 (one old file is kept) and
+// writing goes on in a fresh one, also across runs that append to it.
+TEST(LogFile, RotatesAtItsCapAndKeepsOneOldFile) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tovrel-log-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const auto file = dir / "tovrel.log";
+    tovrel::log::setStderr(false);
+    tovrel::log::setFileLimit(2000);
+    tovrel::log::setFile(file);
+    for (int i = 0; i < 200; ++i) tovrel::log::info("line " + std::to_string(i) + " of a long and chatty run");
+    EXPECT_LE(std::filesystem::file_size(file), 2000u);
+    EXPECT_LE(std::filesystem::file_size(dir / "tovrel.log.1"), 2000u);
+    EXPECT_FALSE(std::filesystem::exists(dir / "tovrel.log.2"));
+    EXPECT_NE(slurp(file).find("line 199 of"), std::string::npos);
+    EXPECT_EQ(slurp(file).find("line 0 of"), std::string::npos);
+
+    // A new run with a full file starts a new one.
+    tovrel::log::setFile({});
+    { std::ofstream(file, std::ios::app) << std::string(2500, 'x') << "\n"; }
+    tovrel::log::setFile(file);
+    tovrel::log::error("after the restart");
+    EXPECT_EQ(slurp(file).find("xxx"), std::string::npos);
+    EXPECT_NE(slurp(file).find("error: after the restart"), std::string::npos);
+    EXPECT_NE(slurp(dir / "tovrel.log.1").find("xxx"), std::string::npos);
+
+    tovrel::log::setFile({});
+    tovrel::log::setFileLimit(tovrel::log::kDefaultFileLimit);
+    tovrel::log::setStderr(true);
+    std::filesystem::remove_all(dir);
+}
+
+}  // namespace
