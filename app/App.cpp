@@ -62,7 +62,7 @@ nlohmann::json outcomeJson(const std::string& scene, uint64_t frames) {
 
 // Runs frames until the limit, or (with `stopAfterEnd`) until a level has ended and a short tail
 // has played out.
-uint64_t runFrames(int limit, bool stopAfterEnd, const std::function<bool(uint64_t)>& frame) {
+uint64_t runFrames(Engine& engine, int limit, bool stopAfterEnd, const std::function<bool(uint64_t)>& frame) {
     uint64_t run = 0;
     uint64_t endedAt = 0;
     PhysicsWorld* world = PhysicsWorld::of(engine);
@@ -115,7 +115,7 @@ int runHeadless(const AppOptions& o) {
     const std::vector<float>& steps = input.frameTimes();
     const bool replay = !steps.empty();
     int limit = o.frames > 0 ? o.frames : replay ? static_cast<int>(steps.size()) : kHeadlessDefaultFrames;
-    uint64_t frames = runFrames(limit, !replay, [&](uint64_t i) {
+    uint64_t frames = runFrames(engine, limit, !replay, [&](uint64_t i) {
         engine.frame(i < steps.size() ? steps[i] : kHeadlessFrame);
         return true;
     });

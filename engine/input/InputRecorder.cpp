@@ -19,7 +19,7 @@ void InputRecorder::capture(const Input& in, std::uint64_t frame, float frameSec
     auto add = [&](json e) { events_.push_back({frame, e.dump()}); };
     const Vec2 screen{static_cast<float>(in.screenWidth()), static_cast<float>(in.screenHeight())};
     if (screen != lastScreen_) {
-        add({{"screen", {screen.x, screen.y}}});
+        add({{"screen", {in.screenWidth(), in.screenHeight()}}});
         lastScreen_ = screen;
     }
     if (in.focusLost()) add({{"window", "focusLost"}});
@@ -49,7 +49,8 @@ void InputRecorder::capture(const Input& in, std::uint64_t frame, float frameSec
 
 std::string InputRecorder::text() const {
     std::string out = "{\"version\": 1,\n \"scene\": " + json(scene_).dump() + ",\n \"seed\": " +
-                      std::to_string(seed_) + ",\n \"screen\": " + json({screen_.x, screen_.y}).dump();
+                      std::to_string(seed_) + ",\n \"screen\": " +
+                      json({static_cast<int>(screen_.x), static_cast<int>(screen_.y)}).dump();
     if (!outcome_.empty()) out += ",\n \"outcome\": " + outcome_;
     out += ",\n \"frameTimes\": [";
     for (std::size_t i = 0; i < frameTimes_.size(); ++i) {
