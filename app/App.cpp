@@ -165,6 +165,7 @@ int runWindowed(const AppOptions& o) {
     const double freq = static_cast<double>(SDL_GetPerformanceFrequency());
     int exitCode = 0;
     uint64_t run = 0;
+    ScreenNotice notice;
     while (limit <= 0 || run < static_cast<uint64_t>(limit)) {
         uint64_t now = SDL_GetPerformanceCounter();
         float dt = static_cast<float>(static_cast<double>(now - last) / freq);
@@ -198,8 +199,14 @@ int runWindowed(const AppOptions& o) {
         if (input->getKeyDown("f11")) window.toggleFullscreen();
         followWindowSize(engine, window);
         (void)ui;
-        if (input->getKeyDown("k") || input->getKeyDown("f12"))
-            saveScreenshot(engine, nextScreenshotPath(paths::dataDir() / "screenshots"));
+        if (input->getKeyDown("k") || input->getKeyDown("f12")) {
+            const auto shot = nextScreenshotPath(paths::dataDir() / "screenshots");
+            if (saveScreenshot(engine, shot))
+                notice.show(engine, "Screenshot saved: " + shot.filename().string());
+            else
+                notice.show(engine, "The screenshot could not be saved (see the log)");
+        }
+        notice.tick(engine);
         if (capture && run == static_cast<uint64_t>(limit)) {
             if (!saveScreenshot(engine, o.screenshotFile)) exitCode = 1;
         }

@@ -518,9 +518,14 @@ void GlRenderer::draw(const FrameData& f, RenderStats& stats) {
                 if (current == BlendMode::Opaque) {
                     glDisable(GL_BLEND);
                     glDepthMask(GL_TRUE);
+                    glDisable(GL_POLYGON_OFFSET_FILL);
                 } else {
                     glEnable(GL_BLEND);
                     glDepthMask(GL_FALSE);
+                    // A see-through surface where a solid one lies (the ghost of the best run over
+                    // the sphere) sits just behind it, so the two never flicker in depth.
+                    glEnable(GL_POLYGON_OFFSET_FILL);
+                    glPolygonOffset(1.0f, 8.0f);
                     if (current == BlendMode::Additive)
                         glBlendFunc(GL_ONE, GL_ONE);
                     else
@@ -542,6 +547,7 @@ void GlRenderer::draw(const FrameData& f, RenderStats& stats) {
             ++calls;
         }
 
+        glDisable(GL_POLYGON_OFFSET_FILL);
         // Ribbons and billboards: depth-tested against the scene, never writing depth.
         if (!f.effectBatches.empty()) {
             glDisable(GL_CULL_FACE);

@@ -16,7 +16,9 @@ std::string firstSceneName() { return LevelCatalogue::MENU_SCENE; }
 
 void prepareGameStart() {
     resetSharedState();
-    sphereControl::currentLevel = LevelCatalogue::MENU_LEVEL;
+    // A scene that names no level (the demo) runs as no level at all: the menu's number is also
+    // the Bars free-play level's, whose stored progress such a run would otherwise write.
+    sphereControl::currentLevel = LevelCatalogue::NO_LEVEL;
 }
 
 void startMusicForFirstScene(tovrel::Engine& engine, std::string_view sceneName) {

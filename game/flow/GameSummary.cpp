@@ -11,6 +11,7 @@
 #include "engine/services/Analytics.h"
 #include "engine/services/Log.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/core/Controls.h"
 #include "game/core/LevelCatalogue.h"
@@ -92,6 +93,7 @@ void GameSummary::describe(tovrel::Describer& d) {
     d.field("bestTimeText", bestTimeText);
     d.field("bestTimeString", bestTimeString);
     d.field("nextLevelButton", nextLevelButton);
+    d.field("repeatButton", repeatButton);
     d.field("parText", parText);
     d.method("repeatLevel", this, &GameSummary::repeatLevel);
     d.method("nextLevel", this, &GameSummary::nextLevel);
@@ -106,6 +108,15 @@ void GameSummary::onCreate() {
     for (const tovrel::Object* o = objectPtr(); o; o = o->parent())
         if (o == allUI.get()) return;
     allUI->setActive(false);
+}
+
+void GameSummary::placeRepeatFirst(bool first) {
+    if (first == swapped_ || !repeatButton || !nextLevelButton) return;
+    auto* a = repeatButton->getComponent<tovrel::UiRect>();
+    auto* b = nextLevelButton->getComponent<tovrel::UiRect>();
+    if (!a || !b) return;
+    std::swap(a->anchoredPosition, b->anchoredPosition);
+    swapped_ = first;
 }
 
 void GameSummary::onFrame() {
@@ -148,14 +159,16 @@ void GameSummary::recordOutcome(const LevelStats& stats, bool scoreIsTime) {
     outcome.frame = objectPtr() ? engine().frameCount()
                                 : (tovrel::Engine::hasCurrent() ? tovrel::Engine::current().frameCount() : 0);
 
-    if (stats.completed) {
-        Saver::saveNumberOfFailedAttemptsForLevel(stats.level, 0);
-    } else if (LevelCatalogue::isNumberedLevel(stats.level)) {
-        // Counted in the store itself, so two games on one data folder never lose an attempt.
-        Saver::addFailedAttemptForLevel(stats.level);
+    // A scene that is no level (the demo) has no progress to keep.
+    if (stats.level != LevelCatalogue::NO_LEVEL) {
+        if (stats.completed) {
+            Saver::saveNumberOfFailedAttemptsForLevel(stats.level, 0);
+        } else if (LevelCatalogue::isNumberedLevel(stats.level)) {
+            // Counted in the store itself, so two games on one data folder never lose an attempt.
+            Saver::addFailedAttemptForLevel(stats.level);
+        }
+        GameRecorderAndPlayer::saveRunResult(stats);
     }
-
-    GameRecorderAndPlayer::saveRunResult(stats);
 
     // A failed write has been logged by the sink; the summary carries on either way.
     tovrel::Analytics::logLevelEnd(stats.level);
@@ -167,6 +180,7 @@ void GameSummary::renderOutcome(const LevelStats& stats, bool scoreIsTime) {
     const bool failedNumbered = !stats.completed && LevelCatalogue::isNumberedLevel(level);
 
     setText(levelText, getLevelName(level));
+    placeRepeatFirst(failedNumbered);
 
     tovrel::UiImage* nextImage = nextLevelButton ? nextLevelButton->getComponent<tovrel::UiImage>() : nullptr;
     if (stats.completed) {
@@ -180,7 +194,9 @@ void GameSummary::renderOutcome(const LevelStats& stats, bool scoreIsTime) {
         if (nextImage) nextImage->color = kNextLevelButtonColor;
     }
 
-    if (LevelCatalogue::isLastLevel(level)) {
+    if (level == LevelCatalogue::NO_LEVEL) {
+        if (nextLevelButton) nextLevelButton->setActive(false);
+    } else if (LevelCatalogue::isLastLevel(level)) {
         if (nextLevelButton) nextLevelButton->setActive(false);
         if (stats.completed) setText(completedOrFailedText, LAST_LEVEL_TEXT, kGreen);
     } else if (LevelCatalogue::isNumberedLevel(level) && level < LevelCatalogue::NUMBERED_LEVELS - 1 && nextLevelButton &&

@@ -52,6 +52,9 @@ public:
     tovrel::Handle<tovrel::Object> bestTimeText;           // a UiText: the best score
     tovrel::Handle<tovrel::Object> bestTimeString;         // a UiText: its label
     tovrel::Handle<tovrel::Object> nextLevelButton;        // its UiImage is coloured
+    // After a failed level it trades places with the next-level button, so the main place (and
+    // the confirm key) is the repeat.
+    tovrel::Handle<tovrel::Object> repeatButton;
     // A UiText for the level's par time, marked when the run beat it; optional, hidden where a
     // level has no par (free play, a level without stored data).
     tovrel::Handle<tovrel::Object> parText;
@@ -91,6 +94,8 @@ public:
     void onFrame() override;
 
 private:
+    void placeRepeatFirst(bool first);
+    bool swapped_ = false;
     // What a finished run leaves behind: input off, `completed`, the run outcome, the
     // failed-attempt counter, the stored result and recording, the level-end event.
     void recordOutcome(const LevelStats& stats, bool scoreIsTime);

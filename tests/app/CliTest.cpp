@@ -87,7 +87,9 @@ TEST_F(CliTest, BadInputIsOneClearErrorLineAndAFailure) {
         size_t lastLine = text.rfind("tovrel: ");
         ASSERT_NE(lastLine, std::string::npos) << c.args << ": " << text;
         EXPECT_NE(text.find(c.mustSay, lastLine), std::string::npos) << c.args << ": " << text;
-        if (c.mustSay == "expected a whole number") EXPECT_LT(text.size() - lastLine, 200u) << c.args << ": " << text;
+        if (c.mustSay == "expected a whole number") {
+            EXPECT_LT(text.size() - lastLine, 200u) << c.args << ": " << text;
+        }
     }
 }
 
