@@ -56,6 +56,22 @@ void BM_BlendFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_BlendFrame);
 
+// Times `frames` frames of a started session, one by one, into `micros`.
+void timeFrames(levelcheck::LevelSession& session, std::uint64_t frames, std::vector<double>& micros) {
+    for (std::uint64_t f = 0; f < frames; ++f) {
+        auto t0 = Clock::now();
+        session.frame();
+        micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+    }
+}
+
+void reportPercentiles(benchmark::State& state, std::vector<double>& micros) {
+    if (micros.empty()) return;
+    std::sort(micros.begin(), micros.end());
+    state.counters["median_us"] = micros[micros.size() / 2];
+    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+}
+
 // The stored solution of a decorated scene, every frame timed; `strip` removes the decoration
 // first, so the two runs differ only by the deformers.
 void decoratedFrames(benchmark::State& state, levelcheck::StoredSolution s, bool strip) {
@@ -73,16 +89,9 @@ void decoratedFrames(benchmark::State& state, levelcheck::StoredSolution s, bool
             if (tovrel::Object* deco = session.engine().findRoot("Decoration")) deco->setActive(false);
         session.addEvents(s.events);
         state.ResumeTiming();
-        for (std::uint64_t f = 0; f < s.endFrame; ++f) {
-            auto t0 = Clock::now();
-            session.frame();
-            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        }
+        timeFrames(session, s.endFrame, micros);
     }
-    if (micros.empty()) return;
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    reportPercentiles(state, micros);
 }
 
 // A minute of the menu, whose every track tile carries bent reeds; `strip` hides them on the
@@ -101,16 +110,9 @@ void menuFrames(benchmark::State& state, bool strip) {
         if (strip)
             if (tovrel::Object* reeds = session.engine().findPath("tile/Reeds")) reeds->setActive(false);
         state.ResumeTiming();
-        for (int f = 0; f < 3600; ++f) {
-            auto t0 = Clock::now();
-            session.frame();
-            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        }
+        timeFrames(session, 3600, micros);
     }
-    if (micros.empty()) return;
-    std::sort(micros.begin(), micros.end());
-    state.counters["median_us"] = micros[micros.size() / 2];
-    state.counters["p99_us"] = micros[std::min(micros.size() - 1, micros.size() * 99 / 100)];
+    reportPercentiles(state, micros);
 }
 BENCHMARK_CAPTURE(menuFrames, Decorated, false)->Iterations(2)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(menuFrames, Undecorated, true)->Iterations(2)->Unit(benchmark::kMillisecond);

@@ -9,8 +9,8 @@ using tovrel::Vec3;
 namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;
 
-float& on(Vec3& v, ObjectsSine::Axis a) { return a == ObjectsSine::Axis::X ? v.x : a == ObjectsSine::Axis::Y ? v.y : v.z; }
-float on(const Vec3& v, ObjectsSine::Axis a) { return a == ObjectsSine::Axis::X ? v.x : a == ObjectsSine::Axis::Y ? v.y : v.z; }
+// X, Y and Z are 0, 1 and 2: the axis indexes the vector.
+int index(ObjectsSine::Axis a) { return static_cast<int>(a); }
 }  // namespace
 
 void ObjectsSine::describe(tovrel::Describer& d) {
@@ -86,10 +86,10 @@ void ObjectsSine::SineWave() {
     const Vec3 move(moveX, moveY, moveZ);
     for (size_t i = 0; i < originalPositions.size(); ++i) {
         Vec3 p = originalPositions[i] + move;
-        normalized = (on(p, CurveInfluence) - offsetMin) / (offsetMax - offsetMin);
+        normalized = (p[index(CurveInfluence)] - offsetMin) / (offsetMax - offsetMin);
         curveValue = Refinecurve.evaluate(normalized);
         const float a = DeformAxis == Axis::X ? p.z : p.x;
-        on(p, DeformAxis) += std::sin(a * Frequency + Phaze) * PeakMultiplier * curveValue;
+        p[index(DeformAxis)] += std::sin(a * Frequency + Phaze) * PeakMultiplier * curveValue;
         displacedObjects[i] = p;
     }
     for (size_t i = 0; i < movedObjects->size() && i < displacedObjects.size(); ++i)
