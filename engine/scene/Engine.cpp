@@ -375,7 +375,7 @@ bool Engine::loadScene(const std::string& name) {
     return true;
 }
 
-bool Engine::loadSceneNow(const std::string& name) {
+bool Engine::loadSceneNow(std::string name) {
     pendingLoad_.clear();
     return buildAndSwap(name);
 }

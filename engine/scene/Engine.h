@@ -76,8 +76,9 @@ public:
     // Replaces the active scene at the end of this frame. False (and a log line) for an unknown name.
     bool loadScene(const std::string& name);
     // Replaces the active scene now (start-up, tests). False when the scene is unknown or its
-    // builder failed; the engine then stays in the scene it was in.
-    bool loadSceneNow(const std::string& name);
+    // builder failed; the engine then stays in the scene it was in. By value, so that
+    // `loadSceneNow(pendingSceneLoad())` survives the pending slot being cleared.
+    bool loadSceneNow(std::string name);
     const std::string& pendingSceneLoad() const { return pendingLoad_; }
     // Starts an empty scene of this name (tests and tools).
     void resetScene(const std::string& name);

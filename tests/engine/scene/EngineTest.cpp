@@ -315,6 +315,13 @@ TEST_F(EngineFixture, SceneLoadReplacesAtFrameEndAndKeepsPersistentObjects) {
     EXPECT_NE(lines[0].find("bad field"), std::string::npos);
     EXPECT_FALSE(engine.canLoadScene("Nope"));
     EXPECT_TRUE(engine.canLoadScene("Broken"));
+
+    // The pending name handed straight back: the slot is cleared before the build reads it.
+    ASSERT_TRUE(engine.loadScene("A"));
+    ASSERT_TRUE(engine.loadSceneNow(engine.pendingSceneLoad()));
+    EXPECT_EQ(engine.activeSceneName(), "A");
+    EXPECT_EQ(engine.pendingSceneLoad(), "");
+    EXPECT_NE(engine.findRoot("inA"), nullptr);
 }
 
 namespace {
