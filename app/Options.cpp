@@ -32,7 +32,8 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
         "  tap or click the right half    grow the sphere (also Up, R1/RB, B)\n"
         "  Esc, controller Start          pause, or continue when paused\n"
         "  R, controller Back             restart the level (in play, paused or on the summary)\n"
-        "  Return, Space, controller A    the main button of the summary\n"
+        "  Return, Space, controller A    the main button of the summary; the focused button on menus\n"
+        "  arrows, Tab, controller pad    move the focus on menus (also the left stick)\n"
         "  Q, Ctrl+Q                      quit\n"
         "  F11                            toggle fullscreen\n"
         "  K, F12                         save a screenshot into the data folder");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 
 namespace tovrel {
 
@@ -42,20 +43,27 @@ bool Input::mouseButton(int button) const {
     return keysHeld_.count("mouse " + std::to_string(button)) != 0;
 }
 
+namespace {
+// A resting stick rarely reads exactly 0; past the dead zone the value rises from 0 again, so
+// there is no jump at its edge.
+float pastDeadZone(float v) {
+    constexpr float kDeadZone = 0.2f;
+    const float a = std::abs(v);
+    if (a <= kDeadZone) return 0;
+    return std::copysign(std::min(1.0f, (a - kDeadZone) / (1 - kDeadZone)), v);
+}
+}  // namespace
+
 float Input::getAxis(std::string_view name) const {
     auto held = [&](const char* k) { return keysHeld_.count(k) != 0; };
-    if (name == "Horizontal") {
-        float v = 0;
-        if (held("a")) v -= 1;
-        if (held("d")) v += 1;
-        return v;
-    }
-    if (name == "Vertical") {
-        float v = 0;
-        if (held("s")) v -= 1;
-        if (held("w")) v += 1;
-        return v;
-    }
+    auto keysAndStick = [&](const char* minus, const char* plus, float stick) {
+        float v = pastDeadZone(stick);
+        if (held(minus)) v -= 1;
+        if (held(plus)) v += 1;
+        return std::clamp(v, -1.0f, 1.0f);
+    };
+    if (name == "Horizontal") return keysAndStick("a", "d", stick_.x);
+    if (name == "Vertical") return keysAndStick("s", "w", stick_.y);
     if (name == "Mouse X") return mouseDelta_.x * 0.1f;
     if (name == "Mouse Y") return mouseDelta_.y * 0.1f;
     return 0;

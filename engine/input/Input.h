@@ -38,8 +38,9 @@ public:
     const std::unordered_set<std::string>& keysDownThisFrame() const { return keysDown_; }
     const std::unordered_set<std::string>& keysUpThisFrame() const { return keysUp_; }
 
-    // "Horizontal" (a -1, d +1), "Vertical" (s -1, w +1), "Mouse X" and
-    // "Mouse Y" (mouse movement this frame, 0.1 per pixel, y up). Unknown axes read 0.
+    // "Horizontal" (a -1, d +1), "Vertical" (s -1, w +1), each plus a controller's left stick
+    // (y up) past its dead zone, within -1..1; "Mouse X" and "Mouse Y" (mouse movement this
+    // frame, 0.1 per pixel, y up). Unknown axes read 0.
     float getAxis(std::string_view name) const;
     // "Fire1": the left mouse button or left ctrl. "Jump": space. "Cancel": escape or pad back.
     // "Submit": return, space or pad a.
@@ -77,6 +78,8 @@ protected:
     void queueKeyUp(std::string_view name);
     void queueMouseButton(int button, bool down);
     void setMousePosition(Vec2 position);
+    // The left stick, -1..1 each way, y up, before the dead zone.
+    void setStick(Vec2 stick) { stick_ = stick; }
     void setScreenSizeNow(int width, int height);
     // Window events for the next advanceFrame (they read true for that one frame).
     void setWindowFlags(bool quit, bool focusLost, bool focusGained, bool resized);
@@ -108,6 +111,7 @@ private:
     Vec2 mouse_{0, 0};
     Vec2 mouseAtLastFrame_{0, 0};
     Vec2 mouseDelta_{0, 0};
+    Vec2 stick_{0, 0};
     int screenW_ = 1280, screenH_ = 720;
     bool quit_ = false, focusLost_ = false, focusGained_ = false, resized_ = false, hasFocus_ = true;
     bool pendingQuit_ = false, pendingLost_ = false, pendingGained_ = false, pendingResized_ = false;

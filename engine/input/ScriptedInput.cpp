@@ -241,7 +241,8 @@ bool ScriptedInput::isKeyName(std::string_view name) {
     if (n == "mouse 0" || n == "mouse 1" || n == "mouse 2") return true;
     // Game controller buttons, as SdlInput names them.
     for (const char* pad : {"pad a", "pad b", "pad x", "pad y", "pad back", "pad start", "pad left shoulder",
-                            "pad right shoulder", "pad up", "pad down", "pad left", "pad right"})
+                            "pad right shoulder", "pad up", "pad down", "pad left", "pad right", "pad stick up",
+                            "pad stick down", "pad stick left", "pad stick right"})
         if (n == pad) return true;
     // The names the window's keyboard reports, as SDL spells them (case aside).
     return SDL_GetKeyFromName(n.c_str()) != SDLK_UNKNOWN;

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 
+#include <algorithm>
 #include <string>
 
 #include "engine/services/Log.h"
@@ -81,8 +82,45 @@ void SdlInput::closeController(int instanceId) {
         // Its buttons held now are never released.
         for (int b = 0; b < SDL_CONTROLLER_BUTTON_MAX; ++b)
             if (const char* k = padKeyName(b); k && getKey(k)) queueKeyUp(k);
+        releaseStick();
         log::info("Game controller disconnected");
         return;
+    }
+}
+
+namespace {
+const char* const kStickKeys[4] = {"pad stick up", "pad stick down", "pad stick left", "pad stick right"};
+}
+
+void SdlInput::moveStick(int sdlAxis, int value) {
+    const float v = std::clamp(static_cast<float>(value) / 32767.0f, -1.0f, 1.0f);
+    if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTX)
+        stick_.x = v;
+    else if (sdlAxis == SDL_CONTROLLER_AXIS_LEFTY)
+        stick_.y = -v;  // SDL's y points down
+    else
+        return;
+    setStick(stick_);
+    // A push counts once it is well out and ends only when the stick is nearly back, so a stick
+    // held at the threshold does not chatter.
+    const float along[4] = {stick_.y, -stick_.y, -stick_.x, stick_.x};
+    for (int d = 0; d < 4; ++d) {
+        if (!stickHeld_[d] && along[d] >= 0.5f) {
+            stickHeld_[d] = true;
+            queueKeyDown(kStickKeys[d]);
+        } else if (stickHeld_[d] && along[d] < 0.3f) {
+            stickHeld_[d] = false;
+            queueKeyUp(kStickKeys[d]);
+        }
+    }
+}
+
+void SdlInput::releaseStick() {
+    stick_ = {0, 0};
+    setStick(stick_);
+    for (int d = 0; d < 4; ++d) {
+        if (stickHeld_[d]) queueKeyUp(kStickKeys[d]);
+        stickHeld_[d] = false;
     }
 }
 
@@ -117,6 +155,7 @@ void SdlInput::handleEvent(const SDL_Event& e) {
             break;
         case SDL_APP_WILLENTERBACKGROUND:
             queueReleaseAll();
+            releaseStick();
             mouseTouching_ = false;
             setWindowFlags(false, true, false, false);
             break;
@@ -128,6 +167,7 @@ void SdlInput::handleEvent(const SDL_Event& e) {
                 case SDL_WINDOWEVENT_FOCUS_LOST:
                     // Key-ups and finger-ups of a lost window never come.
                     queueReleaseAll();
+                    releaseStick();
                     mouseTouching_ = false;
                     fingerIds_.clear();
                     setWindowFlags(false, true, false, false);
@@ -161,6 +201,9 @@ void SdlInput::handleEvent(const SDL_Event& e) {
             break;
         case SDL_CONTROLLERDEVICEREMOVED:
             closeController(e.cdevice.which);
+            break;
+        case SDL_CONTROLLERAXISMOTION:
+            moveStick(e.caxis.axis, e.caxis.value);
             break;
         case SDL_CONTROLLERBUTTONDOWN:
         case SDL_CONTROLLERBUTTONUP:

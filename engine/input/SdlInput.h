@@ -14,7 +14,9 @@ namespace tovrel {
 // Game controllers (SDL's game controller interface) are opened as they are plugged in, at any
 // time; their buttons read as keys named "pad a", "pad b", "pad x", "pad y", "pad back",
 // "pad start", "pad left shoulder", "pad right shoulder", "pad up", "pad down", "pad left",
-// "pad right", whichever controller pressed them.
+// "pad right", whichever controller pressed them. The left stick is the "Horizontal" and
+// "Vertical" axes, and a push well past its dead zone also reads as a key ("pad stick up",
+// "pad stick down", "pad stick left", "pad stick right") so menus step once per push.
 class SdlInput : public Input {
 public:
     // Without a window (tests), the screen size stays as given here or by setScreenSize.
@@ -46,6 +48,10 @@ private:
     std::vector<long long> fingerIds_;  // SDL finger ids; index + 1 is our finger id
     void openController(int deviceIndex);
     void closeController(int instanceId);
+    void moveStick(int sdlAxis, int value);
+    void releaseStick();
+    Vec2 stick_{0, 0};
+    bool stickHeld_[4]{};  // up, down, left, right
     struct Controller {
         int instanceId;
         void* handle;  // SDL_GameController

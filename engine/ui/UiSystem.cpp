@@ -228,7 +228,7 @@ void UiSystem::processKeys(Engine& engine) {
     for (UiCanvas* c : sortedCanvases()) anyCanvas = anyCanvas || c->keyboardNavigation;
     if (!anyCanvas) return;
     UiSelectable* f = focused_.get();
-    if (f && (in->getKeyDown("return") || in->getKeyDown("space"))) {
+    if (f && in->getButtonDown("Submit")) {
         f->keyboardSubmit();
         return;
     }
@@ -236,12 +236,16 @@ void UiSystem::processKeys(Engine& engine) {
         stepFocus(engine, in->getKey("left shift") || in->getKey("right shift") ? -1 : 1);
         return;
     }
+    // The arrow keys, a controller's pad and its left stick.
     const struct {
-        const char* key;
+        const char* keys[3];
         Vec2 dir;
-    } arrows[] = {{"up", {0, 1}}, {"down", {0, -1}}, {"left", {-1, 0}}, {"right", {1, 0}}};
+    } arrows[] = {{{"up", "pad up", "pad stick up"}, {0, 1}},
+                  {{"down", "pad down", "pad stick down"}, {0, -1}},
+                  {{"left", "pad left", "pad stick left"}, {-1, 0}},
+                  {{"right", "pad right", "pad stick right"}, {1, 0}}};
     for (const auto& a : arrows) {
-        if (!in->getKeyDown(a.key)) continue;
+        if (!in->getKeyDown(a.keys[0]) && !in->getKeyDown(a.keys[1]) && !in->getKeyDown(a.keys[2])) continue;
         if (f && a.dir.y == 0 && f->keyboardAdjust(static_cast<int>(a.dir.x))) return;
         moveFocus(engine, a.dir);
         return;

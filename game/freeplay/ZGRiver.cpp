@@ -10,6 +10,7 @@
 #include "engine/services/Haptics.h"
 #include "engine/services/Log.h"
 #include "engine/ui/UiText.h"
+#include "game/core/Controls.h"
 #include "game/core/sphereControl.h"
 #include "game/core/LevelCatalogue.h"
 
@@ -176,9 +177,9 @@ void ZGRiver::detectUserInput() {
         // The top fifth belongs to the HUD.
         if (tap.y < static_cast<float>(H - H / 5)) startBurstIfTimingAndSizeAreRight(tap.x < static_cast<float>(W / 2) ? -1 : 1);
     }
-    if (input->getKeyDown("up")) {
+    if (controls::growPressed(*input)) {
         startBurstIfTimingAndSizeAreRight(1);
-    } else if (input->getKeyDown("down")) {
+    } else if (controls::shrinkPressed(*input)) {
         startBurstIfTimingAndSizeAreRight(-1);
     }
 }

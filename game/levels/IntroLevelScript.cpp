@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/UiText.h"
+#include "game/core/Controls.h"
 #include "game/core/sphereControl.h"
 
 using namespace tovrel;
@@ -60,7 +61,7 @@ bool IntroLevelScript::answeredThisFrame() const {
         if (tap.x < static_cast<float>(input->screenWidth() / 2) && tap.y < static_cast<float>(H - H / 5))
             return true;
     }
-    return input->getKeyDown("down");
+    return controls::shrinkPressed(*input);
 }
 
 void IntroLevelScript::onFrame() {

@@ -71,7 +71,7 @@ void MenuScript::onFrame() {
         riseNewTile();
         removeOldTile();
     }
-    if (const tovrel::Input* in = engine().system<tovrel::Input>(); in && in->getKeyDown("escape")) closeTopPanel();
+    if (const tovrel::Input* in = engine().system<tovrel::Input>(); in && in->getButtonDown("Cancel")) closeTopPanel();
 }
 
 void MenuScript::generateTile() {

@@ -14,7 +14,10 @@
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
+#include "engine/store/PreferenceStore.h"
 #include "engine/ui/UiRect.h"
+#include "engine/ui/UiSelectable.h"
+#include "engine/ui/UiSystem.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
 #include "game/flow/GameUI.h"
@@ -262,6 +265,58 @@ TEST(DesktopWindow, FocusLossAndEscapeThroughTheWindowBackend) {
     inject({down, up});
     EXPECT_FALSE(hud()->isPaused());
     EXPECT_EQ(engine.time().timeScale, 1);
+}
+
+// A controller on the menu, as SDL delivers it to the window: the stick and the pad move the
+// focus, A presses the focused button, Back closes the panel it opened.
+TEST(DesktopWindow, AControllerWalksTheMenuAndAPressesTheFocusedButton) {
+    log::setStderr(false);
+    Window window;
+    std::string error;
+    if (!window.create(320, 240, false, error)) GTEST_SKIP() << "no display: " << error;
+    PreferenceStore::ScopedGlobal store;
+    Engine engine;
+    if (!installWindowedBackends(engine, window, error)) GTEST_SKIP() << "no OpenGL 3.3: " << error;
+    levelcheck::registerEverythingOnce();
+    registerGameScenes(engine);
+    ASSERT_TRUE(engine.loadSceneNow("GoodMenu"));
+    engine.frame(1.0f / 60.0f);
+    ASSERT_TRUE(engine.loadSceneNow("GoodMenu"));  // the second launch: the normal buttons
+    engine.frame(1.0f / 60.0f);
+    auto* ui = engine.system<UiSystem>();
+    ASSERT_NE(ui, nullptr);
+    auto inject = [&](std::initializer_list<SDL_Event> events) {
+        for (SDL_Event e : events) ASSERT_EQ(SDL_PushEvent(&e), 1) << SDL_GetError();
+        engine.frame(1.0f / 60.0f);
+        engine.frame(1.0f / 60.0f);
+    };
+    auto button = [](int b, bool down) {
+        SDL_Event e{};
+        e.type = down ? SDL_CONTROLLERBUTTONDOWN : SDL_CONTROLLERBUTTONUP;
+        e.cbutton.button = static_cast<Uint8>(b);
+        return e;
+    };
+    auto stickY = [](int value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = SDL_CONTROLLER_AXIS_LEFTY;
+        e.caxis.value = static_cast<Sint16>(value);
+        return e;
+    };
+    auto focusedName = [&] { return ui->focused() ? ui->focused()->object().name : std::string("(none)"); };
+
+    inject({stickY(30000)});  // pushed down: the focus shows on the first button
+    inject({stickY(0)});
+    EXPECT_EQ(focusedName(), "ContinueButton");
+    inject({button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, true), button(SDL_CONTROLLER_BUTTON_DPAD_DOWN, false)});
+    EXPECT_EQ(focusedName(), "LevelsButton");
+    Object* selector = engine.findPath("LevelSelector");
+    ASSERT_NE(selector, nullptr);
+    ASSERT_FALSE(selector->activeInHierarchy());
+    inject({button(SDL_CONTROLLER_BUTTON_A, true), button(SDL_CONTROLLER_BUTTON_A, false)});
+    EXPECT_TRUE(selector->activeInHierarchy());
+    inject({button(SDL_CONTROLLER_BUTTON_BACK, true), button(SDL_CONTROLLER_BUTTON_BACK, false)});
+    EXPECT_FALSE(selector->activeInHierarchy());
 }
 
 }  // namespace

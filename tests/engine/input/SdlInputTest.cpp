@@ -202,4 +202,55 @@ TEST_F(SdlInputFixture, ControllerButtonEventsReadAsPadKeys) {
     EXPECT_TRUE(in->getKeyUp("pad x"));
 }
 
+// The left stick: the axes past a dead zone, and one key press per push for menus.
+TEST_F(SdlInputFixture, LeftStickDrivesTheAxesPastItsDeadZoneAndReadsAsOnePushPerMove) {
+    auto stick = [&](int axis, int value) {
+        SDL_Event e{};
+        e.type = SDL_CONTROLLERAXISMOTION;
+        e.caxis.axis = static_cast<Uint8>(axis);
+        e.caxis.value = static_cast<Sint16>(value);
+        push(e);
+    };
+    struct Case {
+        int value;       // SDL's raw left-stick x
+        float expected;  // "Horizontal"
+    };
+    for (const Case& c : {Case{0, 0}, Case{3000, 0}, Case{-6000, 0}, Case{32767, 1}, Case{-32768, -1},
+                          Case{19660, 0.5f}}) {
+        stick(SDL_CONTROLLER_AXIS_LEFTX, c.value);
+        frame();
+        EXPECT_NEAR(in->getAxis("Horizontal"), c.expected, 0.01f) << c.value;
+    }
+    // SDL's y points down; the game's "Vertical" points up. The right stick is not bound.
+    stick(SDL_CONTROLLER_AXIS_LEFTX, 0);
+    stick(SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    stick(SDL_CONTROLLER_AXIS_RIGHTX, 32767);
+    frame();
+    EXPECT_NEAR(in->getAxis("Vertical"), 1, 0.01f);
+    EXPECT_EQ(in->getAxis("Horizontal"), 0);
+    EXPECT_TRUE(in->getKeyDown("pad stick up"));
+    // Wobbling while held is no new push; back near the middle ends it.
+    stick(SDL_CONTROLLER_AXIS_LEFTY, -14000);
+    frame();
+    EXPECT_FALSE(in->getKeyDown("pad stick up"));
+    EXPECT_TRUE(in->getKey("pad stick up"));
+    stick(SDL_CONTROLLER_AXIS_LEFTY, -32768);
+    frame();
+    EXPECT_FALSE(in->getKeyDown("pad stick up"));
+    stick(SDL_CONTROLLER_AXIS_LEFTY, 0);
+    frame();
+    EXPECT_TRUE(in->getKeyUp("pad stick up"));
+    // A stick held over when the window loses focus rests at once.
+    stick(SDL_CONTROLLER_AXIS_LEFTX, 32767);
+    frame();
+    EXPECT_TRUE(in->getKey("pad stick right"));
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    push(lost);
+    frame();
+    EXPECT_FALSE(in->getKey("pad stick right"));
+    EXPECT_EQ(in->getAxis("Horizontal"), 0);
+}
+
 }  // namespace

@@ -134,4 +134,27 @@ TEST_F(UiKeys, HoverAndFocusLightenTheElementAndTheFocusHasAnOutline) {
     EXPECT_EQ(ui->lastQuads().size(), quads + 4);  // the four sides of the outline
 }
 
+// A controller walks the same focus: its pad and its left stick as the arrows, A as Enter.
+TEST_F(UiKeys, AControllersPadStickAndAButtonWorkLikeTheArrowsAndEnter) {
+    struct Case {
+        const char* key;
+        UiSelectable* focusAfter;
+    };
+    press("pad stick down");  // the first push shows the focus on the first element
+    EXPECT_EQ(ui->focused(), grid[0][0]);
+    for (const Case& c : {Case{"pad right", grid[0][1]}, Case{"pad stick right", grid[0][2]},
+                          Case{"pad down", grid[1][2]}, Case{"pad stick left", grid[1][1]},
+                          Case{"pad up", grid[0][1]}, Case{"pad stick down", grid[1][1]}}) {
+        press(c.key);
+        EXPECT_EQ(ui->focused(), c.focusAfter) << c.key;
+    }
+    press("pad a");
+    EXPECT_EQ(clicks[1][1], 1);
+    // The other face buttons press nothing.
+    press("pad b");
+    press("pad x");
+    press("pad y");
+    EXPECT_EQ(clicks[1][1], 1);
+}
+
 }  // namespace
