@@ -1,11 +1,13 @@
-// Frame cost of each shipped level over its whole stored solution, headless, with the game's own
-// backends and components; and the same world stepped by the physics world alone.
+// Frame cost and heap allocations of each shipped level over its stored solution, headless, with
+// the game's own backends and components, next to the same world stepped by the physics world
+// alone; and what a whole run costs against the game time it plays.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
 #include <vector>
 
+#include "bench/support/AllocCounter.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
@@ -16,12 +18,16 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+double percentile(std::vector<double>& micros, double q) {
+    if (micros.empty()) return 0;
+    std::sort(micros.begin(), micros.end());
+    return micros[std::min(micros.size() - 1, static_cast<size_t>(q * static_cast<double>(micros.size())))];
+}
+
 void reportPercentiles(benchmark::State& state, std::vector<double>& micros) {
     if (micros.empty()) return;
-    std::sort(micros.begin(), micros.end());
-    auto at = [&](double q) { return micros[std::min(micros.size() - 1, static_cast<size_t>(q * micros.size()))]; };
-    state.counters["median_us"] = at(0.5);
-    state.counters["p99_us"] = at(0.99);
+    state.counters["median_us"] = percentile(micros, 0.5);
+    state.counters["p99_us"] = percentile(micros, 0.99);
     state.counters["max_us"] = micros.back();
 }
 
@@ -33,54 +39,110 @@ bool started(benchmark::State& state, levelcheck::LevelSession& session) {
     return false;
 }
 
-// Whole solution runs; every frame timed on its own. Scene loading is left out.
+// Frames before this are the level's first second: set-up, first contacts, caches filling.
+constexpr std::uint64_t kWarmupFrames = 60;
+
+struct FrameSamples {
+    std::vector<double> micros;
+    std::uint64_t allocations = 0;
+    std::uint64_t mostAllocations = 0;  // in one frame
+
+    void add(double us, std::uint64_t allocs) {
+        micros.push_back(us);
+        allocations += allocs;
+        mostAllocations = std::max(mostAllocations, allocs);
+    }
+};
+
+double total(const std::vector<double>& micros) {
+    double sum = 0;
+    for (double m : micros) sum += m;
+    return sum;
+}
+
+// The steady frames of the stored run: after the first second, up to (not including) the frame
+// in which the level ends. Returns how many frames the run took to its end.
+std::uint64_t playSteadyFrames(benchmark::State& state, const levelcheck::StoredSolution& s, FrameSamples& out) {
+    levelcheck::LevelSession session(s.scene, s.seed);
+    if (!started(state, session)) return 0;
+    session.addEvents(s.events);
+    std::uint64_t f = 0;
+    for (; f < s.endFrame && !session.ended(); ++f) {
+        const benchalloc::Span allocs;
+        const auto t0 = Clock::now();
+        session.frame();
+        const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        if (f >= kWarmupFrames && !session.ended()) out.add(us, allocs.allocations());
+    }
+    if (!session.completed()) state.SkipWithError("the stored solution no longer completes the level");
+    return f;
+}
+
+// The same scene's bodies and colliders stepped by the physics world and nothing else, frame by
+// frame as the engine steps it (a frame runs the fixed steps its time covers), for as many frames.
+void stepPhysicsFrames(benchmark::State& state, const levelcheck::StoredSolution& s, std::size_t frames,
+                       FrameSamples& out) {
+    levelcheck::LevelSession session(s.scene, s.seed);
+    if (!started(state, session)) return;
+    tovrel::Engine& engine = session.engine();
+    tovrel::PhysicsWorld* world = tovrel::PhysicsWorld::of(engine);
+    // Ordinary frames register every body and collider with the world and settle the first contacts.
+    for (std::uint64_t f = 0; f < kWarmupFrames; ++f) session.frame();
+    const float step = tovrel::Time::kDefaultPhysicsStep;
+    float due = 0;
+    for (std::size_t f = 0; f < frames; ++f) {
+        const benchalloc::Span allocs;
+        const auto t0 = Clock::now();
+        for (due += levelcheck::kFrameSeconds; due >= step; due -= step) world->physicsStep(engine, step);
+        out.add(std::chrono::duration<double, std::micro>(Clock::now() - t0).count(), allocs.allocations());
+    }
+}
+
+// The level's steady frames next to the same world stepped by the physics world alone, in turn
+// within each iteration, so the ratio holds on a noisy machine. `ratio` compares the medians,
+// `ratio_total` the whole span's time (frames without a physics step included).
 void levelFrames(benchmark::State& state, levelcheck::StoredSolution s) {
     tovrel::log::setStderr(false);
-    std::vector<double> micros;
-    std::uint64_t frames = 0;
+    FrameSamples game;
+    FrameSamples physics;
+    std::uint64_t runFrames = 0;
     for (auto _ : state) {
-        state.PauseTiming();
+        const std::size_t before = game.micros.size();
+        runFrames = playSteadyFrames(state, s, game);
+        stepPhysicsFrames(state, s, game.micros.size() - before, physics);
+    }
+    if (game.micros.empty() || physics.micros.empty()) return;
+    const double steady = static_cast<double>(game.micros.size());
+    state.counters["frames"] = static_cast<double>(runFrames);
+    state.counters["allocs/frame"] = static_cast<double>(game.allocations) / steady;
+    state.counters["allocs_max"] = static_cast<double>(game.mostAllocations);
+    state.counters["physics_allocs/frame"] = static_cast<double>(physics.allocations) / steady;
+    state.counters["ratio_total"] = total(game.micros) / total(physics.micros);
+    const double gameMedian = percentile(game.micros, 0.5);
+    const double physicsMedian = percentile(physics.micros, 0.5);
+    state.counters["median_us"] = gameMedian;
+    state.counters["p99_us"] = percentile(game.micros, 0.99);
+    state.counters["physics_median_us"] = physicsMedian;
+    state.counters["physics_p99_us"] = percentile(physics.micros, 0.99);
+    state.counters["ratio"] = physicsMedian > 0 ? gameMedian / physicsMedian : 0;
+}
+
+// A whole stored-solution run as a player's run is: the scene loaded and set up, then every
+// frame to the level's end. Game seconds per second of wall time.
+void realTime(benchmark::State& state, levelcheck::StoredSolution s) {
+    tovrel::log::setStderr(false);
+    double wall = 0;
+    double game = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
         levelcheck::LevelSession session(s.scene, s.seed);
         if (!started(state, session)) break;
         session.addEvents(s.events);
-        state.ResumeTiming();
-        for (std::uint64_t f = 0; f < s.endFrame; ++f) {
-            auto t0 = Clock::now();
-            session.frame();
-            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        }
-        frames += s.endFrame;
-        state.PauseTiming();
-        if (!session.completed()) state.SkipWithError("the stored solution no longer completes the level");
-        state.ResumeTiming();
+        while (!session.ended() && session.frames() < s.endFrame) session.frame();
+        wall += std::chrono::duration<double>(Clock::now() - t0).count();
+        game += static_cast<double>(session.frames()) * levelcheck::kFrameSeconds;
     }
-    state.counters["frames"] = static_cast<double>(frames);
-    reportPercentiles(state, micros);
-}
-
-// The same scene's bodies and colliders, stepped by the physics world and nothing else, for as
-// many steps as the solution's run takes.
-void physicsOnly(benchmark::State& state, levelcheck::StoredSolution s) {
-    tovrel::log::setStderr(false);
-    std::vector<double> micros;
-    const float step = tovrel::Time::kDefaultPhysicsStep;
-    const auto steps = static_cast<std::uint64_t>(static_cast<double>(s.endFrame) * levelcheck::kFrameSeconds / step);
-    for (auto _ : state) {
-        state.PauseTiming();
-        levelcheck::LevelSession session(s.scene, s.seed);
-        if (!started(state, session)) break;
-        tovrel::Engine& engine = session.engine();
-        tovrel::PhysicsWorld* world = tovrel::PhysicsWorld::of(engine);
-        // One ordinary frame registers every body and collider with the world.
-        session.frame();
-        state.ResumeTiming();
-        for (std::uint64_t i = 0; i < steps; ++i) {
-            auto t0 = Clock::now();
-            world->physicsStep(engine, step);
-            micros.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-        }
-    }
-    reportPercentiles(state, micros);
+    if (wall > 0) state.counters["realtime_factor"] = game / wall;
 }
 
 // The busiest scripted level: the ball shower just before its goal drops in, with every red ball
@@ -153,10 +215,10 @@ const bool registered = [] {
         if (!s) continue;
         benchmark::RegisterBenchmark(("LevelFrames/" + s->scene).c_str(), levelFrames, *s)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
-        benchmark::RegisterBenchmark(("PhysicsOnly/" + s->scene).c_str(), physicsOnly, *s)
+            ->Iterations(3);
+        benchmark::RegisterBenchmark(("RealTime/" + s->scene).c_str(), realTime, *s)
             ->Unit(benchmark::kMillisecond)
-            ->Iterations(5);
+            ->Iterations(3);
         if (s->scene == kShowerScene) {
             benchmark::RegisterBenchmark("ShowerPeakFrames/ZGLevel29", showerFrames, *s)
                 ->Unit(benchmark::kMillisecond)
