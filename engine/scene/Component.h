@@ -2,6 +2,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 
 #include "engine/math/Math.h"
 #include "engine/scene/Describe.h"
@@ -22,6 +24,11 @@ public:                                                                         
     static constexpr const char* kTypeName = #Type;                                                        \
     const char* typeName() const override { return kTypeName; }                                            \
     std::shared_ptr<::tovrel::Component> createEmpty() const override { return std::make_shared<Type>(); } \
+    unsigned implementedHooks() const override {                                                           \
+        if (typeid(*this) != typeid(Type)) return kAllFrameHooks;                                          \
+        return frameHooksOf<decltype(&Type::onPhysicsStep), decltype(&Type::onFrame),                      \
+                            decltype(&Type::onAfterFrame)>();                                              \
+    }                                                                                                      \
                                                                                                            \
 private:
 
@@ -38,6 +45,12 @@ public:
     virtual int order() const { return 0; }
     // Fields and callable methods; see Describe.h.
     virtual void describe(Describer&) {}
+
+    // The hooks of every frame that this type overrides (bits below); the engine calls no others.
+    // TOVREL_COMPONENT works it out; a subclass without its own TOVREL_COMPONENT gets them all.
+    static constexpr unsigned kPhysicsStepHook = 1, kFrameHook = 2, kAfterFrameHook = 4;
+    static constexpr unsigned kAllFrameHooks = kPhysicsStepHook | kFrameHook | kAfterFrameHook;
+    virtual unsigned implementedHooks() const { return kAllFrameHooks; }
 
     // Hooks, in the order of a frame (see Engine::frame).
     //
@@ -97,6 +110,15 @@ public:
     bool destroyPending() const { return destroyPending_; }
     uint64_t sequence() const { return seq_; }
 
+protected:
+    // Member-pointer types name the class that declares a hook: Component's own means "not overridden".
+    template <class PhysicsStep, class Frame, class AfterFrame>
+    static constexpr unsigned frameHooksOf() {
+        using Own = void (Component::*)();
+        return (std::is_same_v<PhysicsStep, Own> ? 0u : kPhysicsStepHook) |
+               (std::is_same_v<Frame, Own> ? 0u : kFrameHook) | (std::is_same_v<AfterFrame, Own> ? 0u : kAfterFrameHook);
+    }
+
 private:
     friend class Object;
     friend class Engine;
@@ -107,6 +129,7 @@ private:
     bool destroyPending_ = false;
     bool destroyRequested_ = false;  // Engine::destroy was called on this very component
     bool inDispatch_ = false;
+    unsigned hooks_ = kAllFrameHooks;  // implementedHooks(), asked once when it joins the dispatch
 };
 
 }  // namespace tovrel

@@ -1,6 +1,7 @@
 #include "engine/scene/Engine.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
 #include <functional>
 
@@ -8,6 +9,11 @@
 #include "engine/services/Log.h"
 
 namespace tovrel {
+
+size_t detail::nextTypeSlot() {
+    static std::atomic<size_t> next{0};
+    return next++;
+}
 
 namespace {
 Engine* gCurrent = nullptr;
@@ -65,6 +71,7 @@ Object& Engine::createObject(const std::string& name, Object* parent) {
     Object& ref = *obj;
     if (parent) {
         obj->parent_ = parent;
+        obj->refreshActiveInHierarchy();
         parent->children_.push_back(std::move(obj));
     } else {
         Scene* target = building_ ? building_ : scene_.get();
@@ -76,6 +83,7 @@ Object& Engine::createObject(const std::string& name, Object* parent) {
 
 void Engine::componentAttached(Component& c) {
     c.seq_ = nextSeq_++;
+    c.hooks_ = c.implementedHooks();
     if (holdCreate_ > 0) {
         deferredCreate_.push_back(&c);
         return;
@@ -116,8 +124,13 @@ void Engine::flushDeferredCreates() {
 }
 
 void Engine::insertDispatch(Component* c) {
-    auto it = std::upper_bound(dispatch_.begin(), dispatch_.end(), c, dispatchBefore);
-    dispatch_.insert(it, c);
+    auto insertSorted = [c](std::vector<Component*>& list) {
+        list.insert(std::upper_bound(list.begin(), list.end(), c, dispatchBefore), c);
+    };
+    insertSorted(dispatch_);
+    if (c->hooks_ & Component::kPhysicsStepHook) insertSorted(physicsStepDispatch_);
+    if (c->hooks_ & Component::kFrameHook) insertSorted(frameDispatch_);
+    if (c->hooks_ & Component::kAfterFrameHook) insertSorted(afterFrameDispatch_);
 }
 
 void Engine::objectActivated(Object& o) {
@@ -146,6 +159,7 @@ void Engine::copySubtree(const Object& src, Object* parent, std::vector<std::pai
     dst.tag = src.tag;
     dst.layer = src.layer;
     dst.active_ = src.active_;
+    dst.refreshActiveInHierarchy();
     dst.transform_.localPosition = src.transform_.localPosition;
     dst.transform_.localRotation = src.transform_.localRotation;
     dst.transform_.localScale = src.transform_.localScale;
@@ -273,6 +287,9 @@ void Engine::applyDestroys() {
         }
         auto dead = [](Component* c) { return c->destroyPending_; };
         std::erase_if(dispatch_, dead);
+        std::erase_if(physicsStepDispatch_, dead);
+        std::erase_if(frameDispatch_, dead);
+        std::erase_if(afterFrameDispatch_, dead);
         std::erase_if(pendingDispatch_, dead);
         std::erase_if(unstarted_, dead);
         std::erase_if(deferredCreate_, dead);
@@ -284,6 +301,7 @@ void Engine::applyDestroys() {
                 std::erase(o->scene_->roots_, o);
             }
             o->parent_ = nullptr;
+            o->refreshActiveInHierarchy();
         }
         // keepComps and keepObjs release the last owners here.
     }
@@ -464,11 +482,12 @@ void Engine::switchScene() {
 // ---- the frame ----
 
 template <class Fn>
-void Engine::dispatch(Fn&& fn) {
+void Engine::dispatch(const std::vector<Component*>& list, Fn&& fn) {
     walking_ = true;
-    for (size_t i = 0; i < dispatch_.size(); ++i) {
-        Component* c = dispatch_[i];
-        if (c->destroyPending_ || !c->created_ || !c->started_ || !c->isActiveAndEnabled()) continue;
+    for (size_t i = 0; i < list.size(); ++i) {
+        Component* c = list[i];
+        if (c->destroyPending_ || !c->created_ || !c->started_ || !c->enabled || !c->object_->activeInHierarchy())
+            continue;
         fn(*c);
     }
     walking_ = false;
@@ -514,7 +533,7 @@ void Engine::frame(float unscaledSeconds) {
     runStarts();
     for (int i = 0; i < steps; ++i) {
         time_.setInPhysicsStep(true);
-        dispatch([](Component& c) { c.onPhysicsStep(); });
+        dispatch(physicsStepDispatch_, [](Component& c) { c.onPhysicsStep(); });
         endPhase();
         for (auto& s : systems_) s->physicsStep(*this, time_.physicsStep);
         endPhase();
@@ -523,11 +542,11 @@ void Engine::frame(float unscaledSeconds) {
     for (auto& s : systems_) s->afterPhysics(*this);
     endPhase();
     runStarts();
-    dispatch([](Component& c) { c.onFrame(); });
+    dispatch(frameDispatch_, [](Component& c) { c.onFrame(); });
     endPhase();
     time_.runDueCalls();
     endPhase();
-    dispatch([](Component& c) { c.onAfterFrame(); });
+    dispatch(afterFrameDispatch_, [](Component& c) { c.onAfterFrame(); });
     endPhase();
     applyWorldShift();
     for (auto& s : systems_) s->render(*this);

@@ -1,8 +1,6 @@
 #pragma once
 #include <memory>
 #include <string>
-#include <typeindex>
-#include <unordered_map>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -14,6 +12,17 @@
 namespace tovrel {
 
 class Engine;
+
+namespace detail {
+// A small number per type, handed out on the first use of that type, so a per-type look-up is an
+// index into a vector instead of a hash of the type's name.
+size_t nextTypeSlot();
+template <class T>
+size_t typeSlot() {
+    static const size_t slot = nextTypeSlot();
+    return slot;
+}
+}  // namespace detail
 
 // A backend or world that takes part in the frame (input, physics, rendering, audio, UI).
 class EngineSystem {
@@ -54,19 +63,19 @@ public:
     template <class S>
     S& addSystem(std::unique_ptr<S> s) {
         S& ref = *s;
-        systemsByType_[std::type_index(typeid(S))] = s.get();
+        systemSlot(detail::typeSlot<S>()) = s.get();
         systems_.push_back(std::move(s));
         return ref;
     }
     template <class S>
     S* system() const {
-        auto it = systemsByType_.find(std::type_index(typeid(S)));
-        return it == systemsByType_.end() ? nullptr : static_cast<S*>(it->second);
+        const size_t slot = detail::typeSlot<S>();
+        return slot < systemsByType_.size() ? static_cast<S*>(systemsByType_[slot]) : nullptr;
     }
     // Registers an existing system under another type too (a backend under its interface).
     template <class Interface, class S>
     void aliasSystem(S& s) {
-        systemsByType_[std::type_index(typeid(Interface))] = static_cast<Interface*>(&s);
+        systemSlot(detail::typeSlot<Interface>()) = static_cast<Interface*>(&s);
     }
 
     // Scenes.
@@ -123,15 +132,17 @@ public:
     // components' lists): made on first use, gone with the engine.
     template <class T>
     std::shared_ptr<T> moduleState() {
-        auto& slot = moduleStates_[std::type_index(typeid(T))];
-        if (!slot) slot = std::make_shared<T>();
-        return std::static_pointer_cast<T>(slot);
+        const size_t slot = detail::typeSlot<T>();
+        if (slot >= moduleStates_.size()) moduleStates_.resize(slot + 1);
+        auto& state = moduleStates_[slot];
+        if (!state) state = std::make_shared<T>();
+        return std::static_pointer_cast<T>(state);
     }
     // nullptr until it is first used.
     template <class T>
     const T* findModuleState() const {
-        auto it = moduleStates_.find(std::type_index(typeid(T)));
-        return it == moduleStates_.end() ? nullptr : static_cast<const T*>(it->second.get());
+        const size_t slot = detail::typeSlot<T>();
+        return slot < moduleStates_.size() ? static_cast<const T*>(moduleStates_[slot].get()) : nullptr;
     }
 
     // Called by Object.
@@ -141,11 +152,15 @@ public:
     void objectActivated(Object& o);
 
 private:
+    EngineSystem*& systemSlot(size_t slot) {
+        if (slot >= systemsByType_.size()) systemsByType_.resize(slot + 1, nullptr);
+        return systemsByType_[slot];
+    }
     void endPhase();
     void runStarts();
     void applyWorldShift();
     template <class Fn>
-    void dispatch(Fn&& fn);
+    void dispatch(const std::vector<Component*>& list, Fn&& fn);
     void applyDestroys();
     void destroyNow(Object& o);
     void createPending(std::vector<Component*>& list);
@@ -165,9 +180,13 @@ private:
     std::unique_ptr<Scene> persistent_;
     Scene* building_ = nullptr;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
-    std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
-    std::unordered_map<std::type_index, std::shared_ptr<void>> moduleStates_;
+    std::vector<EngineSystem*> systemsByType_;          // by detail::typeSlot
+    std::vector<std::shared_ptr<void>> moduleStates_;  // by detail::typeSlot
+    // Every component in dispatch order, and the same order cut down to those that override a hook.
     std::vector<Component*> dispatch_;
+    std::vector<Component*> physicsStepDispatch_;
+    std::vector<Component*> frameDispatch_;
+    std::vector<Component*> afterFrameDispatch_;
     std::vector<Component*> pendingDispatch_;
     std::vector<Handle<Object>> pendingDestroyObjects_;
     std::vector<Handle<Component>> pendingDestroyComponents_;

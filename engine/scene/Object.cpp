@@ -1,7 +1,9 @@
 #include "engine/scene/Object.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cassert>
+#include <cstring>
 
 #include "engine/scene/Engine.h"
 
@@ -9,17 +11,44 @@ namespace tovrel {
 
 // ---- Transform ----
 
-Mat4 Transform::localToWorld() const {
+namespace {
+template <class V>
+bool sameBits(const V& a, const V& b) {
+    return std::memcmp(&a, &b, sizeof(V)) == 0;
+}
+
+uint64_t nextWorldStamp() {
+    static std::atomic<uint64_t> next{1};
+    return next.fetch_add(1, std::memory_order_relaxed);
+}
+}  // namespace
+
+const Mat4& Transform::worldMatrix() const {
+    const Mat4* parentMatrix = nullptr;
+    uint64_t parentStamp = 0;
+    if (const Object* p = owner_.parent()) {
+        parentMatrix = &p->transform().worldMatrix();
+        parentStamp = p->transform().world_.stamp;
+    }
+    WorldCache& w = world_;
+    // Bits, not values: -0 and NaN must make the matrix they always made.
+    if (w.stamp != 0 && w.parentStamp == parentStamp && sameBits(w.position, localPosition) &&
+        sameBits(w.rotation, localRotation) && sameBits(w.scale, localScale))
+        return w.matrix;
     // Translation * rotation * scale, composed directly: the products with the identity parts are
-    // exact, so this equals the three-matrix product bit for bit at a fraction of its cost (every
-    // frame calls it for every renderer and collider).
+    // exact, so this equals the three-matrix product bit for bit at a fraction of its cost.
     Mat4 local = glm::mat4_cast(localRotation);
     local[0] *= localScale.x;
     local[1] *= localScale.y;
     local[2] *= localScale.z;
     local[3] = Vec4(localPosition, 1);
-    if (Object* p = owner_.parent()) return p->transform().localToWorld() * local;
-    return local;
+    w.matrix = parentMatrix ? *parentMatrix * local : local;
+    w.position = localPosition;
+    w.rotation = localRotation;
+    w.scale = localScale;
+    w.parentStamp = parentStamp;
+    w.stamp = nextWorldStamp();
+    return w.matrix;
 }
 
 Vec3 Transform::position() const {
@@ -96,15 +125,23 @@ Object::Object(Engine& engine, std::string n) : name(std::move(n)), engine_(engi
 
 Object::~Object() = default;
 
-bool Object::activeInHierarchy() const {
+bool Object::activeThroughParents() const {
     for (const Object* o = this; o; o = o->parent_)
         if (!o->active_) return false;
     return true;
 }
 
+void Object::refreshActiveInHierarchy() {
+    const bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+    activeInHierarchy_ = now;
+    for (auto& c : children_)
+        if (c->activeInHierarchy_ != (now && c->active_)) c->refreshActiveInHierarchy();
+}
+
 void Object::setActive(bool active) {
     if (active_ == active) return;
     active_ = active;
+    refreshActiveInHierarchy();
     if (active && activeInHierarchy()) engine_.objectActivated(*this);
 }
 
@@ -136,6 +173,7 @@ void Object::setParent(Object* newParent, bool keepWorld) {
         scene_ = scene ? scene : &engine_.scene();
         scene_->roots_.push_back(self);
     }
+    refreshActiveInHierarchy();
     if (keepWorld) {
         transform_.setPosition(wp);
         transform_.setRotation(wr);

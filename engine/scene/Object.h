@@ -2,6 +2,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <typeinfo>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -53,17 +54,55 @@ public:
     void rotateAround(const Vec3& point, const Vec3& axis, float degrees);
     void lookAt(const Vec3& target, const Vec3& worldUp = kUp);
 
-    Mat4 localToWorld() const;
-    Mat4 worldToLocal() const { return glm::inverse(localToWorld()); }
-    Vec3 transformPoint(const Vec3& p) const { return Vec3(localToWorld() * Vec4(p, 1)); }
+    Mat4 localToWorld() const { return worldMatrix(); }
+    // The same matrix without a copy; valid until this transform or a parent next changes.
+    const Mat4& worldMatrix() const;
+    Mat4 worldToLocal() const { return glm::inverse(worldMatrix()); }
+    Vec3 transformPoint(const Vec3& p) const { return Vec3(worldMatrix() * Vec4(p, 1)); }
     Vec3 inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
     Vec3 transformDirection(const Vec3& d) const { return rotation() * d; }
 
     Object& object() const { return owner_; }
 
 private:
+    // The world matrix and what it was made from. The local values are public fields that scripts
+    // write directly, so the cache checks them itself rather than trusting every writer to say so;
+    // a parent's matrix is identified by its stamp, unique for every matrix ever made.
+    struct WorldCache {
+        Vec3 position{0, 0, 0};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1, 1, 1};
+        uint64_t parentStamp = 0;  // 0: a root
+        uint64_t stamp = 0;        // 0: not made yet
+        Mat4 matrix{1};
+    };
     Object& owner_;
+    mutable WorldCache world_;
 };
+
+namespace detail {
+// The component as a T, or nullptr: dynamic_cast's answer, remembered per dynamic type, since a
+// type's layout never changes while the program runs.
+template <class T>
+T* componentAs(Component* c) {
+    if constexpr (std::is_same_v<T, Component>) {
+        return c;
+    } else {
+        struct Known {
+            const std::type_info* type;
+            bool isA;
+            std::ptrdiff_t offset;
+        };
+        static thread_local std::vector<Known> known;
+        const std::type_info* type = &typeid(*c);
+        for (const Known& k : known)
+            if (k.type == type) return k.isA ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset) : nullptr;
+        T* t = dynamic_cast<T*>(c);
+        known.push_back({type, t != nullptr, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0});
+        return t;
+    }
+}
+}  // namespace detail
 
 class Object : public std::enable_shared_from_this<Object> {
 public:
@@ -81,7 +120,12 @@ public:
     Engine& engine() const { return engine_; }
 
     bool activeSelf() const { return active_; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const {
+        TOVREL_DEBUG_CHECK(activeInHierarchy_ == activeThroughParents(),
+                           "The cached active-in-hierarchy flag of " + path() + " is stale: an object's active flag "
+                           "or parent changed without Object::refreshActiveInHierarchy");
+        return activeInHierarchy_;
+    }
     void setActive(bool active);
 
     Object* parent() const { return parent_; }
@@ -110,14 +154,14 @@ public:
     template <class T>
     T* getComponent() const {
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending()) return t;
+            if (auto* t = detail::componentAs<T>(c.get()); t && !c->destroyPending()) return t;
         return nullptr;
     }
     template <class T>
     std::vector<T*> getComponents() const {
         std::vector<T*> out;
         for (auto& c : components_)
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->destroyPending()) out.push_back(t);
+            if (auto* t = detail::componentAs<T>(c.get()); t && !c->destroyPending()) out.push_back(t);
         return out;
     }
     template <class T>
@@ -137,10 +181,15 @@ private:
     friend class Engine;
     friend class Transform;
     Component& attach(std::shared_ptr<Component> c);
+    bool activeThroughParents() const;
+    // The one place that keeps activeInHierarchy_ true to the flags: call it for the object whose
+    // active flag or parent changed; it updates the whole subtree.
+    void refreshActiveInHierarchy();
 
     Engine& engine_;
     Transform transform_;
     bool active_ = true;
+    bool activeInHierarchy_ = true;  // active_ here and in every parent
     bool destroyPending_ = false;
     bool destroyRequested_ = false;  // Engine::destroy was called on this very object
     Object* parent_ = nullptr;
