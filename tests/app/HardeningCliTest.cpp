@@ -5,10 +5,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <random>
@@ -154,29 +156,56 @@ TEST_F(HardeningCliTest, WithoutAHomeTheDataGoesOnlyToAPrivateFolder) {
 }
 
 // Killed at any moment around a level's end, the store is intact and holds either no result or a
-// whole one: a best time with its completion, and a recording of 4 or more whole frames or none.
+// whole one: a best time with its completion, and a recording of 4 or more whole frames or none;
+// and a result once stored is never lost to a later killed run. scripts/killloop.sh runs more rounds
+// (TOVREL_KILL_ROUNDS) than the suite's few dozen.
 TEST_F(HardeningCliTest, KilledAtRandomAroundALevelsEndTheStoreIsNeverTorn) {
+    const char* wanted = std::getenv("TOVREL_KILL_ROUNDS");
+    const int rounds = wanted ? std::max(1, std::atoi(wanted)) : 24;
     const std::string solution = (fs::path(TOVREL_SOURCE_DIR) / "content" / "solutions" / "Level1.json").string();
     const fs::path data = dir / "data";
     const std::string bin = std::string(TOVREL_BUILD_DIR) + "/app/tovrel";
-    std::mt19937 rng(12345);
-    int kills = 0;
-    for (int round = 0; round < 24; ++round) {
+    auto start = [&](const fs::path& folder) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             std::freopen("/dev/null", "w", stderr);
             std::freopen("/dev/null", "w", stdout);
             ::execl(bin.c_str(), bin.c_str(), "--headless", "--scene", "Level1", "--input", solution.c_str(), "--data-dir",
-                    data.c_str(), static_cast<char*>(nullptr));
+                    folder.c_str(), static_cast<char*>(nullptr));
             ::_exit(127);
         }
-        std::this_thread::sleep_for(std::chrono::microseconds(std::uniform_int_distribution<int>(0, 120000)(rng)));
-        if (::kill(pid, SIGKILL) == 0) ++kills;
-        int status = 0;
+        return pid;
+    };
+    // The kills spread over a whole run as long as this machine takes for one today, and a little past it.
+    const auto t0 = std::chrono::steady_clock::now();
+    int status = 0;
+    ::waitpid(start(dir / "timing"), &status, 0);
+    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
+    std::uniform_int_distribution<long> moment(0, whole.count() * 5 / 4);
+    std::mt19937 rng(12345);
+    int finished = 0;
+    bool stored = false;
+    for (int round = 0; round < rounds; ++round) {
+        // Every other round starts from no store, so the first save is killed into as often as a later one.
+        if (round % 2 == 0) {
+            fs::remove_all(data);
+            stored = false;
+        }
+        const pid_t pid = start(data);
+        std::this_thread::sleep_for(std::chrono::microseconds(moment(rng)));
+        ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
+        if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
+            ++finished;
+            stored = true;  // a run that got to its own end has saved its result
+        }
 
         const fs::path store = data / "prefs.sqlite";
-        if (!fs::exists(store)) continue;
+        if (!fs::exists(store)) {
+            EXPECT_FALSE(stored) << "round " << round << ": a finished run left no store";
+            continue;
+        }
         sqlite3* db = nullptr;
         ASSERT_EQ(sqlite3_open(store.c_str(), &db), SQLITE_OK);
         std::string verdict;
@@ -207,10 +236,17 @@ TEST_F(HardeningCliTest, KilledAtRandomAroundALevelsEndTheStoreIsNeverTorn) {
         EXPECT_EQ(stamps, count("key LIKE 'level1x-highscorerecording%'")) << "round " << round;
         EXPECT_EQ(stamps, count("key LIKE 'level1y-highscorerecording%'")) << "round " << round;
         EXPECT_TRUE(stamps == 0 || stamps >= 4) << "round " << round << ": " << stamps << " frames";
-        if (stamps > 0) EXPECT_EQ(time, 1) << "a recording only beside its best time";
+        if (stamps > 0) {
+            EXPECT_EQ(time, 1) << "a recording only beside its best time";
+        }
+        if (time == 1) stored = true;
+        EXPECT_TRUE(!stored || time == 1) << "round " << round << ": a stored result was lost";
         sqlite3_close(db);
     }
-    EXPECT_GE(kills, 12);
+    std::printf("kill loop: %d rounds of a %.0f ms run, %d killed, %d ran to their end: %s\n", rounds,
+                whole.count() / 1000.0, rounds - finished, finished,
+                HasFailure() ? "FAULTS, see above" : "no store torn, no result lost");
+    EXPECT_GE(rounds - finished, rounds / 4) << "too few runs were killed before their end to tell anything";
     // And a run left alone afterwards finds the store in order and completes.
     Result r = run("--headless --scene Level1 --input " + solution + " --data-dir " + data.string(), dir / "err");
     EXPECT_EQ(r.code, 0) << r.err;
