@@ -15,4 +15,14 @@ void FrameData::clear() {
     culled = particles = trailSegments = 0;
 }
 
+void FrameData::reserve() {
+    pointLights.reserve(kMaxPointLights * 2);
+    instances.reserve(512);
+    batches.reserve(64);
+    effectVertices.reserve(8192);
+    effectIndices.reserve(12288);
+    effectBatches.reserve(4);
+    overlay.reserve(256);
+}
+
 }  // namespace tovrel

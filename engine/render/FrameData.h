@@ -79,6 +79,8 @@ struct FrameData {
     int trailSegments = 0;
 
     void clear();
+    // Capacity for a busy frame; clear() keeps it, so a steady frame allocates nothing.
+    void reserve();
 };
 
 constexpr int kMaxPointLights = 8;

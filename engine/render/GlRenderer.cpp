@@ -72,7 +72,7 @@ struct OverlayVertex {
 };
 
 constexpr uint64_t kEvictAfterFrames = 600;
-constexpr int kBloomLevels = 4;
+constexpr int kBloomLevels = RenderSystem::kBloomLevels;
 
 }  // namespace
 
@@ -267,9 +267,25 @@ struct GlRenderer::Impl {
         }
     }
 
+    // Every draw of a frame goes through these, so the count the statistics report is the count
+    // the driver sees.
+    int draws = 0;
+    void drawArrays(GLint first, GLsizei count) {
+        glDrawArrays(GL_TRIANGLES, first, count);
+        ++draws;
+    }
+    void drawElements(GLsizei count, size_t firstIndex) {
+        glDrawElements(GL_TRIANGLES, count, GL_UNSIGNED_INT, reinterpret_cast<void*>(firstIndex * sizeof(uint32_t)));
+        ++draws;
+    }
+    void drawElementsInstanced(GLsizei count, GLsizei instances) {
+        glDrawElementsInstanced(GL_TRIANGLES, count, GL_UNSIGNED_INT, nullptr, instances);
+        ++draws;
+    }
+
     void fullscreen() {
         glBindVertexArray(emptyVao);
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        drawArrays(0, 3);
     }
 
     void blurInto(Target& dst, Target& tmp, GLuint srcTex) {
@@ -452,7 +468,7 @@ void GlRenderer::draw(const FrameData& f, RenderStats& stats) {
             return;
         }
     }
-    int calls = 0;
+    g.draws = 0;
     const float aspect = static_cast<float>(w) / static_cast<float>(h);
 
     // Scene into the HDR buffer.
@@ -512,8 +528,10 @@ void GlRenderer::draw(const FrameData& f, RenderStats& stats) {
         if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), f.instances.data());
 
         BlendMode current = BlendMode::Opaque;
+        bool first = true;
         for (const MeshBatch& b : f.batches) {
-            if (b.blend != current || calls == 0) {
+            if (b.blend != current || first) {
+                first = false;
                 current = b.blend;
                 if (current == BlendMode::Opaque) {
                     glDisable(GL_BLEND);
@@ -543,8 +561,7 @@ void GlRenderer::draw(const FrameData& f, RenderStats& stats) {
             glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
             glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, emission)));
             glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
-            glDrawElementsInstanced(GL_TRIANGLES, gm.indexCount, GL_UNSIGNED_INT, nullptr, static_cast<GLsizei>(b.count));
-            ++calls;
+            g.drawElementsInstanced(gm.indexCount, static_cast<GLsizei>(b.count));
         }
 
         glDisable(GL_POLYGON_OFFSET_FILL);
@@ -570,9 +587,7 @@ void GlRenderer::draw(const FrameData& f, RenderStats& stats) {
                     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 glUniform1i(g.effAdditive, b.additive ? 1 : 0);
                 glUniform1i(g.effBillboard, b.billboards ? 1 : 0);
-                glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
-                               reinterpret_cast<void*>(static_cast<size_t>(b.firstIndex) * sizeof(uint32_t)));
-                ++calls;
+                g.drawElements(static_cast<GLsizei>(b.indexCount), b.firstIndex);
             }
         }
         glDepthMask(GL_TRUE);
@@ -640,8 +655,7 @@ void GlRenderer::draw(const FrameData& f, RenderStats& stats) {
             if (i < f.overlay.size() && f.overlay[i].texture == f.overlay[start].texture) continue;
             auto it = g.textures.find(f.overlay[start].texture);
             glBindTexture(GL_TEXTURE_2D, it == g.textures.end() ? g.whiteTex : it->second);
-            glDrawArrays(GL_TRIANGLES, static_cast<GLint>(start * 6), static_cast<GLsizei>((i - start) * 6));
-            ++calls;
+            g.drawArrays(static_cast<GLint>(start * 6), static_cast<GLsizei>((i - start) * 6));
             start = i;
         }
         glDisable(GL_BLEND);
@@ -655,7 +669,7 @@ void GlRenderer::draw(const FrameData& f, RenderStats& stats) {
     }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glBindVertexArray(0);
-    stats.drawCalls = calls;
+    stats.drawCalls = g.draws;
     if (g.frameNo % 120 == 0) g.evict();
 }
 

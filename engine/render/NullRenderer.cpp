@@ -17,8 +17,7 @@ bool NullRenderer::updateTexture(TextureId id, int width, int height, const uint
 void NullRenderer::destroyTexture(TextureId id) { textures_.erase(id); }
 
 void NullRenderer::draw(const FrameData& frame, RenderStats& stats) {
-    // The same calls the GL backend makes for the scene's geometry and the overlay.
-    stats.drawCalls = static_cast<int>(frame.batches.size() + frame.effectBatches.size()) + overlayRuns(frame.overlay);
+    stats.drawCalls = drawCallsFor(frame);
 }
 
 }  // namespace tovrel

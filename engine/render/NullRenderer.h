@@ -5,10 +5,15 @@
 
 namespace tovrel {
 
-// Headless backend: builds every frame like the GL one and counts the draw calls it would make,
-// but draws nothing. Register it as the RenderSystem: engine.aliasSystem<RenderSystem>(r).
+// Headless backend: draws nothing. Register it as the RenderSystem: engine.aliasSystem<RenderSystem>(r).
+// By default it builds no frames either, which a headless run does not need; with statistics on
+// it builds every frame like the GL one and counts the draw calls that one makes.
 class NullRenderer : public RenderSystem {
 public:
+    NullRenderer() { setBuildsFrames(false); }
+    // For tests and tools that read stats(), lastFrame() or the overlay.
+    void enableStatistics(bool on = true) { setBuildsFrames(on); }
+
     TextureId createTexture(int width, int height, const uint8_t* rgba) override;
     bool updateTexture(TextureId id, int width, int height, const uint8_t* rgba) override;
     void destroyTexture(TextureId id) override;

@@ -1,6 +1,9 @@
 #include "engine/render/RenderSystem.h"
 
+#include <time.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include "engine/render/Camera.h"
@@ -16,6 +19,12 @@
 namespace tovrel {
 
 namespace {
+
+double threadCpuMicros() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e6 + static_cast<double>(ts.tv_nsec) / 1e3;
+}
 
 template <class T>
 bool live(const T* c, const Engine& engine) {
@@ -58,8 +67,21 @@ int RenderSystem::overlayRuns(const std::vector<OverlayQuad>& quads) {
     return runs;
 }
 
+int RenderSystem::drawCallsFor(const FrameData& frame) {
+    return kFullscreenDraws + static_cast<int>(frame.batches.size() + frame.effectBatches.size()) +
+           overlayRuns(frame.overlay);
+}
+
 void RenderSystem::render(Engine& engine) {
+    if (!buildsFrames_) {
+        stats_ = {};
+        timings_ = {};
+        return;
+    }
     prepare(engine);
+    // Room for a busy level up front, so the first frames of a run do not grow the buffers one by one.
+    if (frame_.instances.capacity() == 0) frame_.reserve();
+    const double start = threadCpuMicros();
     buildFrame(engine, frame_);
     stats_ = {};
     stats_.instances = static_cast<int>(frame_.instances.size());
@@ -69,7 +91,11 @@ void RenderSystem::render(Engine& engine) {
     stats_.trailSegments = frame_.trailSegments;
     stats_.overlayQuads = static_cast<int>(frame_.overlay.size());
     stats_.pointLights = static_cast<int>(frame_.pointLights.size());
+    const double built = threadCpuMicros();
+    const auto builtWall = std::chrono::steady_clock::now();
     draw(frame_, stats_);
+    timings_ = {built - start, threadCpuMicros() - built,
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - builtWall).count()};
 }
 
 void RenderSystem::buildFrame(Engine& engine, FrameData& out) {
@@ -156,6 +182,9 @@ void RenderSystem::buildMeshes(Engine& engine, FrameData& out) {
         Candidate cand;
         cand.key = (mesh.id() << 2) | static_cast<uint64_t>(m.blend);
         cand.depth = glm::dot(c - eye, forward);
+        // A broken transform must not break the sort's ordering.
+        if (std::isnan(cand.depth)) cand.depth = 0;
+        cand.order = static_cast<uint32_t>(candidates_.size());
         cand.mesh = &mesh;
         cand.blend = m.blend;
         cand.instance = {model, m.color.vec(), Vec4(em.r, em.g, em.b, m.smoothness),
@@ -163,12 +192,15 @@ void RenderSystem::buildMeshes(Engine& engine, FrameData& out) {
         candidates_.push_back(cand);
     }
     // Opaque by mesh, so each mesh is one instanced draw; blended ones back to front after them.
-    auto blended = std::stable_partition(candidates_.begin(), candidates_.end(),
-                                         [](const Candidate& c) { return c.blend == BlendMode::Opaque; });
-    std::stable_sort(candidates_.begin(), blended,
-                     [](const Candidate& a, const Candidate& b) { return a.key < b.key; });
-    std::stable_sort(blended, candidates_.end(),
-                     [](const Candidate& a, const Candidate& b) { return a.depth > b.depth; });
+    // Ties keep submission order; one total order instead of stable sorts, which take a scratch
+    // buffer from the heap each frame.
+    std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
+        const bool aBlended = a.blend != BlendMode::Opaque, bBlended = b.blend != BlendMode::Opaque;
+        if (aBlended != bBlended) return bBlended;
+        if (!aBlended && a.key != b.key) return a.key < b.key;
+        if (aBlended && a.depth != b.depth) return a.depth > b.depth;
+        return a.order < b.order;
+    });
     for (const Candidate& c : candidates_) {
         if (out.batches.empty() || out.batches.back().mesh != c.mesh || out.batches.back().blend != c.blend)
             out.batches.push_back({c.mesh, c.blend, static_cast<uint32_t>(out.instances.size()), 0});

@@ -19,6 +19,14 @@ struct RenderStats {
     int pointLights = 0;
 };
 
+// What the last frame cost the main thread on the renderer's two halves, in microseconds of its
+// CPU time; submitting may also wait for the driver, which only the wall time shows.
+struct RenderTimings {
+    double buildMicros = 0;       // culling, batching, ribbons, billboards
+    double submitMicros = 0;      // handing the frame to the backend (GL calls, not the swap)
+    double submitWallMicros = 0;  // the same, waits included
+};
+
 // Draws the active scene through the main camera. The CPU side (culling, batching, ribbons,
 // billboards, overlay list) is shared; a backend only turns the frame into pixels.
 class RenderSystem : public EngineSystem {
@@ -28,8 +36,20 @@ public:
     void render(Engine& engine) override;
 
     const RenderStats& stats() const { return stats_; }
+    const RenderTimings& timings() const { return timings_; }
     // The frame built last (tests, tools).
     const FrameData& lastFrame() const { return frame_; }
+
+    // Whether frames are built at all. A window always needs them; a headless run only when a test
+    // or tool reads the figures above, and otherwise skips the work (overlay quads are dropped).
+    bool buildsFrames() const { return buildsFrames_; }
+
+    // Every frame draws the background, the glow's bright pass, a two-way blur per glow size and
+    // the composite, besides the scene's batches and the overlay's runs.
+    static constexpr int kBloomLevels = 4;
+    static constexpr int kFullscreenDraws = 3 + 2 * kBloomLevels;
+    // The draw calls a backend makes for `frame`.
+    static int drawCallsFor(const FrameData& frame);
 
     // The drawable size in pixels; high-DPI screens have more pixels than window points.
     void setViewportSize(int width, int height);
@@ -42,7 +62,9 @@ public:
     // Same size as created; false for an unknown id or size.
     virtual bool updateTexture(TextureId id, int width, int height, const uint8_t* rgba) = 0;
     virtual void destroyTexture(TextureId id) = 0;
-    void submitOverlay(const OverlayQuad& quad) { overlay_.push_back(quad); }
+    void submitOverlay(const OverlayQuad& quad) {
+        if (buildsFrames_) overlay_.push_back(quad);
+    }
     size_t pendingOverlayQuads() const { return overlay_.size(); }
 
     // The last rendered frame as RGBA8 rows from the top; empty when the backend has no pixels.
@@ -58,6 +80,7 @@ public:
     static int overlayRuns(const std::vector<OverlayQuad>& quads);
 
 protected:
+    void setBuildsFrames(bool on) { buildsFrames_ = on; }
     // First in render(): a backend may update the viewport here.
     virtual void prepare(Engine&) {}
     // Turns the frame into pixels and fills the draw-call figures of `stats`.
@@ -65,8 +88,9 @@ protected:
 
 private:
     struct Candidate {
-        uint64_t key;  // mesh id, blend
-        float depth;   // metres in front of the camera
+        uint64_t key;    // mesh id, blend
+        float depth;     // metres in front of the camera
+        uint32_t order;  // submission order, the last tie-break
         const Mesh* mesh;
         BlendMode blend;
         InstanceData instance;
@@ -77,6 +101,8 @@ private:
 
     FrameData frame_;
     RenderStats stats_;
+    RenderTimings timings_;
+    bool buildsFrames_ = true;
     std::vector<OverlayQuad> overlay_;
     std::vector<Candidate> candidates_;
     std::vector<Vec3> ribbon_;

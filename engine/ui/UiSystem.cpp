@@ -485,6 +485,8 @@ void UiSystem::render(Engine& engine) {
     renderer_ = engine.system<RenderSystem>();
     layout(engine);
     quads_.clear();
+    // Nothing will be drawn: no overlay to collect, no text to rasterise.
+    if (renderer_ && !renderer_->buildsFrames()) return;
     for (UiCanvas* c : sortedCanvases()) collectDraw(c->object(), quads_);
     drawFocus(quads_);
     if (!renderer_) return;

@@ -87,7 +87,9 @@ TEST_F(GlRendererTest, GlowingSphereAndLitBoxesLandWhereTheCameraSeesThem) {
     EXPECT_LT(background.luma(), 0.12f) << "the background stays dark";
     EXPECT_GT(box.luma(), background.luma() + 0.05f) << "a lit box stands out from the background";
     EXPECT_GT(red.r, red.g * 2) << "the red box is red";
-    EXPECT_LE(renderer->stats().drawCalls, 8) << "tiles share one instanced draw";
+    // Tiles and the red box share one instanced draw, the ball another; ribbons, billboards, and
+    // the passes of the background, the glow and the composite.
+    EXPECT_EQ(renderer->stats().drawCalls, 4 + RenderSystem::kFullscreenDraws);
 }
 
 TEST_F(GlRendererTest, OverlayQuadsDrawOnTopInSubmissionOrder) {

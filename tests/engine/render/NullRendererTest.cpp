@@ -16,6 +16,7 @@ class NullRendererTest : public ::testing::Test {
 protected:
     void SetUp() override {
         renderer = &engine.addSystem(std::make_unique<NullRenderer>());
+        renderer->enableStatistics();
         engine.aliasSystem<RenderSystem>(*renderer);
         engine.resetScene("Null");
         Object& cam = engine.createObject("Camera");
@@ -43,6 +44,7 @@ TEST_F(NullRendererTest, AnEngineDrawsOnlyItsOwnComponents) {
         // A second engine beside the first, as a tool or test may make, with boxes of its own.
         Engine other;
         auto& otherRenderer = other.addSystem(std::make_unique<NullRenderer>());
+        otherRenderer.enableStatistics();
         other.resetScene("Other");
         other.createObject("Camera").addComponent<Camera>();
         for (int i = 0; i < 4; ++i) {
@@ -79,7 +81,7 @@ TEST_F(NullRendererTest, ThreeHundredBoxesOfOneMeshAreOneInstancedDraw) {
     const RenderStats& s = renderer->stats();
     EXPECT_EQ(s.instances, 303);
     EXPECT_EQ(s.batches, 2);
-    EXPECT_EQ(s.drawCalls, 2);
+    EXPECT_EQ(s.drawCalls, 2 + RenderSystem::kFullscreenDraws) << "two instanced draws and the fixed passes";
     const auto& f = renderer->lastFrame();
     ASSERT_EQ(f.batches.size(), 2u);
     EXPECT_EQ(f.batches[0].count + f.batches[1].count, 303u);
@@ -155,10 +157,39 @@ TEST_F(NullRendererTest, TrailsAndParticlesBecomeOneBatchEachAndTheOverlayClears
     EXPECT_EQ(s.particles, 500);
     EXPECT_EQ(s.trailSegments, 8 * 9) << "ten points each";
     EXPECT_EQ(s.overlayQuads, 3);
-    EXPECT_EQ(s.drawCalls, 2 + 2) << "ribbons, billboards, and two overlay runs";
+    EXPECT_EQ(s.drawCalls, 2 + 2 + RenderSystem::kFullscreenDraws)
+        << "ribbons, billboards, two overlay runs and the fixed passes";
     EXPECT_EQ(renderer->pendingOverlayQuads(), 0u);
     engine.frame(1.0f / 60);
     EXPECT_EQ(renderer->stats().overlayQuads, 0);
+}
+
+TEST_F(NullRendererTest, WithoutStatisticsAHeadlessFrameBuildsNothing) {
+    NullRenderer plain;
+    EXPECT_FALSE(plain.buildsFrames()) << "off unless asked for";
+    renderer->enableStatistics(false);
+    box({0, 0, 5}, std::make_shared<Material>());
+    auto& trail = engine.createObject("Trail").addComponent<TrailRenderer>();
+    trail.minVertexDistance = 0.01f;
+    for (int f = 0; f < 5; ++f) {
+        trail.transform().localPosition.x += 0.1f;
+        renderer->submitOverlay({{0, 0}, {10, 10}});
+        engine.frame(1.0f / 60);
+    }
+    EXPECT_EQ(renderer->pendingOverlayQuads(), 0u) << "overlay quads are dropped, not kept";
+    EXPECT_EQ(renderer->stats().drawCalls, 0);
+    EXPECT_EQ(renderer->stats().instances, 0);
+    EXPECT_TRUE(renderer->lastFrame().instances.empty());
+    EXPECT_TRUE(renderer->lastFrame().effectVertices.empty());
+    EXPECT_EQ(trail.points().size(), 5u) << "the trail itself still follows its object";
+
+    // Switched on mid-run, the next frame is complete again.
+    renderer->enableStatistics();
+    renderer->submitOverlay({{0, 0}, {10, 10}});
+    engine.frame(1.0f / 60);
+    EXPECT_EQ(renderer->stats().instances, 1);
+    EXPECT_EQ(renderer->stats().trailSegments, 4) << "five points";
+    EXPECT_EQ(renderer->stats().drawCalls, 1 + 1 + 1 + RenderSystem::kFullscreenDraws);
 }
 
 TEST_F(NullRendererTest, TexturesAreTrackedById) {

@@ -66,6 +66,27 @@ TEST_F(UiDraw, TextIsRasterisedOnlyWhenItChanges) {
     EXPECT_EQ(renderer->textureCount(), before - 1);
 }
 
+TEST_F(UiDraw, AHeadlessRendererWithoutStatisticsGetsNoOverlayAndNoTextIsRasterised) {
+    renderer->enableStatistics(false);
+    auto& label = element("Clock", {400, 100});
+    label.object().addComponent<UiText>().text = "00:00";
+    element("Panel", {600, 300}).object().addComponent<UiImage>().shape = "rounded";
+    frame();
+    frame();
+    EXPECT_EQ(ui->textRasterizations(), 0);
+    EXPECT_TRUE(ui->lastQuads().empty());
+    EXPECT_EQ(renderer->textureCount(), 0u) << "no text or shape textures either";
+    // Layout still runs: taps hit-test on it.
+    const Rect2 laidOut = label.worldRect();
+    EXPECT_NEAR((laidOut.min.x + laidOut.max.x) / 2, 640, 0.01);
+    EXPECT_GT(laidOut.width(), 100);
+
+    renderer->enableStatistics();
+    frame();
+    EXPECT_EQ(ui->textRasterizations(), 1);
+    EXPECT_EQ(ui->lastQuads().size(), 2u);
+}
+
 TEST_F(UiDraw, PressedButtonsAreTinted) {
     auto& r = element("Button", {300, 100});
     r.object().addComponent<UiImage>();

@@ -27,6 +27,7 @@ struct UiFixture : ::testing::Test {
         if (withRenderer) {
             renderer = &engine.addSystem(std::make_unique<NullRenderer>());
             engine.aliasSystem<RenderSystem>(*renderer);
+            renderer->enableStatistics();
         }
         engine.resetScene("Ui");
         canvasObject = &engine.createObject("Canvas");
