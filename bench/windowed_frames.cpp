@@ -6,13 +6,11 @@
 #include <time.h>
 
 #include <algorithm>
-#include <atomic>
 #include <chrono>
-#include <cstdlib>
-#include <new>
 #include <vector>
 
 #include "app/Scenes.h"
+#include "bench/support/AllocCounter.h"
 #include "engine/backends/Backends.h"
 #include "engine/math/Random.h"
 #include "engine/render/RenderSystem.h"
@@ -22,18 +20,6 @@
 #include "game/core/SharedState.h"
 #include "tools/levelcheck/LevelSession.h"
 #include "tools/levelcheck/Solution.h"
-
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-}
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -58,8 +44,10 @@ struct Series {
     }
 };
 
-// Frames of the start (loading, first uploads) left out of the steady figures.
+// Frames of the start (loading, first uploads) left out of the steady figures, and the frames
+// played in all: a software GL driver takes a tenth of a second or more for each.
 constexpr std::uint64_t kWarmUpFrames = 120;
+constexpr std::uint64_t kFrames = 480;
 
 void windowedFrames(benchmark::State& state, levelcheck::StoredSolution s, std::string timeline) {
     log::setStderr(false);
@@ -88,12 +76,12 @@ void windowedFrames(benchmark::State& state, levelcheck::StoredSolution s, std::
         }
         auto* renderer = engine->system<RenderSystem>();
         state.ResumeTiming();
-        for (std::uint64_t f = 0; f < s.endFrame; ++f) {
-            const std::uint64_t a0 = allocations.load(std::memory_order_relaxed);
+        for (std::uint64_t f = 0; f < std::min(s.endFrame, kFrames); ++f) {
+            const benchalloc::Span span;
             const double c0 = threadCpuMicros();
             engine->frame(levelcheck::kFrameSeconds);
             const double c1 = threadCpuMicros();
-            const std::uint64_t a1 = allocations.load(std::memory_order_relaxed);
+            const std::uint64_t frameAllocations = span.allocations();
             const double w1 = wallMicros();
             window.swap();
             const double c2 = threadCpuMicros();
@@ -107,7 +95,7 @@ void windowedFrames(benchmark::State& state, levelcheck::StoredSolution s, std::
             submitWall.v.push_back(t.submitWallMicros);
             swapCpu.v.push_back(c2 - c1);
             swapWall.v.push_back(w2 - w1);
-            allocs.v.push_back(static_cast<double>(a1 - a0));
+            allocs.v.push_back(static_cast<double>(frameAllocations));
             maxDrawCalls = std::max(maxDrawCalls, renderer->stats().drawCalls);
         }
         state.PauseTiming();
@@ -131,7 +119,7 @@ void windowedFrames(benchmark::State& state, levelcheck::StoredSolution s, std::
     state.counters["draw_calls_max"] = maxDrawCalls;
 }
 
-// A rolling level, a busy one, and the zero-gravity ball shower.
+// Two rolling levels and a zero-gravity one.
 constexpr const char* kLevels[] = {"Level5", "Level20", "ZGLevel29"};
 
 const bool registered = [] {
