@@ -63,12 +63,13 @@ void BM_SaveRecording600(benchmark::State& state) {
 }
 BENCHMARK(BM_SaveRecording600)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-void BM_ReadRecording600(benchmark::State& state) {
+// What a level's start pays for its ghost: 600 samples is a minute of run, 3000 the longest kept.
+void BM_ReadRecording(benchmark::State& state) {
     TempStore temp;
     PreferenceStore::ScopedGlobal scope(temp.file());
-    Saver::saveHighScoreRecording(makeRecording(600), 1);
+    Saver::saveHighScoreRecording(makeRecording(static_cast<std::size_t>(state.range(0))), 1);
     for (auto _ : state) benchmark::DoNotOptimize(Saver::readHighScoreRecording(1));
 }
-BENCHMARK(BM_ReadRecording600)->UseRealTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRecording)->Arg(600)->Arg(3000)->UseRealTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -22,16 +22,29 @@ bool verbose = false;
 bool capturing = false;
 std::vector<std::string> captured;
 
-std::string timestamp() {
+// Information lines are appended to the file's buffer; a warning or an error, a quarter of a
+// second since the last write-out, closing the file and the process's end write it out, so a
+// run that logs a line per sample pays an append, and a crash loses at most that quarter second.
+constexpr auto kFlushEvery = std::chrono::milliseconds(250);
+std::chrono::steady_clock::time_point lastFlush;
+
+// Formats the date and time only when the second changes; the milliseconds each line.
+void appendTimestamp(std::string& out) {
+    static std::time_t shownSecond = -1;
+    static char shown[32];
+    static std::size_t shownLength = 0;
     const auto now = std::chrono::system_clock::now();
     const std::time_t t = std::chrono::system_clock::to_time_t(now);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() % 1000;
-    std::tm local{};
-    localtime_r(&t, &local);
-    char buf[40];
-    const size_t n = std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &local);
-    std::snprintf(buf + n, sizeof buf - n, ".%03d", static_cast<int>(ms));
-    return buf;
+    if (t != shownSecond) {
+        std::tm local{};
+        localtime_r(&t, &local);
+        shownLength = std::strftime(shown, sizeof shown, "%Y-%m-%d %H:%M:%S", &local);
+        shownSecond = t;
+    }
+    char millis[8];
+    std::snprintf(millis, sizeof millis, ".%03d ", static_cast<int>(ms));
+    out.append(shown, shownLength).append(millis);
 }
 
 // Caller holds the lock. Rotates first when forced or when the file is already full.
@@ -53,14 +66,21 @@ void write(std::string_view level, std::string_view line) {
     std::string text = std::string(level) + ": " + printable(line);
     if (toStderr && (verbose || level != "info")) std::cerr << text << '\n';
     if (file.is_open()) {
-        const std::string stamped = timestamp() + " " + text + "\n";
+        std::string stamped;
+        stamped.reserve(text.size() + 26);
+        appendTimestamp(stamped);
+        stamped.append(text).push_back('\n');
         if (fileBytes > 0 && fileBytes + stamped.size() > fileLimit) {
             file.close();
             openFile(true);
         }
         file << stamped;
-        file.flush();
         fileBytes += stamped.size();
+        const auto now = std::chrono::steady_clock::now();
+        if (level != "info" || now - lastFlush >= kFlushEvery) {
+            file.flush();
+            lastFlush = now;
+        }
     }
     if (capturing) captured.push_back(text);
 }
@@ -78,6 +98,12 @@ void setFile(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
     openFile(false);
+}
+
+void flush() {
+    std::lock_guard lock(mtx);
+    if (file.is_open()) file.flush();
+    lastFlush = std::chrono::steady_clock::now();
 }
 
 void setFileLimit(std::uintmax_t bytes) {

@@ -14,6 +14,10 @@ void info(std::string_view line);
 void warning(std::string_view line);
 void error(std::string_view line);
 
+// Writes out what the file's buffer holds. Information lines are buffered (a warning or an error
+// writes everything out at once, and so does a quarter second since the last write-out).
+void flush();
+
 // Appends from now on to this file (its folder is created). An empty path closes it. When the
 // file grows past the cap it is moved to FILE.1 (replacing the older one) and a new one begins.
 void setFile(const std::filesystem::path& file);

@@ -18,6 +18,7 @@ namespace tovrel {
 namespace {
 
 constexpr const char* kMemory = ":memory:";
+constexpr const char* kRangeQuery = "SELECT key, value FROM prefs WHERE key >= ?1 AND key < ?2 ORDER BY key";
 
 bool isDamaged(int rc) {
     rc &= 0xff;
@@ -180,7 +181,8 @@ bool PreferenceStore::openReadOnly() {
             &verdict, nullptr);
         if (rc == SQLITE_OK && verdict == "ok" &&
             sqlite3_prepare_v3(db_, "SELECT value FROM prefs WHERE key = ?1", -1, SQLITE_PREPARE_PERSISTENT, &select_,
-                               nullptr) == SQLITE_OK) {
+                               nullptr) == SQLITE_OK &&
+            sqlite3_prepare_v3(db_, kRangeQuery, -1, SQLITE_PREPARE_PERSISTENT, &range_, nullptr) == SQLITE_OK) {
             readOnly_ = true;
             ready_ = true;
             log::info("preference store " + file_.string() +
@@ -204,22 +206,23 @@ bool PreferenceStore::prepare() {
     if (!make("SELECT value FROM prefs WHERE key = ?1", &select_) ||
         !make("INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
               &upsert_) ||
-        !make("DELETE FROM prefs WHERE key = ?1", &erase_)) {
-        sqlite3_finalize(select_);
-        sqlite3_finalize(upsert_);
-        sqlite3_finalize(erase_);
-        select_ = upsert_ = erase_ = nullptr;
+        !make("DELETE FROM prefs WHERE key = ?1", &erase_) || !make(kRangeQuery, &range_)) {
+        finalizeStatements();
         return false;
     }
     ready_ = true;
     return true;
 }
 
+void PreferenceStore::finalizeStatements() {
+    for (sqlite3_stmt** stmt : {&select_, &upsert_, &erase_, &range_}) {
+        sqlite3_finalize(*stmt);
+        *stmt = nullptr;
+    }
+}
+
 void PreferenceStore::closeDb() {
-    sqlite3_finalize(select_);
-    sqlite3_finalize(upsert_);
-    sqlite3_finalize(erase_);
-    select_ = upsert_ = erase_ = nullptr;
+    finalizeStatements();
     ready_ = false;
     if (db_) sqlite3_close_v2(db_);
     db_ = nullptr;
@@ -258,16 +261,16 @@ void PreferenceStore::recover(const std::string& reason) {
     openDb(kMemory);
 }
 
-PreferenceStore::Value PreferenceStore::readStoredValue(sqlite3_stmt* stmt) {
-    switch (sqlite3_column_type(stmt, 0)) {
+PreferenceStore::Value PreferenceStore::readStoredColumn(sqlite3_stmt* stmt, int column) {
+    switch (sqlite3_column_type(stmt, column)) {
         case SQLITE_INTEGER: {
-            sqlite3_int64 v = sqlite3_column_int64(stmt, 0);
+            sqlite3_int64 v = sqlite3_column_int64(stmt, column);
             if (v < std::numeric_limits<std::int32_t>::min() || v > std::numeric_limits<std::int32_t>::max())
                 return {Kind::Other};
             return {Kind::Int, static_cast<std::int32_t>(v)};
         }
         case SQLITE_FLOAT:
-            return {Kind::Float, 0, static_cast<float>(sqlite3_column_double(stmt, 0))};
+            return {Kind::Float, 0, static_cast<float>(sqlite3_column_double(stmt, column))};
         case SQLITE_NULL:  // SQLite keeps a NaN as NULL, and only a NaN float ever writes one
             return {Kind::Float, 0, std::numeric_limits<float>::quiet_NaN()};
         default:
@@ -286,7 +289,7 @@ std::optional<PreferenceStore::Value> PreferenceStore::lookup(std::string_view k
         StatementReset guard{select_};
         bindKey(select_, key);
         rc = sqlite3_step(select_);
-        if (rc == SQLITE_ROW) return readStoredValue(select_);
+        if (rc == SQLITE_ROW) return readStoredColumn(select_, 0);
         if (rc == SQLITE_DONE) return std::nullopt;
         why_ = sqlite3_errmsg(db_);
     }
@@ -296,6 +299,38 @@ std::optional<PreferenceStore::Value> PreferenceStore::lookup(std::string_view k
         log::info("preference store: could not read \"" + std::string(key) + "\" (" + why_ + ")");
     }
     return std::nullopt;
+}
+
+void PreferenceStore::forEachFloat(std::string_view from, std::string_view to,
+                                   const std::function<void(std::string_view, std::optional<float>)>& fn) {
+    auto give = [&fn](std::string_view key, const Value& v) {
+        fn(key, v.kind == Kind::Float ? std::optional<float>(v.f) : std::nullopt);
+    };
+    // The file's rows and the buffered writes, both in key order, merged; a buffered one wins.
+    auto pending = pending_.lower_bound(from);
+    const auto pendingEnd = pending_.lower_bound(to);
+    auto givePendingBefore = [&](const std::string_view* key) {
+        for (; pending != pendingEnd && (!key || pending->first < *key); ++pending)
+            if (pending->second.kind != Kind::Erased) give(pending->first, pending->second);
+    };
+    if (from < to && prepare()) {
+        StatementReset guard{range_};
+        bindKey(range_, from);
+        sqlite3_bind_text(range_, 2, to.empty() ? "" : to.data(), static_cast<int>(to.size()), SQLITE_STATIC);
+        int rc;
+        while ((rc = sqlite3_step(range_)) == SQLITE_ROW) {
+            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(range_, 0));
+            const std::string_view key(text ? text : "", static_cast<std::size_t>(sqlite3_column_bytes(range_, 0)));
+            givePendingBefore(&key);
+            if (pending != pendingEnd && pending->first == key) continue;  // buffered over it
+            give(key, readStoredColumn(range_, 1));
+        }
+        if (rc != SQLITE_DONE) {
+            why_ = sqlite3_errmsg(db_);
+            log::info("preference store: could not read the keys from \"" + std::string(from) + "\" (" + why_ + ")");
+        }
+    }
+    givePendingBefore(nullptr);
 }
 
 void PreferenceStore::put(std::string_view key, Value value) {

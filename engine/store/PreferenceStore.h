@@ -45,6 +45,11 @@ public:
     void setFloat(std::string_view key, float value);
     bool hasKey(std::string_view key);
     void deleteKey(std::string_view key);
+    // Every key from `from` up to (not including) `to`, in key order, buffered writes included,
+    // with its float value, or nothing when it holds another kind. One query, however many keys;
+    // `fn` must not write to the store.
+    void forEachFloat(std::string_view from, std::string_view to,
+                      const std::function<void(std::string_view key, std::optional<float> value)>& fn);
 
     // True when every buffered write is on disk.
     bool flush();
@@ -99,7 +104,8 @@ private:
     int writePending();
     bool openReadOnly();
     void recover(const std::string& reason);
-    static Value readStoredValue(sqlite3_stmt* stmt);
+    void finalizeStatements();
+    static Value readStoredColumn(sqlite3_stmt* stmt, int column);
 
     std::filesystem::path file_;
     Options options_;
@@ -110,6 +116,7 @@ private:
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* erase_ = nullptr;
+    sqlite3_stmt* range_ = nullptr;
     std::map<std::string, Value, std::less<>> pending_;
     bool flushFailed_ = false;
     bool readOnly_ = false;

@@ -160,15 +160,9 @@ void GameSummary::recordOutcome(const LevelStats& stats, bool scoreIsTime) {
                                 : (tovrel::Engine::hasCurrent() ? tovrel::Engine::current().frameCount() : 0);
 
     // A scene that is no level (the demo) has no progress to keep.
-    if (stats.level != LevelCatalogue::NO_LEVEL) {
-        if (stats.completed) {
-            Saver::saveNumberOfFailedAttemptsForLevel(stats.level, 0);
-        } else if (LevelCatalogue::isNumberedLevel(stats.level)) {
-            // Counted in the store itself, so two games on one data folder never lose an attempt.
-            Saver::addFailedAttemptForLevel(stats.level);
-        }
-        GameRecorderAndPlayer::saveRunResult(stats);
-    }
+    // The failed attempts, the best and the completion in one commit (counted in the store itself,
+    // so two games on one data folder never lose an attempt), then a new best's recording.
+    if (stats.level != LevelCatalogue::NO_LEVEL) GameRecorderAndPlayer::saveRunResult(stats);
 
     // A failed write has been logged by the sink; the summary carries on either way.
     tovrel::Analytics::logLevelEnd(stats.level);

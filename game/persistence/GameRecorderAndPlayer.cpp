@@ -101,6 +101,6 @@ bool GameRecorderAndPlayer::saveRecordingIfNewBest(const LevelStats& stats) {
 // The result first, in its own commit: a recording that cannot be written never costs the best.
 void GameRecorderAndPlayer::saveRunResult(const LevelStats& stats) {
     const bool newBest = runSetsNewBest(stats);
-    Saver::SaveLevelStats(stats, currentRecording);
+    Saver::saveRunProgress(stats);
     if (newBest) Saver::saveRecordingOfBestRun(*currentRecording, stats);
 }

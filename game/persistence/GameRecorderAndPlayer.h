@@ -19,7 +19,7 @@ public:
     static constexpr float RECORD_INTERVAL = 0.1f;
     // Five minutes of path: an endless run's recording, and the stored copy of a best one, stay
     // bounded; the ghost follows the first five minutes of the best run.
-    static constexpr std::size_t MAX_RECORDED_FRAMES = 3000;
+    static constexpr std::size_t MAX_RECORDED_FRAMES = MAX_RECORDING_FRAMES;
 
     tovrel::Handle<tovrel::Object> sphere;             // its world position is sampled
     tovrel::Handle<tovrel::Object> positionIndicator;  // the ghost marker
@@ -42,8 +42,8 @@ public:
     static bool runSetsNewBest(const LevelStats& stats);
     // Stores the run's recording when runSetsNewBest holds; true when it was handed to the store.
     static bool saveRecordingIfNewBest(const LevelStats& stats);
-    // What the summary calls once per shown result: the recording when it is a new best, then
-    // the result itself through Saver::SaveLevelStats.
+    // What the summary calls once per shown result: the run's progress in one commit
+    // (Saver::saveRunProgress), then the recording in its own when the run is a new best.
     static void saveRunResult(const LevelStats& stats);
 
     // Index of the frame of highScoreRecordedGame the playback stands on, or nothing.

@@ -1,4 +1,5 @@
 #pragma once
+#include <cstddef>
 #include <vector>
 
 // One sample of a run: where the sphere was at a chronometer time.
@@ -10,3 +11,6 @@ struct RecordedFrame {
 
 // A run as samples, oldest first, time stamps never decreasing.
 using Recording = std::vector<RecordedFrame>;
+
+// Five minutes of samples: the most a run records and a stored best run is read back with.
+constexpr std::size_t MAX_RECORDING_FRAMES = 3000;

@@ -61,13 +61,24 @@ void Saver::saveNumberOfFailedAttemptsForLevel(std::int32_t level, std::int32_t 
     writeInt(failedAttemptsKey(level), attempts);
 }
 
+namespace {
+// Inside a transaction: what is read is what was last committed by anyone.
+void countFailedAttempt(std::int32_t level) {
+    const std::int32_t attempts = Saver::getNumberOfFailedAttemptsForLevel(level);
+    store().setInt(Saver::failedAttemptsKey(level), attempts == INT32_MAX ? attempts : attempts + 1);
+}
+
+// Inside a transaction, so a better run of another game is never undone.
+void storeResult(const LevelStats& data) {
+    if (!data.completed && data.level >= 0) return;
+    if (!Saver::hasBestTimeForLevel(data.level) || Saver::bestScoreCanBeImproved(data))
+        store().setFloat(Saver::bestTimeKey(data.level), data.score);
+    if (!Saver::levelIsCompleted(data.level)) store().setInt(Saver::completedKey(data.level), data.completed ? 1 : 0);
+}
+}  // namespace
+
 void Saver::addFailedAttemptForLevel(std::int32_t level) {
-    store().transact(
-        [level] {
-            const std::int32_t attempts = getNumberOfFailedAttemptsForLevel(level);
-            store().setInt(failedAttemptsKey(level), attempts == INT32_MAX ? attempts : attempts + 1);
-        },
-        true);
+    store().transact([level] { countFailedAttempt(level); }, true);
 }
 
 bool Saver::hasBestTimeForLevel(std::int32_t level) {
@@ -92,12 +103,17 @@ bool Saver::levelIsCompleted(std::int32_t level) { return readBool(completedKey(
 
 void Saver::SaveLevelStats(const LevelStats& data, const std::optional<Recording>&) {
     if (!data.completed && data.level >= 0) return;
-    // Compared and written in one transaction, so a better run of another game is never undone.
+    store().transact([&data] { storeResult(data); }, true);
+}
+
+void Saver::saveRunProgress(const LevelStats& data) {
     store().transact(
         [&data] {
-            if (!hasBestTimeForLevel(data.level) || bestScoreCanBeImproved(data))
-                store().setFloat(bestTimeKey(data.level), data.score);
-            if (!levelIsCompleted(data.level)) store().setInt(completedKey(data.level), data.completed ? 1 : 0);
+            if (data.completed)
+                store().setInt(failedAttemptsKey(data.level), 0);
+            else if (data.level >= 0)
+                countFailedAttempt(data.level);
+            storeResult(data);
         },
         true);
 }
@@ -158,14 +174,54 @@ bool Saver::saveRecordingOfBestRun(const Recording& recordedGame, const LevelSta
 }
 
 std::optional<Recording> Saver::readHighScoreRecording(std::int32_t level) {
-    auto& prefs = store();
-    Recording frames;
-    for (std::size_t i = 0; prefs.hasKey(recordingKey(level, "timestamp", i)); ++i) {
-        frames.push_back({prefs.getFloat(recordingKey(level, "timestamp", i), 0.0f),
-                          prefs.getFloat(recordingKey(level, "x", i), 0.0f),
-                          prefs.getFloat(recordingKey(level, "y", i), 0.0f)});
-        tovrel::log::info("frame read");
+    // The three fields' keys share "levelN" and sort together: timestamp, then x, then y, with
+    // nothing of the level's own between them but keys no build writes.
+    const std::string prefix[3] = {recordingKey(level, "timestamp", 0), recordingKey(level, "x", 0),
+                                   recordingKey(level, "y", 0)};
+    std::string_view field[3];
+    for (int f = 0; f < 3; ++f) field[f] = std::string_view(prefix[f]).substr(0, prefix[f].size() - 1);
+    std::string end(field[2]);
+    ++end.back();
+    // Stored as found, then placed: the keys come in text order (0, 1, 10, 100, 11 ...).
+    struct Sample {
+        int field;
+        std::size_t index;
+        float value;
+    };
+    std::vector<Sample> found;
+    std::size_t stamps = 0;
+    store().forEachFloat(field[0], end, [&](std::string_view key, std::optional<float> value) {
+        for (int f = 0; f < 3; ++f) {
+            if (!key.starts_with(field[f])) continue;
+            const std::string_view digits = key.substr(field[f].size());
+            // Only the names recordingKey writes: no sign, no leading zero, no other characters.
+            if (digits.empty() || digits.size() > 9 || (digits[0] == '0' && digits.size() > 1)) return;
+            std::size_t index = 0;
+            for (char c : digits) {
+                if (c < '0' || c > '9') return;
+                index = index * 10 + static_cast<std::size_t>(c - '0');
+            }
+            if (index >= MAX_RECORDING_FRAMES) return;
+            found.push_back({f, index, value.value_or(0.0f)});
+            if (f == 0) ++stamps;
+            return;
+        }
+    });
+    // A recording ends at its first missing time stamp.
+    std::vector<bool> stamped(stamps, false);
+    Recording frames(stamps);
+    for (const Sample& s : found) {
+        if (s.index >= stamps) continue;
+        float RecordedFrame::*member = s.field == 0 ? &RecordedFrame::timeStamp
+                                      : s.field == 1 ? &RecordedFrame::x
+                                                     : &RecordedFrame::y;
+        frames[s.index].*member = s.value;
+        if (s.field == 0) stamped[s.index] = true;
     }
+    std::size_t length = 0;
+    while (length < stamps && stamped[length]) ++length;
+    frames.resize(length);
+    for (std::size_t i = 0; i < length; ++i) tovrel::log::info("frame read");
     if (frames.empty()) return std::nullopt;
     return frames;
 }

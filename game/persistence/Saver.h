@@ -38,6 +38,10 @@ public:
     // Free play keeps the highest score, numbered levels the lowest time.
     static bool bestScoreCanBeImproved(const LevelStats& data);
     static bool levelIsCompleted(std::int32_t level);
+    // Everything a finished run changes in the progress, in one durable transaction, all or
+    // nothing: the failed-attempt count (back to 0 when completed, one more for a failed numbered
+    // level) and the result as SaveLevelStats stores it.
+    static void saveRunProgress(const LevelStats& data);
     // Stores the result only; the recording is not stored here.
     static void SaveLevelStats(const LevelStats& data, const std::optional<Recording>& recordedGame = std::nullopt);
     static void SaveLevelStats(const LevelStats& data, const Recording& recordedGame);
@@ -48,6 +52,7 @@ public:
     // of the level entirely, in one commit.
     static void saveHighScoreRecording(const Recording& recordedGame, std::int32_t level);
     static void saveHighScoreRecording(const std::optional<Recording>& recordedGame, std::int32_t level);
+    // One range query; at most MAX_RECORDING_FRAMES frames, up to the first missing time stamp.
     static std::optional<Recording> readHighScoreRecording(std::int32_t level);
     // After SaveLevelStats: stores the run's recording in a commit of its own, and only while
     // the stored best is still this run's score (another game may have beaten it meanwhile). A

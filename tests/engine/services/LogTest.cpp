@@ -65,6 +65,7 @@ TEST(LogFile, RotatesAtItsCapAndKeepsOneOldFile) {
     tovrel::log::setFileLimit(2000);
     tovrel::log::setFile(file);
     for (int i = 0; i < 200; ++i) tovrel::log::info("line " + std::to_string(i) + " of a long and chatty run");
+    tovrel::log::flush();
     EXPECT_LE(std::filesystem::file_size(file), 2000u);
     EXPECT_LE(std::filesystem::file_size(dir / "tovrel.log.1"), 2000u);
     EXPECT_FALSE(std::filesystem::exists(dir / "tovrel.log.2"));
@@ -82,6 +83,33 @@ TEST(LogFile, RotatesAtItsCapAndKeepsOneOldFile) {
 
     tovrel::log::setFile({});
     tovrel::log::setFileLimit(tovrel::log::kDefaultFileLimit);
+    tovrel::log::setStderr(true);
+    std::filesystem::remove_all(dir);
+}
+
+// Information lines cost a buffered append, but none is lost: a warning writes out every line
+// before it at once, and so does closing the file.
+TEST(LogFile, BufferedInformationLinesReachTheFileInOrder) {
+    const auto dir = std::filesystem::temp_directory_path() / ("tovrel-log-order-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    const auto file = dir / "tovrel.log";
+    tovrel::log::setStderr(false);
+    tovrel::log::setFile(file);
+    for (int i = 0; i < 50; ++i) tovrel::log::info("sample " + std::to_string(i));
+    tovrel::log::warning("after the samples");
+    const std::string written = slurp(file);
+    const auto first = written.find("info: sample 0\n");
+    const auto last = written.find("info: sample 49\n");
+    const auto warning = written.find("warning: after the samples\n");
+    ASSERT_NE(first, std::string::npos) << written;
+    ASSERT_NE(last, std::string::npos) << written;
+    ASSERT_NE(warning, std::string::npos) << written;
+    EXPECT_LT(first, last);
+    EXPECT_LT(last, warning);
+
+    tovrel::log::info("the last line");
+    tovrel::log::setFile({});
+    EXPECT_NE(slurp(file).find("info: the last line\n"), std::string::npos);
     tovrel::log::setStderr(true);
     std::filesystem::remove_all(dir);
 }

@@ -263,4 +263,37 @@ TEST_F(PreferenceStoreTest, GlobalIsInMemoryUntilOpenedAndScopedSwapRestores) {
     EXPECT_EQ(reopened.getInt("inner", 0), 2);  // the scoped store committed when it went
 }
 
+// One query for a range of keys, merged with what is still buffered: a buffered value wins over
+// the file's, a buffered deletion hides it, keys come in order and the range's end is left out.
+TEST_F(PreferenceStoreTest, RangeOfKeysSeesTheFileAndTheBufferInKeyOrder) {
+    {
+        PreferenceStore s(file);
+        s.setFloat("a", 0.5f);  // before the range
+        s.setFloat("k1", 1.0f);
+        s.setInt("k2", 2);
+        s.setFloat("k3", 3.0f);
+        s.setFloat("k5", 5.0f);
+        s.setFloat("l", 9.0f);  // the range's end
+        ASSERT_TRUE(s.flush());
+    }
+    PreferenceStore s(file);
+    s.setFloat("k3", 30.0f);
+    s.deleteKey("k5");
+    s.setFloat("k4", 4.0f);
+    s.setFloat("k0", 0.0f);
+    std::vector<std::pair<std::string, std::optional<float>>> seen;
+    s.forEachFloat("k", "l", [&](std::string_view key, std::optional<float> v) { seen.emplace_back(key, v); });
+    const std::vector<std::pair<std::string, std::optional<float>>> expected = {
+        {"k0", 0.0f}, {"k1", 1.0f}, {"k2", std::nullopt}, {"k3", 30.0f}, {"k4", 4.0f}};
+    EXPECT_EQ(seen, expected);
+
+    seen.clear();
+    ASSERT_TRUE(s.flush());
+    s.forEachFloat("k", "l", [&](std::string_view key, std::optional<float> v) { seen.emplace_back(key, v); });
+    EXPECT_EQ(seen, expected);
+    seen.clear();
+    s.forEachFloat("l", "k", [&](std::string_view key, std::optional<float> v) { seen.emplace_back(key, v); });
+    EXPECT_TRUE(seen.empty());
+}
+
 }  // namespace

@@ -1,6 +1,7 @@
 #include "game/persistence/Saver.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -249,6 +250,99 @@ TEST_F(SaverTest, ShorterRecordingOverALongerOneReadsBackAtItsOwnLength) {
     Saver::saveHighScoreRecording(makeRecording(6, 400.0f), 4);
     Saver::saveHighScoreRecording(makeRecording(4, 500.0f), 3);
     expectSameFrames(*Saver::readHighScoreRecording(4), makeRecording(6, 400.0f));
+}
+
+// The ghost's read takes one range of keys: only the level's own, only the names the game
+// writes, buffered writes included, and never more than the longest recording kept.
+TEST_F(SaverTest, ARecordingReadsOnlyItsOwnKeysAndAtMostTheLongestKept) {
+    Saver::saveHighScoreRecording(makeRecording(6, 100.0f), 5);
+    for (int level : {50, 55, -5, 4, 6}) Saver::saveHighScoreRecording(makeRecording(9, 1000.0f + level), level);
+    // Keys next to the level's own that no build writes, and its other progress keys.
+    for (const char* stray : {"level5timestamp-highscorerecording06", "level5timestamp-highscorerecording+6",
+                              "level5timestamp-highscorerecording6x", "level5timestamp-highscorerecording",
+                              "level5u-highscorerecording6", "level5time", "level5x-highscorerecording7"})
+        prefs().setFloat(stray, 77.0f);
+    prefs().setInt(Saver::recordingKey(5, "y", 2), 3);  // another kind reads as 0
+    prefs().flush();
+    Recording expected = makeRecording(6, 100.0f);
+    expected[2].y = 0.0f;
+    auto read = Saver::readHighScoreRecording(5);
+    ASSERT_TRUE(read.has_value());
+    expectSameFrames(*read, expected);
+
+    // Unflushed writes count, a buffered deletion ends the recording there.
+    prefs().setFloat(Saver::recordingKey(5, "x", 1), -1.0f);
+    prefs().deleteKey(Saver::recordingKey(5, "timestamp", 4));
+    read = Saver::readHighScoreRecording(5);
+    ASSERT_TRUE(read.has_value());
+    expected[1].x = -1.0f;
+    expected.resize(4);
+    expectSameFrames(*read, expected);
+
+    // A store that claims a longer run than the game keeps gives the first five minutes.
+    const Recording huge = makeRecording(MAX_RECORDING_FRAMES + 5, 0.0f);
+    Saver::saveHighScoreRecording(huge, 7);
+    read = Saver::readHighScoreRecording(7);
+    ASSERT_TRUE(read.has_value());
+    expectSameFrames(*read, Recording(huge.begin(), huge.begin() + MAX_RECORDING_FRAMES));
+}
+
+// The failed attempts, the best and the completion of one run are committed together: a store
+// held by another game past the busy timeout gets none of them, and the next flush all of them.
+TEST_F(SaverTest, ARunsProgressIsCommittedAllOrNothing) {
+    scope.reset();
+    scope.emplace(dir / "prefs.sqlite", PreferenceStore::Options{std::chrono::milliseconds(20)});
+    Saver::saveNumberOfFailedAttemptsForLevel(6, 4);
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open((dir / "prefs.sqlite").c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    Saver::saveRunProgress({6, true, 41.5f});
+    {
+        PreferenceStore disk = onDisk();
+        EXPECT_EQ(disk.getInt(Saver::failedAttemptsKey(6), -1), 4);
+        EXPECT_FALSE(disk.hasKey(Saver::bestTimeKey(6)));
+        EXPECT_FALSE(disk.hasKey(Saver::completedKey(6)));
+    }
+    // This game goes on from what it knows.
+    EXPECT_EQ(Saver::getNumberOfFailedAttemptsForLevel(6), 0);
+    EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(6), 41.5f);
+    sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+    ASSERT_TRUE(prefs().flush());
+    PreferenceStore disk = onDisk();
+    EXPECT_EQ(disk.getInt(Saver::failedAttemptsKey(6), -1), 0);
+    EXPECT_FLOAT_EQ(disk.getFloat(Saver::bestTimeKey(6), 0.0f), 41.5f);
+    EXPECT_EQ(disk.getInt(Saver::completedKey(6), 0), 1);
+}
+
+TEST_F(SaverTest, RunProgressCountsFailuresAndKeepsTheBest) {
+    struct Case {
+        const char* what;
+        LevelStats run;
+        std::int32_t failedAfter;
+        float bestAfter;  // 0 for none
+        bool completedAfter;
+    };
+    const std::vector<Case> cases = {
+        {"a failed numbered run counts one more", {3, false, 9.0f}, 3, 20.0f, true},
+        {"a completed run clears the count and keeps the better time", {3, true, 25.0f}, 0, 20.0f, true},
+        {"a faster completion stores its time", {3, true, 12.0f}, 0, 12.0f, true},
+        {"free play stores a higher score and counts no failure", {-2, false, 30.0f}, 2, 30.0f, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        scope.reset();
+        fs::remove_all(dir);
+        scope.emplace(dir / "prefs.sqlite");
+        Saver::saveNumberOfFailedAttemptsForLevel(c.run.level, 2);
+        if (c.run.level >= 0) Saver::SaveLevelStats({c.run.level, true, 20.0f});
+        Saver::saveRunProgress(c.run);
+        EXPECT_EQ(prefs().pendingWrites(), 0u);
+        PreferenceStore disk = onDisk();
+        EXPECT_EQ(disk.getInt(Saver::failedAttemptsKey(c.run.level), -1), c.failedAfter);
+        EXPECT_FLOAT_EQ(disk.getFloat(Saver::bestTimeKey(c.run.level), 0.0f), c.bestAfter);
+        EXPECT_EQ(disk.getInt(Saver::completedKey(c.run.level), 0) == 1, c.completedAfter);
+    }
 }
 
 }  // namespace
