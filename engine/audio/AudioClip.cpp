@@ -57,6 +57,24 @@ float oggLength(const std::filesystem::path& file) {
 AudioClip::AudioClip(std::string name, std::filesystem::path file, float lengthSeconds)
     : name_(std::move(name)), file_(std::move(file)), length_(lengthSeconds > 0 ? lengthSeconds : 0) {}
 
+AudioClip::AudioClip(std::string name, std::filesystem::path file, Unmeasured)
+    : name_(std::move(name)), file_(std::move(file)), measured_(false) {}
+
+float AudioClip::length() const {
+    if (measured_) return length_;
+    measured_ = true;
+    const std::string ext = extensionOf(file_);
+    const float len = ext == ".ogg" ? oggLength(file_) : ext == ".wav" ? wavLength(file_) : -1;
+    if (len < 0) {
+        log::info("Audio clip " + name_ + ": " + file_.string() + " is not a readable WAV or OGG file; it stays silent");
+        file_.clear();
+        length_ = 0;
+    } else {
+        length_ = len;
+    }
+    return length_;
+}
+
 std::shared_ptr<AudioClip> AudioClip::silent(const std::string& name, float lengthSeconds) {
     return std::make_shared<AudioClip>(name, std::filesystem::path{}, lengthSeconds);
 }
@@ -67,13 +85,7 @@ std::shared_ptr<AudioClip> AudioClip::fromFile(const std::string& name, const st
         log::info("Audio clip " + name + ": no file " + file.string() + "; it stays silent");
         return silent(name, 0);
     }
-    std::string ext = extensionOf(file);
-    float len = ext == ".ogg" ? oggLength(file) : ext == ".wav" ? wavLength(file) : -1;
-    if (len < 0) {
-        log::info("Audio clip " + name + ": " + file.string() + " is not a readable WAV or OGG file; it stays silent");
-        return silent(name, 0);
-    }
-    return std::make_shared<AudioClip>(name, file, len);
+    return std::shared_ptr<AudioClip>(new AudioClip(name, file, Unmeasured{}));
 }
 
 std::shared_ptr<AudioClip> AudioClip::load(const std::string& name) {

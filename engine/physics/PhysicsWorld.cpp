@@ -99,6 +99,7 @@ struct PhysicsWorld::Impl {
     bool refilter = false;
     float lastStep = Time::kDefaultPhysicsStep;
     bool faulted = false;  // a body became non-finite in this scene
+    bool pristine = false;  // nothing was ever added to the Bullet world nor stepped in it
 
     Impl() {
         std::fill(std::begin(matrix), std::end(matrix), 0xFFFFFFFFu);
@@ -117,6 +118,7 @@ struct PhysicsWorld::Impl {
         world->setGravity(btVector3(0, 0, 0));  // each body gets its own, see syncBody
         world->setForceUpdateAllAabbs(false);
         world->getPairCache()->setOverlapFilterCallback(&filter);
+        pristine = true;
     }
 
     void destroyWorld() {
@@ -516,6 +518,7 @@ struct PhysicsWorld::Impl {
 
         if (readd) {
             world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            pristine = false;
             body.forceActivationState(DISABLE_DEACTIVATION);
             b.inWorld = true;
             b.kinematicInWorld = kinematic;
@@ -588,6 +591,7 @@ struct PhysicsWorld::Impl {
             obj.setCollisionShape(cs.shape());
             obj.setCollisionFlags(flags);
             world->addCollisionObject(&obj, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+            pristine = false;
             // Fixed objects sleep, so Bullet never refreshes their bounds on its own.
             obj.forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
             cs.objectInWorld = true;
@@ -924,6 +928,7 @@ void PhysicsWorld::physicsStep(Engine&, float stepSeconds) {
     m.lastStep = stepSeconds;
     m.sync(true, stepSeconds);
     // One step of exactly this length: no substeps, no interpolated motion states.
+    m.pristine = false;
     m.world->stepSimulation(stepSeconds, 0, stepSeconds);
     m.writeBack();
     std::vector<Impl::Event> events = m.collectNewContacts();
@@ -953,10 +958,14 @@ void PhysicsWorld::sceneUnloading(Engine&) {}
 
 bool PhysicsWorld::faulted() const { return impl_->faulted; }
 
-// A fresh Bullet world per scene, so a scene plays the same however many times it was loaded.
+// A fresh Bullet world per scene, so a scene plays the same however many times it was loaded. The
+// first scene gets the one made with this system: building the collision configuration's pools
+// again would only cost start-up time.
 void PhysicsWorld::sceneLoaded(Engine&) {
-    impl_->destroyWorld();
-    impl_->createWorld();
+    if (!impl_->pristine) {
+        impl_->destroyWorld();
+        impl_->createWorld();
+    }
     impl_->faulted = false;
 }
 

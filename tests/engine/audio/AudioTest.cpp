@@ -265,11 +265,14 @@ TEST_F(ClipFiles, MissingBadAndUnsafeNamesGiveSilentClipsAndOneLine) {
     AudioClip::load("music_menu");
     auto broken = AudioClip::load("broken");
     auto unsafe = AudioClip::load("../../etc/passwd");
-    auto lines = log::stopCapture();
     EXPECT_EQ(missing->length(), 0);
+    // An unreadable file is found out when its length is first needed, and said once.
     EXPECT_EQ(broken->length(), 0);
+    EXPECT_EQ(broken->length(), 0);
+    EXPECT_FALSE(broken->hasFile());
     EXPECT_EQ(unsafe->length(), 0);
     EXPECT_FALSE(unsafe->hasFile());
+    auto lines = log::stopCapture();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find("music_menu"), std::string::npos);
 }

@@ -1,0 +1,80 @@
+#!/usr/bin/env bash
+# Builds and runs every benchmark, then prints one table of the frame-cost figures: per shipped
+# level the steady frame beside the same world stepped by physics alone, allocations per steady
+# frame and a whole run's real-time factor; the level-end frame; the ghost's recording read; the
+# memory of a long run; and the start-up of a one-frame headless run.
+#
+#   bash scripts/bench.sh            everything (several minutes: the soaks play an hour each)
+#   bash scripts/bench.sh --quick    the table's benchmarks only, the soaks left out
+#
+# Every benchmark's own output is kept in build/bench-results/. The machine may be shared: compare
+# ratios of one run, not absolute times across runs.
+set -euo pipefail
+here="$(cd "$(dirname "$0")/.." && pwd)"
+cd "$here"
+quick=0
+[ "${1:-}" = "--quick" ] && quick=1
+cmake --preset release >/dev/null
+cmake --build build -j"${TOVREL_BENCH_JOBS:-5}" >/dev/null
+out="$here/build/bench-results"
+rm -rf "$out"
+mkdir -p "$out"
+
+run() {  # NAME [ARGS...]: runs build/bench/bench_NAME, its console output kept in $out/NAME.txt
+  local name="$1"
+  shift
+  echo "running bench_$name ..." >&2
+  "build/bench/bench_$name" --benchmark_counters_tabular=false "$@" >"$out/$name.txt" 2>"$out/$name.err" ||
+    echo "bench_$name failed; see $out/$name.err" >&2
+}
+
+for b in build/bench/bench_*; do
+  name="${b##*/bench_}"
+  case "$name" in
+    freeplay_soak | menu_soak) [ "$quick" = 1 ] && continue ;;
+  esac
+  run "$name"
+done
+
+# Start-up: the fastest of ten one-frame headless runs, in milliseconds, on a fresh data folder.
+data="$(mktemp -d)"
+best=""
+for _ in 1 2 3 4 5 6 7 8 9 10; do
+  start=$(date +%s%N)
+  build/app/tovrel --headless --frames 1 --data-dir "$data" >/dev/null 2>&1
+  ms=$(( ($(date +%s%N) - start) / 1000 ))
+  if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+done
+rm -rf "$data"
+
+# The counter VALUE of benchmark NAME in FILE ("-" when absent).
+counter() {
+  awk -v bench="$2" -v key="$3" '$1 == bench || index($1, bench "/") == 1 {
+      for (i = 2; i <= NF; i++) if (index($i, key "=") == 1) { print substr($i, length(key) + 2); exit }
+    }' "$out/$1.txt" | grep . || echo "-"
+}
+
+printf '\n%-12s %9s %9s %11s %7s %9s %10s %9s\n' level median_us p99_us physics_us ratio allocs/fr allocs_max realtime
+for level in $(awk '$1 ~ /^LevelFrames\// { split($1, p, "/"); print p[2] }' "$out/level_frames.txt"); do
+  printf '%-12s %9s %9s %11s %7s %9s %10s %9s\n' "$level" \
+    "$(counter level_frames "LevelFrames/$level" median_us)" "$(counter level_frames "LevelFrames/$level" p99_us)" \
+    "$(counter level_frames "LevelFrames/$level" physics_median_us)" "$(counter level_frames "LevelFrames/$level" ratio)" \
+    "$(counter level_frames "LevelFrames/$level" allocs/frame)" "$(counter level_frames "LevelFrames/$level" allocs_max)" \
+    "$(counter level_frames "RealTime/$level" realtime_factor)"
+done
+echo
+printf '%-44s %s\n' "level-end frame, Level5, median / p99 ms" \
+  "$(counter level_end LevelEndFrame/Level5 median_ms) / $(counter level_end LevelEndFrame/Level5 p99_ms)"
+for n in 200 3000; do
+  printf '%-44s %s\n' "showSummary, new best of $n samples, median / p99 ms" \
+    "$(counter level_end "ShowSummaryNewBest/$n" median_ms) / $(counter level_end "ShowSummaryNewBest/$n" p99_ms)"
+done
+for n in 600 3000; do
+  printf '%-44s %s\n' "recording read, $n samples" \
+    "$(awk -v b="BM_ReadRecording/$n/real_time" '$1 == b { print $2 " " $3 }' "$out/store.txt")"
+done
+printf '%-44s %s\n' "long run, 400000 frames: RSS start / end MiB" \
+  "$(counter long_run LongRunMemory/Level0 rss_start_MiB) / $(counter long_run LongRunMemory/Level0 rss_end_MiB)"
+printf '%-44s %s\n' "headless start-up, --frames 1 (best of 10)" "$((best / 1000)).$(printf '%03d' $((best % 1000))) ms"
+echo
+echo "every benchmark's output: $out"
