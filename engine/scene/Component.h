@@ -105,6 +105,11 @@ public:
     // Whether describe() lists a method of that name.
     bool describesMethod(std::string_view method);
 
+    // A small number for the component's own (most derived) type, the same for every component of
+    // that type; kNoTypeNumber until it is attached to an object.
+    static constexpr size_t kNoTypeNumber = static_cast<size_t>(-1);
+    size_t typeNumber() const { return typeNumber_; }
+
     bool created() const { return created_; }
     bool started() const { return started_; }
     bool destroyPending() const { return destroyPending_; }
@@ -130,6 +135,7 @@ private:
     bool destroyRequested_ = false;  // Engine::destroy was called on this very component
     bool inDispatch_ = false;
     unsigned hooks_ = kAllFrameHooks;  // implementedHooks(), asked once when it joins the dispatch
+    size_t typeNumber_ = kNoTypeNumber;
 };
 
 }  // namespace tovrel

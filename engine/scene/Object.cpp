@@ -4,6 +4,9 @@
 #include <atomic>
 #include <cassert>
 #include <cstring>
+#include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 #include "engine/scene/Engine.h"
 
@@ -208,9 +211,19 @@ int Object::siblingIndex() const {
 
 std::string Object::path() const { return parent_ ? parent_->path() + "/" + name : name; }
 
+namespace {
+size_t typeNumberOf(const std::type_info& type) {
+    static std::mutex guard;
+    static std::unordered_map<std::type_index, size_t> numbers;
+    std::lock_guard lock(guard);
+    return numbers.try_emplace(std::type_index(type), numbers.size()).first->second;
+}
+}  // namespace
+
 Component& Object::attach(std::shared_ptr<Component> c) {
     engine_.checkTreeEdit("A component was added");
     c->object_ = this;
+    if (c->typeNumber_ == Component::kNoTypeNumber) c->typeNumber_ = typeNumberOf(typeid(*c));
     Component& ref = *c;
     components_.push_back(std::move(c));
     engine_.componentAttached(ref);

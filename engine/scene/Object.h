@@ -2,7 +2,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <typeinfo>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -81,24 +80,28 @@ private:
 };
 
 namespace detail {
-// The component as a T, or nullptr: dynamic_cast's answer, remembered per dynamic type, since a
-// type's layout never changes while the program runs.
+// The component as a T, or nullptr: dynamic_cast's answer, remembered by the component's type
+// number, since a type's layout never changes while the program runs.
 template <class T>
 T* componentAs(Component* c) {
     if constexpr (std::is_same_v<T, Component>) {
         return c;
     } else {
         struct Known {
-            const std::type_info* type;
-            bool isA;
-            std::ptrdiff_t offset;
+            bool known = false;
+            bool isA = false;
+            std::ptrdiff_t offset = 0;
         };
-        static thread_local std::vector<Known> known;
-        const std::type_info* type = &typeid(*c);
-        for (const Known& k : known)
-            if (k.type == type) return k.isA ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset) : nullptr;
+        static thread_local std::vector<Known> byType;
+        const size_t number = c->typeNumber();
+        if (number < byType.size() && byType[number].known) {
+            const Known& k = byType[number];
+            return k.isA ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset) : nullptr;
+        }
         T* t = dynamic_cast<T*>(c);
-        known.push_back({type, t != nullptr, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0});
+        if (number == Component::kNoTypeNumber) return t;
+        if (number >= byType.size()) byType.resize(number + 1);
+        byType[number] = {true, t != nullptr, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0};
         return t;
     }
 }

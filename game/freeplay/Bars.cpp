@@ -34,6 +34,7 @@ void Bars::onStart() {
     if (tile) liveTiles.push_back(tile);
     if (sphere) initialPosX = sphere->transform().position().x;
     run_.bind(sphere.get());
+    chronometer_.reset(chronometerText ? chronometerText->getComponent<tovrel::UiText>() : nullptr);
 }
 
 void Bars::onFrame() {
@@ -67,8 +68,7 @@ void Bars::onFrame() {
     }
 
     distance = std::max(distance, s.position().x - initialPosX);
-    if (chronometerText)
-        if (auto* text = chronometerText->getComponent<tovrel::UiText>()) text->text = freeplay_text::oneDecimal(distance);
+    if (tovrel::UiText* text = chronometer_.get()) text->text = freeplay_text::oneDecimal(distance);
     run_.showProgress(distance, false);
 }
 

@@ -7,6 +7,10 @@
 #include "engine/scene/Handle.h"
 #include "game/freeplay/FreePlayRun.h"
 
+namespace tovrel {
+class UiText;
+}
+
 // The endless "Bars" track: tiles rise into place a little ahead of the rolling sphere and sink
 // away behind it. The score is the furthest distance along x from the start, shown in place of
 // the chronometer. The run ends when the sphere is below and behind the oldest tile.
@@ -43,4 +47,5 @@ public:
 private:
     void generate();
     FreePlayRun run_;
+    tovrel::Handle<tovrel::UiText> chronometer_;  // chronometerText's
 };

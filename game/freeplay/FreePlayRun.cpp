@@ -15,7 +15,9 @@ bool FreePlayRun::ended() const {
     if (ended_) return true;
     sphereControl* s = control_.get();
     if (!s || !s->gameSummary) return false;
-    const GameSummary* summary = s->gameSummary->getComponent<GameSummary>();
+    if (!summary_ || &summary_->object() != s->gameSummary.get())
+        summary_.reset(s->gameSummary->getComponent<GameSummary>());
+    const GameSummary* summary = summary_.get();
     return summary && summary->summaryCalls > 0;
 }
 

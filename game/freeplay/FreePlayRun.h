@@ -5,6 +5,7 @@ namespace tovrel {
 class Object;
 }
 class sphereControl;
+class GameSummary;
 
 // The end of an endless run, reported once. A mode's loss test keeps holding behind the summary
 // (the world runs on at a twentieth of the speed), and each report would store the result, log a
@@ -29,5 +30,6 @@ private:
     bool claimEnd();
 
     tovrel::Handle<sphereControl> control_;
+    mutable tovrel::Handle<GameSummary> summary_;  // the sphere's, found on the first ask
     bool ended_ = false;
 };

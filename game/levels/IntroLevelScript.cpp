@@ -42,6 +42,7 @@ void IntroLevelScript::describe(Describer& d) {
 void IntroLevelScript::onStart() {
     sphereControl::currentLevel = 0;
     shrinkPromptDismissed = false;
+    body_.reset(sphere ? sphere->getComponent<Rigidbody>() : nullptr);
 }
 
 void IntroLevelScript::animateYouDontFit() {
@@ -66,7 +67,7 @@ bool IntroLevelScript::answeredThisFrame() const {
 
 void IntroLevelScript::onFrame() {
     const float dt = engine().time().deltaTime();
-    Rigidbody* body = sphere ? sphere->getComponent<Rigidbody>() : nullptr;
+    Rigidbody* body = body_.get();
     const float x = body ? body->position().x : (sphere ? sphere->transform().position().x : 0.0f);
 
     totalTime += dt;

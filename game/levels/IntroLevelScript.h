@@ -3,6 +3,10 @@
 #include "engine/scene/Component.h"
 #include "game/core/SharedState.h"
 
+namespace tovrel {
+class Rigidbody;
+}
+
 // The tutorial, level 0: texts and panels staged by the sphere's x position and game-time timers.
 // The sphere takes no input until the player answers the shrink prompt; the answering tap or key
 // also shrinks the sphere in the same frame, because this script runs before the sphere does.
@@ -50,4 +54,5 @@ private:
     float timeSinceShrinkDismissed = -1;  // seconds since the answer; -1 not yet
     bool youdontfitDismissed = false;
     float totalTime = 0;  // seconds of game time since the level started
+    tovrel::Handle<tovrel::Rigidbody> body_;  // the sphere's
 };

@@ -32,9 +32,11 @@ void Velocimeter::describe(Describer& d) {
     d.field("arrow", arrow);
 }
 
+void Velocimeter::onStart() { body_.reset(sphere ? sphere->getComponent<Rigidbody>() : nullptr); }
+
 void Velocimeter::onFrame() {
     if (!sphere || !arrow) return;
-    Rigidbody* body = sphere->getComponent<Rigidbody>();
+    Rigidbody* body = body_.get();
     const float vx = body ? body->velocity().x : 0.0f;
     Transform& t = arrow->transform();
     t.setEulerAngles(turnTowards(t.eulerAngles(), targetFor(vx), 5 * engine().time().deltaTime()));

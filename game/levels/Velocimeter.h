@@ -2,6 +2,10 @@
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 
+namespace tovrel {
+class Rigidbody;
+}
+
 // An arrow that turns with the sphere's speed along the level: 90 degrees about y at rest,
 // 7 degrees more for every unit per second to the right.
 class Velocimeter : public tovrel::Component {
@@ -15,5 +19,9 @@ public:
     static tovrel::Vec3 turnTowards(const tovrel::Vec3& from, const tovrel::Vec3& to, float t);
 
     void describe(tovrel::Describer& d) override;
+    void onStart() override;
     void onFrame() override;
+
+private:
+    tovrel::Handle<tovrel::Rigidbody> body_;  // the sphere's
 };
