@@ -1,4 +1,5 @@
 #pragma once
+#include <atomic>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -81,27 +82,30 @@ private:
 
 namespace detail {
 // The component as a T, or nullptr: dynamic_cast's answer, remembered by the component's type
-// number, since a type's layout never changes while the program runs.
+// number, since a type's layout never changes while the program runs. Type numbers past the
+// table just ask dynamic_cast every time.
 template <class T>
 T* componentAs(Component* c) {
     if constexpr (std::is_same_v<T, Component>) {
         return c;
     } else {
-        struct Known {
-            bool known = false;
-            bool isA = false;
-            std::ptrdiff_t offset = 0;
-        };
-        static thread_local std::vector<Known> byType;
+        constexpr size_t kTypes = 512;
+        enum : unsigned char { kUnknown, kNotA, kIsA };
+        static std::atomic<unsigned char> known[kTypes];
+        static std::atomic<std::ptrdiff_t> offsets[kTypes];  // of the T part, when it is one
         const size_t number = c->typeNumber();
-        if (number < byType.size() && byType[number].known) {
-            const Known& k = byType[number];
-            return k.isA ? reinterpret_cast<T*>(reinterpret_cast<char*>(c) + k.offset) : nullptr;
+        if (number < kTypes) {
+            const unsigned char k = known[number].load(std::memory_order_acquire);
+            if (k == kNotA) return nullptr;
+            if (k == kIsA)
+                return reinterpret_cast<T*>(reinterpret_cast<char*>(c) + offsets[number].load(std::memory_order_relaxed));
         }
         T* t = dynamic_cast<T*>(c);
-        if (number == Component::kNoTypeNumber) return t;
-        if (number >= byType.size()) byType.resize(number + 1);
-        byType[number] = {true, t != nullptr, t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0};
+        if (number < kTypes) {
+            offsets[number].store(t ? reinterpret_cast<char*>(t) - reinterpret_cast<char*>(c) : 0,
+                                  std::memory_order_relaxed);
+            known[number].store(t ? kIsA : kNotA, std::memory_order_release);
+        }
         return t;
     }
 }
