@@ -10,6 +10,7 @@
 #include "game/core/LevelCatalogue.h"
 #include "game/flow/GameUI.h"
 #include "game/freeplay/FreePlayText.h"
+#include "game/core/Templates.h"
 
 using tovrel::Vec3;
 
@@ -28,6 +29,7 @@ void Bars::describe(tovrel::Describer& d) {
 }
 
 void Bars::onStart() {
+    dropSelfCopyingTemplate(*this, tile, "tile");
     GameUI::overrideChronometer = true;
     sphereControl::currentLevel = LevelCatalogue::freePlayLevelOfScene("Bars");
     liveTiles.clear();

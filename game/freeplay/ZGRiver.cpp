@@ -13,6 +13,7 @@
 #include "game/core/Controls.h"
 #include "game/core/sphereControl.h"
 #include "game/core/LevelCatalogue.h"
+#include "game/core/Templates.h"
 
 using namespace tovrel;
 
@@ -28,6 +29,9 @@ void ZGRiver::describe(Describer& d) {
 }
 
 void ZGRiver::onStart() {
+    dropSelfCopyingTemplate(*this, obstacle, "obstacle");
+    dropSelfCopyingTemplate(*this, maximizeMarker, "maximizeMarker");
+    dropSelfCopyingTemplate(*this, minimizeMarker, "minimizeMarker");
     sphereControl::currentLevel = LevelCatalogue::freePlayLevelOfScene("ZGRiver");
     sphereBody = sphere ? sphere->getComponent<Rigidbody>() : nullptr;
     sphereControlRef = sphere ? sphere->getComponent<sphereControl>() : nullptr;

@@ -11,6 +11,7 @@
 #include "engine/services/Log.h"
 #include "game/core/sphereControl.h"
 #include "game/core/LevelCatalogue.h"
+#include "game/core/Templates.h"
 
 using namespace tovrel;
 
@@ -29,6 +30,7 @@ void ZGSwarm::describe(Describer& d) {
 }
 
 void ZGSwarm::onStart() {
+    dropSelfCopyingTemplate(*this, obstacle, "obstacle");
     sphereControl::currentLevel = LevelCatalogue::freePlayLevelOfScene("ZGSwarm");
     run.bind(sphere.get());
     sphereBody = sphere ? sphere->getComponent<Rigidbody>() : nullptr;

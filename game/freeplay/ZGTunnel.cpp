@@ -7,6 +7,7 @@
 #include "game/core/sphereControl.h"
 #include "game/core/LevelCatalogue.h"
 #include "game/flow/GameUI.h"
+#include "game/core/Templates.h"
 
 using tovrel::Vec3;
 
@@ -28,6 +29,7 @@ void ZGTunnel::describe(tovrel::Describer& d) {
 }
 
 void ZGTunnel::onStart() {
+    dropSelfCopyingTemplate(*this, tileBottom, "tileBottom");
     sphereControl::currentLevel = LevelCatalogue::freePlayLevelOfScene("ZGTunnel");
     run_.bind(sphere.get());
     liveTiles.clear();

@@ -2,6 +2,7 @@
 
 #include "engine/math/Random.h"
 #include "engine/scene/Engine.h"
+#include "game/core/Templates.h"
 
 using namespace tovrel;
 
@@ -13,6 +14,8 @@ void ZGLevel29::describe(Describer& d) {
 }
 
 void ZGLevel29::onStart() {
+    dropSelfCopyingTemplate(*this, redSphere, "redSphere");
+    dropSelfCopyingTemplate(*this, goalSphere, "goalSphere");
     invoke("instantiateRandomSphere", FIRST_BALL);
     invoke("instantiateGoalSphere", GOAL_TIME);
 }
