@@ -63,18 +63,18 @@ for level in $(awk '$1 ~ /^LevelFrames\// { split($1, p, "/"); print p[2] }' "$o
     "$(counter level_frames "RealTime/$level" realtime_factor)"
 done
 echo
-printf '%-44s %s\n' "level-end frame, Level5, median / p99 ms" \
+printf '%-56s %s\n' "level-end frame, Level5, median / p99 ms" \
   "$(counter level_end LevelEndFrame/Level5 median_ms) / $(counter level_end LevelEndFrame/Level5 p99_ms)"
 for n in 200 3000; do
-  printf '%-44s %s\n' "showSummary, new best of $n samples, median / p99 ms" \
+  printf '%-56s %s\n' "showSummary, new best of $n samples, median / p99 ms" \
     "$(counter level_end "ShowSummaryNewBest/$n" median_ms) / $(counter level_end "ShowSummaryNewBest/$n" p99_ms)"
 done
 for n in 600 3000; do
-  printf '%-44s %s\n' "recording read, $n samples" \
+  printf '%-56s %s\n' "recording read, $n samples" \
     "$(awk -v b="BM_ReadRecording/$n/real_time" '$1 == b { print $2 " " $3 }' "$out/store.txt")"
 done
-printf '%-44s %s\n' "long run, 400000 frames: RSS start / end MiB" \
+printf '%-56s %s\n' "long run, 400000 frames: RSS start / end MiB" \
   "$(counter long_run LongRunMemory/Level0 rss_start_MiB) / $(counter long_run LongRunMemory/Level0 rss_end_MiB)"
-printf '%-44s %s\n' "headless start-up, --frames 1 (best of 10)" "$((best / 1000)).$(printf '%03d' $((best % 1000))) ms"
+printf '%-56s %s\n' "headless start-up, --frames 1 (best of 10)" "$((best / 1000)).$(printf '%03d' $((best % 1000))) ms"
 echo
 echo "every benchmark's output: $out"

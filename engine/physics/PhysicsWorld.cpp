@@ -688,8 +688,45 @@ struct PhysicsWorld::Impl {
         Vec3 impulseOnA{0};
     };
 
-    std::vector<Event> collectNewContacts() {
-        std::map<std::pair<uint64_t, uint64_t>, Event> pairs;
+    // What a step's contacts are gathered in, kept from step to step with its capacity: a steady
+    // step (a sphere rolling over tiles) allocates nothing. Slots past pairCount are spare.
+    struct PairSlot {
+        std::pair<uint64_t, uint64_t> key;
+        Event event;
+    };
+    std::vector<PairSlot> pairSlots;
+    std::size_t pairCount = 0;
+    std::vector<std::size_t> pairOrder;  // slots by key
+    std::vector<std::pair<uint64_t, uint64_t>> touchingNext;
+    std::vector<Event*> freshEvents;
+    std::vector<std::shared_ptr<Component>> deliverList;
+    std::vector<const btCollisionObject*> queryObjects;  // overlapSphere's, kept with their storage
+    std::vector<ColliderState*> queryFound;
+    Contact contactA, contactB;
+
+    Event& pairEvent(const std::pair<uint64_t, uint64_t>& key, bool& fresh) {
+        // A manifold's points belong to one pair as a rule: look at the last one first.
+        if (pairCount > 0 && pairSlots[pairCount - 1].key == key) {
+            fresh = false;
+            return pairSlots[pairCount - 1].event;
+        }
+        for (std::size_t i = 0; i < pairCount; ++i)
+            if (pairSlots[i].key == key) {
+                fresh = false;
+                return pairSlots[i].event;
+            }
+        if (pairCount == pairSlots.size()) pairSlots.emplace_back();
+        PairSlot& slot = pairSlots[pairCount++];
+        slot.key = key;
+        slot.event.points.clear();
+        slot.event.impulseOnA = Vec3(0);
+        fresh = true;
+        return slot.event;
+    }
+
+    // The pairs that touch after this step and were not touching before it, by collider sequence.
+    const std::vector<Event*>& collectNewContacts() {
+        pairCount = 0;
         int n = dispatcher->getNumManifolds();
         for (int i = 0; i < n; ++i) {
             btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
@@ -707,8 +744,8 @@ struct PhysicsWorld::Impl {
                 ColliderState* a = swap ? c1 : c0;
                 ColliderState* b = swap ? c0 : c1;
                 if (swap) normal = -normal;
-                auto [it, fresh] = pairs.try_emplace({a->seq, b->seq});
-                Event& e = it->second;
+                bool fresh = false;
+                Event& e = pairEvent({a->seq, b->seq}, fresh);
                 if (fresh) {
                     e.trigger = a->trigger || b->trigger;
                     e.a = a->handle;
@@ -723,36 +760,45 @@ struct PhysicsWorld::Impl {
                 e.impulseOnA += normal * pt.getAppliedImpulse();
             }
         }
-        std::vector<std::pair<uint64_t, uint64_t>> now;
-        now.reserve(pairs.size());
-        std::vector<Event> fresh;
-        for (auto& [key, e] : pairs) {
-            now.push_back(key);
-            if (!std::binary_search(touching.begin(), touching.end(), key)) fresh.push_back(std::move(e));
+        pairOrder.clear();
+        for (std::size_t i = 0; i < pairCount; ++i) pairOrder.push_back(i);
+        std::sort(pairOrder.begin(), pairOrder.end(),
+                  [this](std::size_t x, std::size_t y) { return pairSlots[x].key < pairSlots[y].key; });
+        touchingNext.clear();
+        freshEvents.clear();
+        for (std::size_t i : pairOrder) {
+            const auto& key = pairSlots[i].key;
+            touchingNext.push_back(key);
+            if (!std::binary_search(touching.begin(), touching.end(), key)) freshEvents.push_back(&pairSlots[i].event);
         }
-        touching = std::move(now);
-        return fresh;
+        touching.swap(touchingNext);
+        return freshEvents;
     }
 
     // Every live component of the collider's object, then of its body's object when that differs.
     template <class Fn>
-    static void deliver(Collider& self, Rigidbody* body, const Handle<Collider>& guardA, const Handle<Collider>& guardB,
-                        Fn&& fn) {
+    void deliver(Collider& self, Rigidbody* body, const Handle<Collider>& guardA, const Handle<Collider>& guardB,
+                 Fn&& fn) {
         Object* objects[2] = {&self.object(), nullptr};
         if (body && &body->object() != objects[0]) objects[1] = &body->object();
         for (Object* o : objects) {
             if (!o) continue;
-            std::vector<std::shared_ptr<Component>> comps = o->components();
-            for (auto& c : comps) {
-                if (!guardA || !guardB) return;
+            // A snapshot, since a handler may add or remove components; its storage is kept.
+            deliverList.assign(o->components().begin(), o->components().end());
+            for (auto& c : deliverList) {
+                if (!guardA || !guardB) break;
                 if (!c->created() || c->destroyPending() || !c->enabled) continue;
                 fn(*c);
             }
+            deliverList.clear();
+            if (!guardA || !guardB) return;
         }
     }
 
-    void dispatchEvents(std::vector<Event>& events) {
-        for (Event& e : events) {
+    // Handlers run between steps and may not step the world; the events stay put meanwhile.
+    void dispatchEvents(const std::vector<Event*>& events) {
+        for (Event* event : events) {
+            Event& e = *event;
             if (!e.a || !e.b) continue;
             if (e.trigger) {
                 deliver(*e.a, e.bodyA.get(), e.a, e.b, [&](Component& c) { c.onTriggerEnter(*e.b); });
@@ -760,22 +806,22 @@ struct PhysicsWorld::Impl {
                 deliver(*e.b, e.bodyB.get(), e.a, e.b, [&](Component& c) { c.onTriggerEnter(*e.a); });
                 continue;
             }
-            Contact ca;
+            Contact& ca = contactA;
             ca.other = Handle<Object>(&e.b->object());
             ca.otherCollider = e.b.get();
             ca.thisCollider = e.a.get();
             ca.otherRigidbody = e.bodyB.get();
-            ca.points = e.points;
+            ca.points.assign(e.points.begin(), e.points.end());
             ca.relativeVelocity = e.velocityB - e.velocityA;
             ca.impulse = e.impulseOnA;
             deliver(*e.a, e.bodyA.get(), e.a, e.b, [&](Component& c) { c.onContact(ca); });
             if (!e.a || !e.b) continue;
-            Contact cb;
+            Contact& cb = contactB;
             cb.other = Handle<Object>(&e.a->object());
             cb.otherCollider = e.a.get();
             cb.thisCollider = e.b.get();
             cb.otherRigidbody = e.bodyA.get();
-            cb.points = std::move(e.points);
+            cb.points.assign(e.points.begin(), e.points.end());
             for (auto& p : cb.points) p.normal = -p.normal;
             cb.relativeVelocity = e.velocityA - e.velocityB;
             cb.impulse = -e.impulseOnA;
@@ -849,22 +895,32 @@ bool PhysicsWorld::layersCollide(int a, int b) const {
 std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float radius, uint32_t layerMask,
                                                    QueryTriggers triggers) {
     std::vector<Collider*> out;
+    overlapSphere(center, radius, out, layerMask, triggers);
+    return out;
+}
+
+void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
+                                 QueryTriggers triggers) {
+    out.clear();
     if (!(radius >= 0) || !std::isfinite(radius) || !std::isfinite(center.x) || !std::isfinite(center.y) ||
         !std::isfinite(center.z))
-        return out;
+        return;
     impl_->sync(false, impl_->lastStep);
     struct Hits final : btBroadphaseAabbCallback {
-        std::vector<const btCollisionObject*> objects;
+        std::vector<const btCollisionObject*>* objects;
         bool process(const btBroadphaseProxy* p) override {
-            objects.push_back(static_cast<const btCollisionObject*>(p->m_clientObject));
+            objects->push_back(static_cast<const btCollisionObject*>(p->m_clientObject));
             return true;
         }
     } hits;
+    hits.objects = &impl_->queryObjects;
+    hits.objects->clear();
     // Padded, so bounds that only touch the ball through rounding are still looked at.
     Vec3 reach(radius + 1e-3f);
     impl_->world->getBroadphase()->aabbTest(toBt(center - reach), toBt(center + reach), hits);
-    std::vector<ColliderState*> found;
-    for (const btCollisionObject* o : hits.objects) impl_->candidates(o, found);
+    std::vector<ColliderState*>& found = impl_->queryFound;
+    found.clear();
+    for (const btCollisionObject* o : *hits.objects) impl_->candidates(o, found);
     std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->seq < b->seq; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
     // Touching counts, so allow for rounding in the closest point.
@@ -874,7 +930,6 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float rad
         Vec3 cp = cs->collider->closestPoint(center);
         if (glm::length(cp - center) <= limit) out.push_back(cs->collider);
     }
-    return out;
 }
 
 bool PhysicsWorld::raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit, float maxDistance,
@@ -931,8 +986,7 @@ void PhysicsWorld::physicsStep(Engine&, float stepSeconds) {
     m.pristine = false;
     m.world->stepSimulation(stepSeconds, 0, stepSeconds);
     m.writeBack();
-    std::vector<Impl::Event> events = m.collectNewContacts();
-    m.dispatchEvents(events);
+    m.dispatchEvents(m.collectNewContacts());
 }
 
 // Frames fall between physics steps: a moving body is shown where it is at the frame's game time,

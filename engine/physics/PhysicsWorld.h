@@ -54,6 +54,9 @@ public:
     // ordered by creation. Triggers are included unless asked otherwise.
     std::vector<Collider*> overlapSphere(const Vec3& center, float radius, uint32_t layerMask = kAllLayers,
                                          QueryTriggers triggers = QueryTriggers::Include);
+    // The same into `out` (emptied first), whose storage a caller keeps from call to call.
+    void overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask = kAllLayers,
+                       QueryTriggers triggers = QueryTriggers::Include);
     // The nearest hit along the ray; false when nothing is hit.
     bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
                  float maxDistance = std::numeric_limits<float>::infinity(), uint32_t layerMask = kAllLayers,

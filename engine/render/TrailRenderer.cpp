@@ -16,6 +16,20 @@ float TrailRenderer::ageFraction(const TrailPoint& p, float now) const {
 float TrailRenderer::widthAt(float f) const { return lerp(startWidth, endWidth, f); }
 Color TrailRenderer::colorAt(float f) const { return lerp(startColor, endColor, f); }
 
+void TrailPoints::push_back(const TrailPoint& p) {
+    if (size_ == ring_.size()) {
+        // Full: unroll into a larger ring, oldest first.
+        std::vector<TrailPoint> larger;
+        larger.reserve(ring_.empty() ? 16 : ring_.size() * 2);
+        for (std::size_t i = 0; i < size_; ++i) larger.push_back((*this)[i]);
+        larger.resize(larger.capacity());
+        ring_ = std::move(larger);
+        first_ = 0;
+    }
+    ring_[slot(size_)] = p;
+    ++size_;
+}
+
 void TrailRenderer::sample(const Vec3& worldPosition, float now) {
     while (!points_.empty() && (time <= 0 || now - points_.front().time >= time)) points_.pop_front();
     if (!emitting || time <= 0) {
@@ -46,7 +60,7 @@ void TrailRenderer::onAfterFrame() { sample(transform().position(), engine().tim
 void TrailRenderer::onDestroy() { listed_.leave(); }
 
 void TrailRenderer::onWorldShift(const Vec3& offset) {
-    for (TrailPoint& p : points_) p.position += offset;
+    for (std::size_t i = 0; i < points_.size(); ++i) points_[i].position += offset;
     head_ += offset;
 }
 

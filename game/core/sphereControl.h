@@ -2,6 +2,7 @@
 #include <array>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 #include "engine/audio/AudioClip.h"
 #include "engine/math/Math.h"
@@ -173,6 +174,7 @@ private:
 
     tovrel::Handle<tovrel::ParticleSystem> dustParticleSystem;
     float initialParticleEmitterSize = 0;
+    std::vector<tovrel::Collider*> grownOverlaps_;  // a grow's probe, its storage kept
     bool vibrationsEnabled = true;
 
     float lastCrashIntensity = 0;

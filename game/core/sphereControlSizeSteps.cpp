@@ -117,8 +117,9 @@ void sphereControl::predictCollisionAfterExpansion() {
     const Vec3 p = transform().position();
     const float grownRadius = static_cast<float>(sLevel + 2) * 0.5f;
     PhysicsWorld* world = PhysicsWorld::of(engine());
-    std::vector<Collider*> found;
-    if (world) found = world->overlapSphere(p, grownRadius, 1);
+    std::vector<Collider*>& found = grownOverlaps_;
+    found.clear();
+    if (world) world->overlapSphere(p, grownRadius, found, 1);
 
     float smallest = 0;
     bool any = false;

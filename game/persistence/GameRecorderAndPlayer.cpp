@@ -28,6 +28,8 @@ void GameRecorderAndPlayer::describe(tovrel::Describer& d) {
 void GameRecorderAndPlayer::onStart() {
     tovrel::log::info("trying to play stuff!");
     currentRecording = Recording{};
+    // Room for the longest run at once, so sampling never grows it mid-run.
+    currentRecording->reserve(MAX_RECORDED_FRAMES);
     recordingOwner.reset(this);
     invokeRepeating("recordGame", 0.0f, RECORD_INTERVAL);
     readRecordedGame();

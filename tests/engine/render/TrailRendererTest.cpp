@@ -70,4 +70,42 @@ TEST(TrailRenderer, StopsLayingWhileNotEmittingAndFollowsGameTimeInAScene) {
     EXPECT_TRUE(t.points().empty()) << "faded out after their lifetime";
 }
 
+// A trail that lays and drops points for hours goes round and round its storage: the points stay
+// oldest first and exact across every wrap, through a slowdown that lengthens the trail (the ring
+// grows while wrapped) and a world shift, and the storage stops growing once the trail is at its
+// longest.
+TEST(TrailRenderer, PointsStayInOrderAcrossTheRingsWrapsAndGrowth) {
+    TrailRenderer t;
+    t.time = 1;
+    t.minVertexDistance = 0.01f;
+    float now = 0;
+    float x = 0;
+    auto expectOrdered = [&](const char* when) {
+        const TrailPoints& pts = t.points();
+        ASSERT_FALSE(pts.empty()) << when;
+        std::size_t n = 0;
+        float last = -1;
+        for (const TrailPoint& p : pts) {
+            EXPECT_GT(p.time, last) << when << " point " << n;
+            EXPECT_LE(now - p.time, t.time) << when;
+            last = p.time;
+            ++n;
+        }
+        EXPECT_EQ(n, pts.size()) << when;
+        EXPECT_EQ(pts.back().time, now) << when;
+        EXPECT_EQ(pts.back().position, pts[pts.size() - 1].position) << when;
+    };
+    for (int f = 0; f < 700; ++f) t.sample({x += 0.1f, 0, 0}, now += 1.0f / 60);  // 60 points live
+    expectOrdered("after ten wraps");
+    for (int f = 0; f < 400; ++f) t.sample({x += 0.1f, 0, 0}, now += 1.0f / 240);  // 240 live
+    expectOrdered("after growing while wrapped");
+    const Vec3 before = t.points().front().position;
+    t.onWorldShift({-100, 0, 0});
+    EXPECT_EQ(t.points().front().position, before + Vec3(-100, 0, 0));
+    x -= 100;
+    for (int f = 0; f < 2000; ++f) t.sample({x += 0.1f, 0, 0}, now += 1.0f / 60);
+    expectOrdered("back at 60 points");
+    EXPECT_NEAR(static_cast<double>(t.points().size()), 60.0, 1.0);
+}
+
 }  // namespace
