@@ -23,12 +23,7 @@ float arrowUpDistance(float x, float y, float w, float h) {
 }
 }  // namespace
 
-bool ShapeCache::known(const std::string& s) {
-    return s == "rect" || s == "rounded" || s == "circle" || s == "ring" || s == "arrowUp" || s == "arrowDown" ||
-           s == "arrowLeft" || s == "arrowRight";
-}
-
-std::vector<uint8_t> ShapeCache::make(const std::string& shape, int w, int h, float radius, float ring) {
+std::vector<uint8_t> ShapeCache::make(UiShape shape, int w, int h, float radius, float ring) {
     w = std::max(w, 1);
     h = std::max(h, 1);
     std::vector<uint8_t> px(static_cast<size_t>(w) * h * 4, 255);
@@ -37,27 +32,27 @@ std::vector<uint8_t> ShapeCache::make(const std::string& shape, int w, int h, fl
         for (int x = 0; x < w; ++x) {
             float cx = static_cast<float>(x) + 0.5f, cy = static_cast<float>(y) + 0.5f;
             float d = -1;
-            if (shape == "circle" || shape == "ring") {
+            if (shape == UiShape::Circle || shape == UiShape::Ring) {
                 float R = std::min(fw, fh) * 0.5f;
                 float dist = std::hypot(cx - fw * 0.5f, cy - fh * 0.5f);
                 d = dist - R;
-                if (shape == "ring") {
+                if (shape == UiShape::Ring) {
                     float inner = R * (1 - std::clamp(ring, 0.01f, 1.0f));
                     d = std::max(d, inner - dist);
                 }
-            } else if (shape == "rounded") {
+            } else if (shape == UiShape::Rounded) {
                 float r = std::clamp(radius, 0.0f, std::min(fw, fh) * 0.5f);
                 float qx = std::abs(cx - fw * 0.5f) - (fw * 0.5f - r);
                 float qy = std::abs(cy - fh * 0.5f) - (fh * 0.5f - r);
                 float ox = std::max(qx, 0.0f), oy = std::max(qy, 0.0f);
                 d = std::hypot(ox, oy) + std::min(std::max(qx, qy), 0.0f) - r;
-            } else if (shape == "arrowUp") {
+            } else if (shape == UiShape::ArrowUp) {
                 d = arrowUpDistance(cx, cy, fw, fh);
-            } else if (shape == "arrowDown") {
+            } else if (shape == UiShape::ArrowDown) {
                 d = arrowUpDistance(cx, fh - cy, fw, fh);
-            } else if (shape == "arrowLeft") {
+            } else if (shape == UiShape::ArrowLeft) {
                 d = arrowUpDistance(cy * fw / fh, cx * fh / fw, fw, fh);
-            } else if (shape == "arrowRight") {
+            } else if (shape == UiShape::ArrowRight) {
                 d = arrowUpDistance(cy * fw / fh, (fw - cx) * fh / fw, fw, fh);
             }
             px[(static_cast<size_t>(y) * w + x) * 4 + 3] = static_cast<uint8_t>(std::lround(coverage(d) * 255));
@@ -66,12 +61,12 @@ std::vector<uint8_t> ShapeCache::make(const std::string& shape, int w, int h, fl
     return px;
 }
 
-unsigned ShapeCache::texture(RenderSystem& r, const std::string& shape, int w, int h, float radius, float ring) {
-    if (shape == "rect" || !known(shape)) return 0;
-    if (shape == "rounded") {
+unsigned ShapeCache::texture(RenderSystem& r, UiShape shape, int w, int h, float radius, float ring) {
+    if (shape == UiShape::Rect || shape == UiShape::Unknown) return 0;
+    if (shape == UiShape::Rounded) {
         w = std::clamp(w, 1, 4096);
         h = std::clamp(h, 1, 4096);
-        Key key{shape, w, h, static_cast<int>(std::lround(radius * 4))};
+        const PanelKey key{w, h, static_cast<int>(std::lround(radius * 4))};
         for (auto it = panels_.begin(); it != panels_.end(); ++it)
             if (it->first == key) {
                 panels_.splice(panels_.begin(), panels_, it);
@@ -86,13 +81,18 @@ unsigned ShapeCache::texture(RenderSystem& r, const std::string& shape, int w, i
         }
         return id;
     }
-    int q = shape == "ring" ? static_cast<int>(std::lround(std::clamp(ring, 0.01f, 1.0f) * 100)) : 0;
-    Key key{shape, kRoundSize, kRoundSize, q};
+    int q = shape == UiShape::Ring ? static_cast<int>(std::lround(std::clamp(ring, 0.01f, 1.0f) * 100)) : 0;
+    const uint32_t key = static_cast<uint32_t>(shape) * 1000u + static_cast<uint32_t>(q);
     if (auto it = round_.find(key); it != round_.end()) return it->second;
     auto px = make(shape, kRoundSize, kRoundSize, 0, static_cast<float>(q) / 100.0f);
     unsigned id = r.createTexture(kRoundSize, kRoundSize, px.data());
     round_[key] = id;
     return id;
+}
+
+void ShapeCache::prepare(RenderSystem& r, const UiImage& image) {
+    const UiShape shape = image.shapeKind();
+    if (shape != UiShape::Rounded) texture(r, shape, kRoundSize, kRoundSize, 0, image.ringThickness);
 }
 
 void ShapeCache::forget(RenderSystem& r) {

@@ -3,8 +3,9 @@
 #include <list>
 #include <map>
 #include <string>
-#include <tuple>
 #include <vector>
+
+#include "engine/ui/UiImage.h"
 
 namespace tovrel {
 
@@ -19,18 +20,27 @@ public:
     static constexpr size_t kMaxPanels = 48;
 
     // 0 for "rect" and for unknown shapes (drawn as plain rectangles).
-    unsigned texture(RenderSystem& r, const std::string& shape, int widthPx, int heightPx, float radiusPx,
-                     float ringThickness);
+    unsigned texture(RenderSystem& r, UiShape shape, int widthPx, int heightPx, float radiusPx, float ringThickness);
+    // Makes the texture of a shape whose size does not depend on the layout (all but panels) now,
+    // so that showing it later costs nothing.
+    void prepare(RenderSystem& r, const UiImage& image);
     // The texture's RGBA pixels, rows from the top (tests, and what texture() uploads).
+    static std::vector<uint8_t> make(UiShape shape, int width, int height, float radiusPx, float ringThickness);
     static std::vector<uint8_t> make(const std::string& shape, int width, int height, float radiusPx,
-                                     float ringThickness);
-    static bool known(const std::string& shape);
+                                     float ringThickness) {
+        return make(uiShapeNamed(shape), width, height, radiusPx, ringThickness);
+    }
+    static bool known(const std::string& shape) { return uiShapeNamed(shape) != UiShape::Unknown; }
     void forget(RenderSystem& r);
 
 private:
-    using Key = std::tuple<std::string, int, int, int>;
-    std::map<Key, unsigned> round_;
-    std::list<std::pair<Key, unsigned>> panels_;  // most recent first
+    struct PanelKey {
+        int width, height, radiusQuarters;
+        bool operator==(const PanelKey&) const = default;
+    };
+    // Round shapes by shape and ring thickness in hundredths.
+    std::map<uint32_t, unsigned> round_;
+    std::list<std::pair<PanelKey, unsigned>> panels_;  // most recent first
 };
 
 }  // namespace tovrel

@@ -3,6 +3,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/ui/Rect2.h"
 
 namespace tovrel {
 
@@ -21,6 +22,9 @@ public:
     int columns() const;
     // Lays the children out now (the UI system does it every frame).
     void layoutChildren();
+    // The same two in a known rectangle of this object (the UI system's layout pass).
+    int columnsIn(const Rect2& area) const;
+    void layoutChildrenIn(const Rect2& area);
 
     void describe(Describer& d) override;
 };

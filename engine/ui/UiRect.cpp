@@ -1,7 +1,6 @@
 #include "engine/ui/UiRect.h"
 
 #include <algorithm>
-#include <vector>
 
 #include "engine/scene/Object.h"
 #include "engine/ui/UiCanvas.h"
@@ -30,7 +29,10 @@ Rect2 UiRect::rect() const {
     // A canvas's rectangle is the screen's, whatever its UiRect says.
     if (objectPtr())
         if (auto* c = object().getComponent<UiCanvas>()) return c->localRect();
-    Rect2 pr = parentRect();
+    return rectIn(parentRect());
+}
+
+Rect2 UiRect::rectIn(const Rect2& pr) const {
     Vec2 size = pr.size() * (anchorMax - anchorMin) + sizeDelta;
     Vec2 min = -pivot * size;
     return {min, min + size};
@@ -38,8 +40,9 @@ Rect2 UiRect::rect() const {
 
 void UiRect::setSize(Vec2 size) { sizeDelta = size - parentRect().size() * (anchorMax - anchorMin); }
 
-Vec2 UiRect::anchorReference() const {
-    Rect2 pr = parentRect();
+Vec2 UiRect::anchorReference() const { return anchorReferenceIn(parentRect()); }
+
+Vec2 UiRect::anchorReferenceIn(const Rect2& pr) const {
     return pr.min + pr.size() * (anchorMin + (anchorMax - anchorMin) * pivot);
 }
 
@@ -51,9 +54,13 @@ UiCanvas* UiRect::canvas() const {
 
 void UiRect::syncSelf() {
     if (!objectPtr() || object().getComponent<UiCanvas>()) return;
+    syncSelfIn(parentRect());
+}
+
+void UiRect::syncSelfIn(const Rect2& parentRect) {
     Vec3& lp3 = transform().localPosition;
     Vec2 lp{lp3.x, lp3.y};
-    Vec2 ref = anchorReference();
+    Vec2 ref = anchorReferenceIn(parentRect);
     const Object* parent = object().parent();
     if (!synced_) {
         if (lp == Vec2(0, 0)) lp = ref + anchoredPosition;
@@ -74,7 +81,11 @@ void UiRect::syncSelf() {
 
 void UiRect::applyAnchoredPosition() {
     if (!objectPtr()) return;
-    Vec2 ref = anchorReference();
+    applyAnchoredPositionIn(parentRect());
+}
+
+void UiRect::applyAnchoredPositionIn(const Rect2& parentRect) {
+    Vec2 ref = anchorReferenceIn(parentRect);
     Vec3& lp3 = transform().localPosition;
     lp3.x = ref.x + anchoredPosition.x;
     lp3.y = ref.y + anchoredPosition.y;
@@ -85,20 +96,24 @@ void UiRect::applyAnchoredPosition() {
     synced_ = true;
 }
 
+// Root first, so every element is placed in its parent's present place.
+void UiRect::layoutChain(Object* o) {
+    if (!o) return;
+    layoutChain(o->parent());
+    if (auto* c = o->getComponent<UiCanvas>()) c->place();
+    if (auto* r = o->getComponent<UiRect>()) r->syncSelf();
+}
+
 void UiRect::layout() {
-    if (!objectPtr()) return;
-    std::vector<Object*> chain;
-    for (Object* o = objectPtr(); o; o = o->parent()) chain.push_back(o);
-    for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
-        if (auto* c = (*it)->getComponent<UiCanvas>()) c->place();
-        if (auto* r = (*it)->getComponent<UiRect>()) r->syncSelf();
-    }
+    if (objectPtr()) layoutChain(objectPtr());
 }
 
 Rect2 UiRect::worldRect() {
     layout();
-    Rect2 r = rect();
-    Mat4 m = transform().localToWorld();
+    return uiScreenRect(rect(), transform().localToWorld());
+}
+
+Rect2 uiScreenRect(const Rect2& r, const Mat4& m) {
     Vec2 corners[4] = {r.min, {r.max.x, r.min.y}, r.max, {r.min.x, r.max.y}};
     Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
     for (Vec2 c : corners) {

@@ -1,4 +1,6 @@
 #pragma once
+#include <cstdint>
+
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/ui/Rect2.h"
@@ -39,6 +41,10 @@ public:
     void applyAnchoredPosition();
     // The anchors' reference point in the parent's space.
     Vec2 anchorReference() const;
+    // The same two, given the parent's rectangle (a layout pass that already knows it).
+    Rect2 rectIn(const Rect2& parentRect) const;
+    Vec2 anchorReferenceIn(const Rect2& parentRect) const;
+    void applyAnchoredPositionIn(const Rect2& parentRect);
 
     void describe(Describer& d) override;
     void onCreate() override;
@@ -46,6 +52,8 @@ public:
 private:
     friend class UiSystem;
     void syncSelf();
+    static void layoutChain(Object* o);
+    void syncSelfIn(const Rect2& parentRect);
     Rect2 parentRect() const;
 
     Vec2 lastRef_{0, 0};
@@ -53,9 +61,15 @@ private:
     Vec2 lastAnchored_{0, 0};
     const Object* lastParent_ = nullptr;
     bool synced_ = false;
+    // Where the UI system's last layout pass put it on the screen; trusted by the UI system only
+    // while laidPass_ is its current pass and nothing outside it ran since.
+    Rect2 laidWorld_{};
+    uint64_t laidPass_ = 0;
 };
 
 // The rectangle of an object in its own space (its UiRect, or its canvas); false when it has none.
 bool uiLocalRect(const Object& object, Rect2& out);
+// The screen rectangle (pixels) that holds a rectangle of an object's own space.
+Rect2 uiScreenRect(const Rect2& local, const Mat4& localToWorld);
 
 }  // namespace tovrel

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 #include "engine/input/Input.h"
 #include "engine/render/RenderSystem.h"
@@ -23,8 +24,8 @@ namespace tovrel {
 namespace {
 bool usable(const Object& o) { return !o.destroyPending() && o.activeSelf(); }
 
-template <class T>
-T* nearestUp(Object* o, const std::function<bool(T&)>& ok) {
+template <class T, class Ok>
+T* nearestUp(Object* o, Ok ok) {
     for (; o; o = o->parent())
         if (T* t = o->getComponent<T>(); t && t->enabled && ok(*t)) return t;
     return nullptr;
@@ -33,7 +34,7 @@ T* nearestUp(Object* o, const std::function<bool(T&)>& ok) {
 Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 }  // namespace
 
-UiSystem::UiSystem() : shapes_(std::make_unique<ShapeCache>()) {}
+UiSystem::UiSystem() : shapes_(std::make_unique<ShapeCache>()) { pointers_.reserve(10); }
 
 // Textures die with the renderer's context; the renderer may already be gone here.
 UiSystem::~UiSystem() = default;
@@ -41,18 +42,24 @@ UiSystem::~UiSystem() = default;
 TextRasterizer& UiSystem::text() { return TextRasterizer::shared(); }
 
 void UiSystem::addCanvas(UiCanvas& c) {
+    stale();
     for (auto& h : canvases_)
         if (h.get() == &c) return;
     canvases_.emplace_back(&c);
 }
 
 void UiSystem::removeCanvas(UiCanvas& c) {
+    stale();
     std::erase_if(canvases_, [&](const Handle<UiCanvas>& h) { return !h || h.get() == &c; });
 }
 
 void UiSystem::rescan(Engine& engine) {
+    // Shapes are made here, hidden ones too, so that showing one (a tap's ring) costs nothing.
+    RenderSystem* renderer = engine.system<RenderSystem>();
     std::function<void(Object&)> walk = [&](Object& o) {
         if (auto* c = o.getComponent<UiCanvas>(); c && c->created()) addCanvas(*c);
+        if (renderer)
+            for (UiImage* img : o.getComponents<UiImage>()) shapes_->prepare(*renderer, *img);
         for (auto& ch : o.children()) walk(*ch);
     };
     for (auto& r : engine.scene().roots()) walk(*r);
@@ -60,35 +67,76 @@ void UiSystem::rescan(Engine& engine) {
     scanned_ = true;
 }
 
-void UiSystem::sceneLoaded(Engine& engine) { rescan(engine); }
+void UiSystem::sceneLoaded(Engine& engine) {
+    stale();
+    rescan(engine);
+}
 
 void UiSystem::sceneUnloading(Engine&) {
+    stale();
     // Presses on the old scene's elements end without clicks.
     pointers_.clear();
 }
 
-std::vector<UiCanvas*> UiSystem::sortedCanvases() {
-    std::erase_if(canvases_, [](const Handle<UiCanvas>& h) { return !h || h->destroyPending(); });
-    std::vector<UiCanvas*> out;
-    for (auto& h : canvases_)
-        if (h->isActiveAndEnabled()) out.push_back(h.get());
-    std::stable_sort(out.begin(), out.end(), [](UiCanvas* a, UiCanvas* b) { return a->sortOrder < b->sortOrder; });
-    return out;
+void UiSystem::stale() {
+    laid_ = false;
+    orderFresh_ = false;
 }
 
-void UiSystem::layoutTree(Object& o) {
-    if (auto* r = o.getComponent<UiRect>()) r->syncSelf();
-    if (auto* g = o.getComponent<UiGridLayout>(); g && g->enabled) g->layoutChildren();
+const std::vector<UiCanvas*>& UiSystem::sortedCanvases() {
+    if (orderFresh_) return ordered_;
+    std::erase_if(canvases_, [](const Handle<UiCanvas>& h) { return !h || h->destroyPending(); });
+    ordered_.clear();
+    for (auto& h : canvases_) {
+        UiCanvas* c = h.get();
+        if (!c->isActiveAndEnabled()) continue;
+        // Insertion keeps equal sort orders as they were added; a handful of canvases needs no more.
+        auto at = ordered_.end();
+        while (at != ordered_.begin() && c->sortOrder < (*(at - 1))->sortOrder) --at;
+        ordered_.insert(at, c);
+    }
+    orderFresh_ = true;
+    return ordered_;
+}
+
+// One walk from the root down: each element is placed in the parent rectangle found one level up,
+// and its rectangle is kept, in its own space and on the screen, for drawing and hit tests.
+void UiSystem::layoutTree(Object& o, const Rect2& parentRect, bool entry) {
+    UiCanvas* canvas = o.getComponent<UiCanvas>();
+    UiRect* r = o.getComponent<UiRect>();
+    Rect2 own{};
+    if (canvas) {
+        // A canvas inside another is placed as laying out its elements one by one would place it.
+        if (!entry) canvas->place();
+        own = canvas->localRect();
+    } else if (r) {
+        r->syncSelfIn(parentRect);
+        own = r->rectIn(parentRect);
+    }
+    if (r) {
+        r->laidWorld_ = uiScreenRect(own, o.transform().worldMatrix());
+        r->laidPass_ = pass_;
+    }
+    if (canvas || r)
+        if (auto* g = o.getComponent<UiGridLayout>(); g && g->enabled) g->layoutChildrenIn(own);
     for (auto& ch : o.children())
-        if (usable(*ch)) layoutTree(*ch);
+        if (usable(*ch)) layoutTree(*ch, own, false);
 }
 
 void UiSystem::layout(Engine& engine) {
     if (!scanned_) rescan(engine);
+    stale();
+    ++pass_;
     for (UiCanvas* c : sortedCanvases()) {
         c->place();
-        layoutTree(c->object());
+        layoutTree(c->object(), Rect2{}, true);
     }
+    laid_ = true;
+}
+
+Rect2 UiSystem::screenRectOf(UiRect& r) {
+    if (laid_ && r.laidPass_ == pass_) return r.laidWorld_;
+    return r.worldRect();
 }
 
 void UiSystem::beginFrame(Engine& engine) {
@@ -96,15 +144,17 @@ void UiSystem::beginFrame(Engine& engine) {
     processPointers(engine);
     updateHover(engine);
     processKeys(engine);
+    stale();
 }
 
 // ---- hover and keyboard focus ----
 
-namespace {
-Vec2 centreOf(UiSelectable& s) {
+Vec2 UiSystem::centreOf(UiSelectable& s) {
     auto* r = s.object().getComponent<UiRect>();
-    return r ? r->worldRect().center() : Vec2(-1e9f, -1e9f);
+    return r ? screenRectOf(*r).center() : Vec2(-1e9f, -1e9f);
 }
+
+namespace {
 bool onCanvasWithKeys(const Object& o) {
     for (const Object* p = &o; p; p = p->parent())
         if (auto* c = p->getComponent<UiCanvas>()) return c->keyboardNavigation;
@@ -115,7 +165,7 @@ bool onCanvasWithKeys(const Object& o) {
 void UiSystem::updateHover(Engine& engine) {
     UiSelectable* now = nullptr;
     if (Input* in = engine.system<Input>())
-        now = nearestUp<UiSelectable>(hitTest(engine, in->mousePosition()), [](UiSelectable& s) { return s.interactable; });
+        now = nearestUp<UiSelectable>(hitAt(in->mousePosition()), [](UiSelectable& s) { return s.interactable; });
     if (now == hovered_.get()) return;
     if (UiSelectable* old = hovered_.get()) old->hovered_ = false;
     hovered_ = Handle<UiSelectable>(now);
@@ -135,6 +185,12 @@ void UiSystem::setFocus(UiSelectable* s) {
 }
 
 std::vector<UiSelectable*> UiSystem::focusCandidates(Engine& engine) {
+    if (!scanned_) rescan(engine);
+    stale();
+    return candidates(engine);
+}
+
+std::vector<UiSelectable*> UiSystem::candidates(Engine& engine) {
     std::vector<UiSelectable*> out;
     const Vec2 screen = UiCanvas::screenSize(engine);
     std::function<void(Object&)> walk = [&](Object& o) {
@@ -145,7 +201,7 @@ std::vector<UiSelectable*> UiSystem::focusCandidates(Engine& engine) {
             if (c.x < 0 || c.y < 0 || c.x > screen.x || c.y > screen.y) continue;
             // Covered by a panel on top: not reachable.
             bool reachable = false;
-            for (Object* h = hitTest(engine, c); h; h = h->parent())
+            for (Object* h = hitAt(c); h; h = h->parent())
                 if (h == &o) {
                     reachable = true;
                     break;
@@ -158,7 +214,7 @@ std::vector<UiSelectable*> UiSystem::focusCandidates(Engine& engine) {
     for (UiCanvas* c : sortedCanvases())
         if (c->keyboardNavigation) walk(c->object());
     // Reading order: rows from the top (a row is anything within a few pixels), then left to right.
-    std::stable_sort(out.begin(), out.end(), [](UiSelectable* a, UiSelectable* b) {
+    std::stable_sort(out.begin(), out.end(), [this](UiSelectable* a, UiSelectable* b) {
         Vec2 ca = centreOf(*a), cb = centreOf(*b);
         if (std::abs(ca.y - cb.y) > 8) return ca.y > cb.y;
         return ca.x < cb.x;
@@ -167,7 +223,7 @@ std::vector<UiSelectable*> UiSystem::focusCandidates(Engine& engine) {
 }
 
 void UiSystem::moveFocus(Engine& engine, Vec2 direction) {
-    auto candidates = focusCandidates(engine);
+    auto candidates = this->candidates(engine);
     if (candidates.empty()) return;
     UiSelectable* from = focused_.get();
     if (!from || std::find(candidates.begin(), candidates.end(), from) == candidates.end()) {
@@ -194,7 +250,7 @@ void UiSystem::moveFocus(Engine& engine, Vec2 direction) {
 }
 
 void UiSystem::stepFocus(Engine& engine, int step) {
-    auto candidates = focusCandidates(engine);
+    auto candidates = this->candidates(engine);
     if (candidates.empty()) return;
     auto it = std::find(candidates.begin(), candidates.end(), focused_.get());
     if (it == candidates.end()) {
@@ -230,6 +286,7 @@ void UiSystem::processKeys(Engine& engine) {
     UiSelectable* f = focused_.get();
     if (f && in->getButtonDown("Submit")) {
         f->keyboardSubmit();
+        stale();
         return;
     }
     if (in->getKeyDown("tab")) {
@@ -246,7 +303,11 @@ void UiSystem::processKeys(Engine& engine) {
                   {{"right", "pad right", "pad stick right"}, {1, 0}}};
     for (const auto& a : arrows) {
         if (!in->getKeyDown(a.keys[0]) && !in->getKeyDown(a.keys[1]) && !in->getKeyDown(a.keys[2])) continue;
-        if (f && a.dir.y == 0 && f->keyboardAdjust(static_cast<int>(a.dir.x))) return;
+        if (f && a.dir.y == 0) {
+            const bool adjusted = f->keyboardAdjust(static_cast<int>(a.dir.x));
+            stale();
+            if (adjusted) return;
+        }
         moveFocus(engine, a.dir);
         return;
     }
@@ -257,7 +318,7 @@ void UiSystem::drawFocus(std::vector<Quad>& out) {
     if (!f || !f->isActiveAndEnabled()) return;
     auto* r = f->object().getComponent<UiRect>();
     if (!r) return;
-    const Rect2 w = r->worldRect();
+    const Rect2 w = screenRectOf(*r);
     const float gap = 5, t = focusThickness;
     const Vec2 lo = w.min - Vec2(gap), hi = w.max + Vec2(gap);
     const Object* src = f->objectPtr();
@@ -275,6 +336,11 @@ Object* UiSystem::hitIn(Object& o, Vec2 pixel) {
     const auto& kids = o.children();
     for (auto it = kids.rbegin(); it != kids.rend(); ++it)
         if (Object* h = hitIn(**it, pixel)) return h;
+    auto* r = o.getComponent<UiRect>();
+    if (!r || o.getComponent<UiCanvas>()) return nullptr;
+    // Laid out already: the rectangle rules most elements out before their components are read.
+    const bool laid = laid_ && r->laidPass_ == pass_;
+    if (laid && !r->laidWorld_.contains(pixel)) return nullptr;
     bool target = false;
     for (auto& c : o.components()) {
         if (c->destroyPending() || !c->enabled) continue;
@@ -282,14 +348,17 @@ Object* UiSystem::hitIn(Object& o, Vec2 pixel) {
         if (dynamic_cast<UiSelectable*>(c.get()) || dynamic_cast<UiDragHandler*>(c.get())) target = true;
     }
     if (!target) return nullptr;
-    auto* r = o.getComponent<UiRect>();
-    if (!r || o.getComponent<UiCanvas>()) return nullptr;
-    return r->worldRect().contains(pixel) ? &o : nullptr;
+    return (laid ? r->laidWorld_ : r->worldRect()).contains(pixel) ? &o : nullptr;
 }
 
 Object* UiSystem::hitTest(Engine& engine, Vec2 pixel) {
     if (!scanned_) rescan(engine);
-    auto cs = sortedCanvases();
+    stale();
+    return hitAt(pixel);
+}
+
+Object* UiSystem::hitAt(Vec2 pixel) {
+    const auto& cs = sortedCanvases();
     for (auto it = cs.rbegin(); it != cs.rend(); ++it)
         if (Object* h = hitIn((*it)->object(), pixel)) return h;
     return nullptr;
@@ -320,7 +389,7 @@ void UiSystem::processPointers(Engine& engine) {
 
 void UiSystem::pointerBegan(Engine& engine, int id, Vec2 pos) {
     pointerEnded(engine, id, pos, true);  // a finger id coming back ends its stale press
-    Object* hit = hitTest(engine, pos);
+    Object* hit = hitAt(pos);
     if (!hit) return;
     Pointer p;
     p.press = p.last = pos;
@@ -329,17 +398,27 @@ void UiSystem::pointerBegan(Engine& engine, int id, Vec2 pos) {
     UiDragHandler* drag = nearestUp<UiDragHandler>(hit, [](UiDragHandler&) { return true; });
     p.selectable = Handle<UiSelectable>(sel);
     p.dragHandler = Handle<UiDragHandler>(drag);
-    pointers_[id] = p;
+    if (Pointer* old = pointer(id))
+        *old = p;
+    else
+        pointers_.emplace_back(id, p);
     if (sel) {
         sel->setPressed(true);
         sel->pointerDown(PointerEvent{id, pos, pos, {0, 0}});
+        stale();
     }
 }
 
+UiSystem::Pointer* UiSystem::pointer(int id) {
+    for (auto& [pid, p] : pointers_)
+        if (pid == id) return &p;
+    return nullptr;
+}
+
 void UiSystem::pointerMoved(Engine&, int id, Vec2 pos, Vec2 delta) {
-    auto it = pointers_.find(id);
-    if (it == pointers_.end()) return;
-    Pointer& p = it->second;
+    Pointer* found = pointer(id);
+    if (!found) return;
+    Pointer& p = *found;
     p.last = pos;
     PointerEvent e{id, p.press, pos, delta};
     UiDragHandler* drag = p.dragHandler.get();
@@ -351,20 +430,24 @@ void UiSystem::pointerMoved(Engine&, int id, Vec2 pos, Vec2 delta) {
         if (sel) {
             sel->setPressed(false);
             sel->pointerCanceled();
+            stale();
             p.selectable.reset();
             sel = nullptr;
         }
         drag->onBeginDrag(e);
+        stale();
     }
     if (p.dragging) {
         if (UiDragHandler* d = p.dragHandler.get(); d && d->isActiveAndEnabled()) d->onDrag(e);
+        stale();
         return;
     }
     if (sel && sel->isActiveAndEnabled()) sel->pointerMove(e);
+    stale();
 }
 
-void UiSystem::pointerEnded(Engine& engine, int id, Vec2 pos, bool canceled) {
-    auto it = pointers_.find(id);
+void UiSystem::pointerEnded(Engine&, int id, Vec2 pos, bool canceled) {
+    auto it = std::find_if(pointers_.begin(), pointers_.end(), [id](const auto& e) { return e.first == id; });
     if (it == pointers_.end()) return;
     Pointer p = it->second;
     pointers_.erase(it);
@@ -373,6 +456,7 @@ void UiSystem::pointerEnded(Engine& engine, int id, Vec2 pos, bool canceled) {
         if (UiDragHandler* d = p.dragHandler.get()) {
             d->dragging_ = std::max(0, d->dragging_ - 1);
             if (d->isActiveAndEnabled()) d->onEndDrag(e);
+            stale();
         }
     }
     UiSelectable* sel = p.selectable.get();
@@ -380,25 +464,27 @@ void UiSystem::pointerEnded(Engine& engine, int id, Vec2 pos, bool canceled) {
     sel->setPressed(false);
     if (canceled || !sel->isActiveAndEnabled()) {
         sel->pointerCanceled();
+        stale();
         return;
     }
     // Released over the pressed element (or one of its children).
     bool inside = false;
-    for (Object* o = hitTest(engine, pos); o; o = o->parent())
+    for (Object* o = hitAt(pos); o; o = o->parent())
         if (o == sel->objectPtr()) {
             inside = true;
             break;
         }
     sel->pointerUp(e, inside);
+    stale();
 }
 
 // ---- drawing ----
 
 void UiSystem::drawImage(UiImage& img, const Rect2& r, float pixelScale, const Color& c, std::vector<Quad>& out) {
     Quad q{r.min, r.max, c, 0, {0, 0}, {1, 1}, img.objectPtr()};
-    if (renderer_ && img.shape != "rect") {
+    if (const UiShape shape = img.shapeKind(); renderer_ && shape != UiShape::Rect) {
         int w = static_cast<int>(std::lround(r.width())), h = static_cast<int>(std::lround(r.height()));
-        q.texture = shapes_->texture(*renderer_, img.shape, w, h, img.cornerRadius * pixelScale, img.ringThickness);
+        q.texture = shapes_->texture(*renderer_, shape, w, h, img.cornerRadius * pixelScale, img.ringThickness);
     }
     out.push_back(q);
 }
@@ -469,7 +555,7 @@ void UiSystem::collectDraw(Object& o, std::vector<Quad>& out) {
                 col = {col.r + (1 - col.r) * k, col.g + (1 - col.g) * k, col.b + (1 - col.b) * k, col.a};
             }
             if (!haveRect) {
-                r = rect->worldRect();
+                r = screenRectOf(*rect);
                 haveRect = true;
             }
             if (auto* img = dynamic_cast<UiImage*>(g))
@@ -489,6 +575,7 @@ void UiSystem::render(Engine& engine) {
     if (renderer_ && !renderer_->buildsFrames()) return;
     for (UiCanvas* c : sortedCanvases()) collectDraw(c->object(), quads_);
     drawFocus(quads_);
+    stale();
     if (!renderer_) return;
     for (const Quad& q : quads_)
         renderer_->submitOverlay(OverlayQuad{q.min, q.max, q.color, q.texture, q.uvMin, q.uvMax});

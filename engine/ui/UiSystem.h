@@ -1,6 +1,7 @@
 #pragma once
+#include <cstdint>
 #include <memory>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -12,6 +13,7 @@
 namespace tovrel {
 
 class UiCanvas;
+class UiRect;
 class UiGraphic;
 class UiSelectable;
 class UiDragHandler;
@@ -86,8 +88,17 @@ private:
         Handle<UiDragHandler> dragHandler;
         bool dragging = false;
     };
-    std::vector<UiCanvas*> sortedCanvases();
-    void layoutTree(Object& o);
+    // The active canvases, lowest sortOrder first (kept until something outside this system runs).
+    const std::vector<UiCanvas*>& sortedCanvases();
+    void layoutTree(Object& o, const Rect2& parentRect, bool entry);
+    // The element's screen rectangle: the last layout's while nothing else ran since, else laid out now.
+    Rect2 screenRectOf(UiRect& r);
+    // Called whenever code outside this system may have run (a handler, a script, a test).
+    void stale();
+    Object* hitAt(Vec2 pixel);
+    Vec2 centreOf(UiSelectable& s);
+    std::vector<UiSelectable*> candidates(Engine& engine);
+    Pointer* pointer(int id);
     void collectDraw(Object& o, std::vector<Quad>& out);
     void drawText(class UiText& t, const Rect2& r, float pixelScale, const Color& c, std::vector<Quad>& out);
     void drawImage(class UiImage& img, const Rect2& r, float pixelScale, const Color& c, std::vector<Quad>& out);
@@ -102,7 +113,12 @@ private:
     void drawFocus(std::vector<Quad>& out);
 
     std::vector<Handle<UiCanvas>> canvases_;
-    std::unordered_map<int, Pointer> pointers_;
+    std::vector<UiCanvas*> ordered_;
+    bool orderFresh_ = false;
+    // Layout passes so far; the rectangles laid out in the last one are trusted while laid_ holds.
+    uint64_t pass_ = 0;
+    bool laid_ = false;
+    std::vector<std::pair<int, Pointer>> pointers_;  // a few fingers: a list, no allocation per press
     std::vector<Quad> quads_;
     Handle<UiSelectable> focused_;
     // Earlier focuses, newest last: closing a panel gives the focus back to what opened it.
