@@ -56,6 +56,7 @@ void UiSystem::removeCanvas(UiCanvas& c) {
 void UiSystem::rescan(Engine& engine) {
     // Shapes are made here, hidden ones too, so that showing one (a tap's ring) costs nothing.
     RenderSystem* renderer = engine.system<RenderSystem>();
+    if (renderer && !renderer->buildsFrames()) renderer = nullptr;
     std::function<void(Object&)> walk = [&](Object& o) {
         if (auto* c = o.getComponent<UiCanvas>(); c && c->created()) addCanvas(*c);
         if (renderer)
@@ -572,11 +573,13 @@ void UiSystem::render(Engine& engine) {
     layout(engine);
     quads_.clear();
     // Nothing will be drawn: no overlay to collect, no text to rasterise.
-    if (renderer_ && !renderer_->buildsFrames()) return;
-    for (UiCanvas* c : sortedCanvases()) collectDraw(c->object(), quads_);
-    drawFocus(quads_);
+    const bool draws = !renderer_ || renderer_->buildsFrames();
+    if (draws) {
+        for (UiCanvas* c : sortedCanvases()) collectDraw(c->object(), quads_);
+        drawFocus(quads_);
+    }
     stale();
-    if (!renderer_) return;
+    if (!renderer_ || !draws) return;
     for (const Quad& q : quads_)
         renderer_->submitOverlay(OverlayQuad{q.min, q.max, q.color, q.texture, q.uvMin, q.uvMax});
 }
