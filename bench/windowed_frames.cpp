@@ -51,9 +51,10 @@ constexpr std::uint64_t kFrames = 480;
 
 void windowedFrames(benchmark::State& state, levelcheck::StoredSolution s, std::string timeline) {
     log::setStderr(false);
-    Window window;
+    // One window for every level: the video system is not brought up and down between them.
+    static Window window;
     std::string error;
-    if (!window.create(levelcheck::kScreenWidth, levelcheck::kScreenHeight, false, error)) {
+    if (!window.isOpen() && !window.create(levelcheck::kScreenWidth, levelcheck::kScreenHeight, false, error)) {
         state.SkipWithError(("no window: " + error).c_str());
         return;
     }

@@ -7,6 +7,7 @@ void FrameData::clear() {
     pointLights.clear();
     hasDirectionalLight = false;
     instances.clear();
+    instanceMeshes.clear();
     batches.clear();
     effectVertices.clear();
     effectIndices.clear();
@@ -18,6 +19,7 @@ void FrameData::clear() {
 void FrameData::reserve() {
     pointLights.reserve(kMaxPointLights * 2);
     instances.reserve(512);
+    instanceMeshes.reserve(512);
     batches.reserve(64);
     effectVertices.reserve(8192);
     effectIndices.reserve(12288);

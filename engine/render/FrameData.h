@@ -20,12 +20,14 @@ struct InstanceData {
     Vec4 params;    // x: lit (1) or flat (0), y: emission strength
 };
 
-// Instances [first, first + count) of one mesh with one blend mode.
+// Instances [first, first + count) of one mesh with one blend mode; or, `pulled`, of copies of one
+// shape with vertices of their own (FrameData::instanceMeshes), `mesh` being the first of them.
 struct MeshBatch {
     const Mesh* mesh = nullptr;
     BlendMode blend = BlendMode::Opaque;
     uint32_t first = 0;
     uint32_t count = 0;
+    bool pulled = false;
 };
 
 struct PointLightData {
@@ -66,6 +68,7 @@ struct FrameData {
     Vec3 directionalColor{0, 0, 0};
 
     std::vector<InstanceData> instances;
+    std::vector<const Mesh*> instanceMeshes;  // the mesh of each instance
     std::vector<MeshBatch> batches;  // opaque first, then blended back to front
 
     std::vector<EffectVertex> effectVertices;

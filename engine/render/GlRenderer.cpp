@@ -72,6 +72,14 @@ struct OverlayVertex {
 };
 
 constexpr uint64_t kEvictAfterFrames = 600;
+// The texture unit of the vertices that copies of one shape read (the others use 0 to 4).
+constexpr int kPulledUnit = 5;
+
+// Where a mesh's vertices sit in the buffer of pulled vertices.
+struct PulledSlot {
+    size_t base = 0;  // texels
+    uint64_t version = 0;
+};
 constexpr int kBloomLevels = RenderSystem::kBloomLevels;
 
 }  // namespace
@@ -103,8 +111,17 @@ struct GlRenderer::Impl {
     int maxSamples = 0;
     std::vector<OverlayVertex> overlayVerts;
 
+    // Vertices of meshes drawn together with other copies of their shape: a texture buffer of two
+    // texels (position, normal) a vertex. A full buffer starts over with the meshes of the frame.
+    GLuint pulledBuffer = 0, pulledTex = 0;
+    size_t pulledCapacity = 0, pulledUsed = 0, maxPulledTexels = 0;
+    std::unordered_map<uint64_t, PulledSlot> pulledSlots;
+    std::vector<Vec4> pulledStaging;
+    std::vector<InstanceData> instanceStaging;  // the frame's instances with their slots filled in
+
     struct MeshUniforms {
-        GLint viewProj, camPos, pointCount, pointPos, pointColor, dirDir, dirColor, sky, ground, fogColor, fog, additive;
+        GLint viewProj, camPos, pointCount, pointPos, pointColor, dirDir, dirColor, sky, ground, fogColor, fog, additive,
+            pulled;
     } mu{};
     GLint effViewProj = -1, effBillboard = -1, effAdditive = -1, effBoost = -1;
 
@@ -122,9 +139,12 @@ struct GlRenderer::Impl {
             if (p) glDeleteProgram(p);
         GLuint vaos[] = {emptyVao, effectVao, overlayVao};
         glDeleteVertexArrays(3, vaos);
-        GLuint bufs[] = {instanceVbo, effectVbo, effectIbo, overlayVbo};
-        glDeleteBuffers(4, bufs);
+        GLuint bufs[] = {instanceVbo, effectVbo, effectIbo, overlayVbo, pulledBuffer};
+        glDeleteBuffers(5, bufs);
         glDeleteTextures(1, &whiteTex);
+        glDeleteTextures(1, &pulledTex);
+        pulledSlots.clear();
+        pulledCapacity = pulledUsed = 0;
         ready = false;
     }
 
@@ -256,6 +276,76 @@ struct GlRenderer::Impl {
         return g;
     }
 
+    // Uploads the vertices of the frame's pulled batches where they changed and returns the
+    // instances to draw with each one's slot in params.z; nullptr when no batch is pulled or the
+    // driver's buffer cannot hold them (those batches then draw mesh by mesh).
+    const std::vector<InstanceData>* preparePulled(const FrameData& f) {
+        size_t live = 0, missing = 0;
+        for (const MeshBatch& b : f.batches) {
+            if (!b.pulled) continue;
+            for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+                const Mesh& m = *f.instanceMeshes[i];
+                live += m.vertexCount() * 2;
+                if (!pulledSlots.count(m.id())) missing += m.vertexCount() * 2;
+            }
+        }
+        if (live == 0 || live > maxPulledTexels) return nullptr;
+        glBindBuffer(GL_TEXTURE_BUFFER, pulledBuffer);
+        if (pulledUsed + missing > pulledCapacity) {
+            pulledSlots.clear();
+            pulledUsed = 0;
+            pulledCapacity = std::min(std::max<size_t>(live * 2, 1 << 14), maxPulledTexels);
+            glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(pulledCapacity * sizeof(Vec4)), nullptr,
+                         GL_DYNAMIC_DRAW);
+            glBindTexture(GL_TEXTURE_BUFFER, pulledTex);
+            glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, pulledBuffer);
+        }
+        instanceStaging.assign(f.instances.begin(), f.instances.end());
+        for (const MeshBatch& b : f.batches) {
+            if (!b.pulled) continue;
+            for (uint32_t i = b.first; i < b.first + b.count; ++i) {
+                const Mesh& m = *f.instanceMeshes[i];
+                auto [it, fresh] = pulledSlots.try_emplace(m.id());
+                PulledSlot& slot = it->second;
+                if (fresh) {
+                    slot.base = pulledUsed;
+                    pulledUsed += m.vertexCount() * 2;
+                }
+                if (fresh || slot.version != m.version()) {
+                    pulledStaging.clear();
+                    for (size_t v = 0; v < m.vertexCount(); ++v) {
+                        pulledStaging.emplace_back(m.vertices()[v], 0.0f);
+                        pulledStaging.emplace_back(m.normals()[v], 0.0f);
+                    }
+                    glBufferSubData(GL_TEXTURE_BUFFER, static_cast<GLintptr>(slot.base * sizeof(Vec4)),
+                                    static_cast<GLsizeiptr>(pulledStaging.size() * sizeof(Vec4)), pulledStaging.data());
+                    slot.version = m.version();
+                }
+                instanceStaging[i].params.z = static_cast<float>(slot.base);
+            }
+        }
+        glActiveTexture(GL_TEXTURE0 + kPulledUnit);
+        glBindTexture(GL_TEXTURE_BUFFER, pulledTex);
+        glActiveTexture(GL_TEXTURE0);
+        return &instanceStaging;
+    }
+
+    // Instances [first, first + count) of one mesh: its buffers, the instance attributes pointed
+    // at the range, one draw.
+    void drawMesh(const Mesh& mesh, uint32_t first, uint32_t count) {
+        GpuMesh& gm = upload(mesh);
+        glBindVertexArray(gm.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        const size_t base = static_cast<size_t>(first) * sizeof(InstanceData);
+        for (GLuint i = 0; i < 4; ++i)
+            glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
+                                  reinterpret_cast<void*>(base + offsetof(InstanceData, model) + i * sizeof(Vec4)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, emission)));
+        glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
+        drawElementsInstanced(gm.indexCount, static_cast<GLsizei>(count));
+    }
+
     void evict() {
         for (auto it = meshes.begin(); it != meshes.end();) {
             if (frameNo - it->second.lastUsed > kEvictAfterFrames) {
@@ -344,7 +434,11 @@ bool GlRenderer::init(std::string& error) {
     }
     auto u = [&](const char* n) { return glGetUniformLocation(g.meshProg, n); };
     g.mu = {u("uViewProj"), u("uCamPos"), u("uPointCount"), u("uPointPos"), u("uPointColor"), u("uDirDir"),
-            u("uDirColor"), u("uSky"),    u("uGround"),     u("uFogColor"), u("uFog"),        u("uAdditive")};
+            u("uDirColor"), u("uSky"),    u("uGround"),     u("uFogColor"), u("uFog"),        u("uAdditive"),
+            u("uPulled")};
+    glUseProgram(g.meshProg);
+    glUniform1i(u("uVertices"), kPulledUnit);
+    glUseProgram(0);
     g.effViewProj = glGetUniformLocation(g.effectProg, "uViewProj");
     g.effBillboard = glGetUniformLocation(g.effectProg, "uBillboard");
     g.effAdditive = glGetUniformLocation(g.effectProg, "uAdditive");
@@ -352,6 +446,11 @@ bool GlRenderer::init(std::string& error) {
 
     glGenVertexArrays(1, &g.emptyVao);
     glGenBuffers(1, &g.instanceVbo);
+    glGenBuffers(1, &g.pulledBuffer);
+    glGenTextures(1, &g.pulledTex);
+    GLint maxTexels = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
+    g.maxPulledTexels = static_cast<size_t>(std::max(maxTexels, 0));
 
     glGenVertexArrays(1, &g.effectVao);
     glGenBuffers(1, &g.effectVbo);
@@ -515,8 +614,11 @@ void GlRenderer::draw(const FrameData& f, RenderStats& stats) {
         glUniform3f(mu.ground, f.look.ambientGround.r, f.look.ambientGround.g, f.look.ambientGround.b);
         glUniform3f(mu.fogColor, f.look.fogColor.r, f.look.fogColor.g, f.look.fogColor.b);
         glUniform3f(mu.fog, f.look.fogStart, f.look.fogEnd, f.look.fog ? 1.0f : 0.0f);
+        glUniform1i(mu.pulled, 0);
 
         // Every instance of the frame in one buffer; each batch points its attributes at its range.
+        const std::vector<InstanceData>* pulled = g.preparePulled(f);
+        const InstanceData* instances = pulled ? pulled->data() : f.instances.data();
         glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
         const size_t bytes = f.instances.size() * sizeof(InstanceData);
         if (bytes > g.instanceCapacity) {
@@ -525,7 +627,7 @@ void GlRenderer::draw(const FrameData& f, RenderStats& stats) {
         } else {
             glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(g.instanceCapacity), nullptr, GL_STREAM_DRAW);
         }
-        if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), f.instances.data());
+        if (bytes) glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(bytes), instances);
 
         BlendMode current = BlendMode::Opaque;
         bool first = true;
@@ -551,17 +653,20 @@ void GlRenderer::draw(const FrameData& f, RenderStats& stats) {
                 }
                 glUniform1i(mu.additive, current == BlendMode::Additive ? 1 : 0);
             }
-            GpuMesh& gm = g.upload(*b.mesh);
-            glBindVertexArray(gm.vao);
-            glBindBuffer(GL_ARRAY_BUFFER, g.instanceVbo);
-            const size_t base = static_cast<size_t>(b.first) * sizeof(InstanceData);
-            for (GLuint i = 0; i < 4; ++i)
-                glVertexAttribPointer(3 + i, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData),
-                                      reinterpret_cast<void*>(base + offsetof(InstanceData, model) + i * sizeof(Vec4)));
-            glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, color)));
-            glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, emission)));
-            glVertexAttribPointer(9, 4, GL_FLOAT, GL_FALSE, sizeof(InstanceData), reinterpret_cast<void*>(base + offsetof(InstanceData, params)));
-            g.drawElementsInstanced(gm.indexCount, static_cast<GLsizei>(b.count));
+            if (!b.pulled) {
+                g.drawMesh(*b.mesh, b.first, b.count);
+            } else if (pulled) {
+                // The shape's triangles from its first mesh; every copy's vertices from the buffer.
+                glUniform1i(mu.pulled, 1);
+                g.drawMesh(*b.mesh, b.first, b.count);
+                glUniform1i(mu.pulled, 0);
+            } else {
+                for (uint32_t i = b.first, run = b.first; i <= b.first + b.count; ++i) {
+                    if (i < b.first + b.count && f.instanceMeshes[i] == f.instanceMeshes[run]) continue;
+                    g.drawMesh(*f.instanceMeshes[run], run, i - run);
+                    run = i;
+                }
+            }
         }
 
         glDisable(GL_POLYGON_OFFSET_FILL);

@@ -17,6 +17,10 @@ layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iParams;
 uniform mat4 uViewProj;
+// Copies of one shape drawn together read their own vertices (position, normal) from here,
+// starting at texel iParams.z.
+uniform int uPulled;
+uniform samplerBuffer uVertices;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -24,9 +28,16 @@ out vec4 vEmission;
 out vec4 vParams;
 void main() {
     mat4 m = mat4(iM0, iM1, iM2, iM3);
-    vec4 w = m * vec4(aPos, 1.0);
+    vec3 pos = aPos;
+    vec3 normal = aNormal;
+    if (uPulled != 0) {
+        int at = int(iParams.z) + gl_VertexID * 2;
+        pos = texelFetch(uVertices, at).xyz;
+        normal = texelFetch(uVertices, at + 1).xyz;
+    }
+    vec4 w = m * vec4(pos, 1.0);
     vWorld = w.xyz;
-    vNormal = transpose(inverse(mat3(m))) * aNormal;
+    vNormal = transpose(inverse(mat3(m))) * normal;
     vColor = iColor;
     vEmission = iEmission;
     vParams = iParams;

@@ -22,11 +22,16 @@ void orient(std::vector<uint32_t>& idx, const std::vector<Vec3>& v, const std::v
 }
 }  // namespace
 
-Mesh::Mesh() : id_(nextMeshId++) {}
+Mesh::Mesh() : id_(nextMeshId++), shapeId_(id_) {}
 
 Mesh::Mesh(const Mesh& o)
     : name(o.name), vertices_(o.vertices_), normals_(o.normals_), uvs_(o.uvs_), indices_(o.indices_),
-      bounds_(o.bounds_), version_(1), id_(nextMeshId++) {}
+      bounds_(o.bounds_), version_(1), id_(nextMeshId++), shapeId_(o.shapeId_) {}
+
+void Mesh::newShape() {
+    ++topologyVersion_;
+    shapeId_ = nextMeshId++;
+}
 
 Mesh& Mesh::operator=(const Mesh& o) {
     if (this == &o) return *this;
@@ -37,6 +42,7 @@ Mesh& Mesh::operator=(const Mesh& o) {
     indices_ = o.indices_;
     bounds_ = o.bounds_;
     ++topologyVersion_;
+    shapeId_ = o.shapeId_;
     markModified();
     return *this;
 }
@@ -59,7 +65,7 @@ bool Mesh::updateNormals(const std::vector<Vec3>& normals) {
 }
 
 void Mesh::setVertices(std::vector<Vec3> vertices) {
-    if (vertices.size() != vertices_.size()) ++topologyVersion_;
+    if (vertices.size() != vertices_.size()) newShape();
     vertices_ = std::move(vertices);
     normals_.resize(vertices_.size(), Vec3(0));
     uvs_.resize(vertices_.size(), Vec2(0));
@@ -98,7 +104,7 @@ void Mesh::setIndices(std::vector<uint32_t> indices) {
                   " triangle(s) with indices beyond its vertices" +
                   (whole != indices.size() ? " and a trailing partial triangle" : ""));
     indices_ = std::move(kept);
-    ++topologyVersion_;
+    newShape();
     markModified();
 }
 

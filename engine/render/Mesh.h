@@ -57,6 +57,9 @@ public:
     uint64_t topologyVersion() const { return topologyVersion_; }
     // Unique for the life of the process (copies get a new one).
     uint64_t id() const { return id_; }
+    // Shared by a mesh and its copies while they keep its triangles and vertex count, so copies
+    // bent apart by deformers can still be drawn together.
+    uint64_t shapeId() const { return shapeId_; }
 
     // Builders. Sizes match the usual primitive conventions: box 1 x 1 x 1, sphere diameter 1,
     // cylinder (and column) diameter 1 and height 2, plane 10 x 10 facing +y, quad 1 x 1 facing -z.
@@ -79,6 +82,8 @@ private:
     uint64_t version_ = 1;
     uint64_t topologyVersion_ = 1;
     uint64_t id_;
+    uint64_t shapeId_;
+    void newShape();
 };
 
 // Meshes shared by name: the built-in "box", "sphere", "cylinder", "plane" and "quad", and any

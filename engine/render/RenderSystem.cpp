@@ -180,7 +180,7 @@ void RenderSystem::buildMeshes(Engine& engine, FrameData& out) {
         const Material& m = r->sharedMaterial ? *r->sharedMaterial : *Materials::defaultMaterial();
         const Color em = m.getColor(Material::kEmissionColor);
         Candidate cand;
-        cand.key = (mesh.id() << 2) | static_cast<uint64_t>(m.blend);
+        cand.key = (mesh.shapeId() << 2) | static_cast<uint64_t>(m.blend);
         cand.depth = glm::dot(c - eye, forward);
         // A broken transform must not break the sort's ordering.
         if (std::isnan(cand.depth)) cand.depth = 0;
@@ -191,7 +191,7 @@ void RenderSystem::buildMeshes(Engine& engine, FrameData& out) {
                          Vec4(m.lit ? 1.0f : 0.0f, m.emissionStrength, 0, 0)};
         candidates_.push_back(cand);
     }
-    // Opaque by mesh, so each mesh is one instanced draw; blended ones back to front after them.
+    // Opaque by shape, so each shape is one instanced draw; blended ones back to front after them.
     // Ties keep submission order; one total order instead of stable sorts, which take a scratch
     // buffer from the heap each frame.
     std::sort(candidates_.begin(), candidates_.end(), [](const Candidate& a, const Candidate& b) {
@@ -202,9 +202,13 @@ void RenderSystem::buildMeshes(Engine& engine, FrameData& out) {
         return a.order < b.order;
     });
     for (const Candidate& c : candidates_) {
-        if (out.batches.empty() || out.batches.back().mesh != c.mesh || out.batches.back().blend != c.blend)
+        MeshBatch* last = out.batches.empty() ? nullptr : &out.batches.back();
+        if (!last || last->mesh->shapeId() != c.mesh->shapeId() || last->blend != c.blend)
             out.batches.push_back({c.mesh, c.blend, static_cast<uint32_t>(out.instances.size()), 0});
+        else if (last->mesh != c.mesh)
+            last->pulled = true;
         out.instances.push_back(c.instance);
+        out.instanceMeshes.push_back(c.mesh);
         ++out.batches.back().count;
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "WindowedWithoutInput.h"
 #include "app/Scenes.h"
 #include "engine/backends/Backends.h"
 #include "engine/render/Camera.h"
@@ -44,13 +45,8 @@ TEST(DemoRender, SphereGlowBoxAndHudTextAreWhereTheyShouldBe) {
     std::string error;
     if (!window.create(1280, 720, false, error)) GTEST_SKIP() << "no display: " << error;
     Engine engine;
-    // No device input: the windows of parallel tests take the focus from this one, and a level
-    // pauses when its window loses focus.
-    const auto noInput = std::filesystem::temp_directory_path() / ("tovrel-demo-" + std::to_string(::getpid()) + ".json");
-    { std::ofstream(noInput) << R"({"version": 1, "events": []})"; }
-    const bool installed = installWindowedBackends(engine, window, error, noInput.string());
-    std::filesystem::remove(noInput);
-    if (!installed) GTEST_SKIP() << "no OpenGL 3.3: " << error;
+    if (!test::installWindowedWithoutInput(engine, window, error, "demo"))
+        GTEST_SKIP() << "no OpenGL 3.3: " << error;
     ::registerAllComponents();
     registerGameScenes(engine);
     ASSERT_TRUE(engine.loadSceneNow("Demo"));

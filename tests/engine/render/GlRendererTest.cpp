@@ -92,6 +92,48 @@ TEST_F(GlRendererTest, GlowingSphereAndLitBoxesLandWhereTheCameraSeesThem) {
     EXPECT_EQ(renderer->stats().drawCalls, 4 + RenderSystem::kFullscreenDraws);
 }
 
+// Bent copies of one column drawn together read their own vertices: the picture is the one they
+// make drawn one by one.
+TEST_F(GlRendererTest, CopiesOfOneShapeDrawnTogetherLookAsDrawnApart) {
+    rendertest::buildRenderScene(engine, 12, false);
+    std::vector<Mesh*> stalks;
+    std::vector<Object*> objects;
+    for (int i = 0; i < 6; ++i) {
+        Object& o = engine.createObject("Stalk" + std::to_string(i));
+        objects.push_back(&o);
+        o.transform().localPosition = {static_cast<float>(i) - 2.0f, 0.8f, 0};
+        o.transform().localScale = {0.3f, 0.6f, 0.3f};
+        auto& r = o.addComponent<MeshRenderer>();
+        r.mesh = Meshes::get("column");
+        r.sharedMaterial = std::make_shared<Material>("stalk", Color(0.4f, 0.8f, 0.3f, 1));
+        Mesh& own = r.ownMesh();
+        std::vector<Vec3> v = own.vertices();
+        for (Vec3& p : v) p.x += 0.15f * static_cast<float>(i - 2) * p.y * p.y;
+        own.updateVertices(v);
+        own.recalculateNormals();
+        stalks.push_back(&own);
+    }
+    engine.frame(1.0f / 60);
+    const int together = renderer->stats().drawCalls;
+    int w = 0, h = 0;
+    const auto joined = renderer->readPixels(w, h);
+    for (Mesh* m : stalks) m->setIndices(std::vector<uint32_t>(m->indices()));  // six shapes of their own
+    engine.frame(1.0f / 60);
+    const auto apart = renderer->readPixels(w, h);
+    EXPECT_EQ(renderer->stats().drawCalls, together + 5);
+    ASSERT_EQ(joined.size(), apart.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < joined.size(); ++i) differing += joined[i] != apart[i];
+    EXPECT_EQ(differing, 0u);
+    // And the stalks are really there: without them, much of the picture differs.
+    for (Object* o : objects) o->setActive(false);
+    engine.frame(1.0f / 60);
+    const auto empty = renderer->readPixels(w, h);
+    size_t changed = 0;
+    for (size_t i = 0; i < joined.size(); i += 4) changed += joined[i + 1] != empty[i + 1];
+    EXPECT_GT(changed, 2000u);
+}
+
 TEST_F(GlRendererTest, OverlayQuadsDrawOnTopInSubmissionOrder) {
     rendertest::buildRenderScene(engine, 12, false);
     const uint8_t texel[4 * 4] = {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255};

@@ -87,6 +87,36 @@ TEST_F(NullRendererTest, ThreeHundredBoxesOfOneMeshAreOneInstancedDraw) {
     EXPECT_EQ(f.batches[0].count + f.batches[1].count, 303u);
 }
 
+TEST_F(NullRendererTest, CopiesOfOneShapeBentApartShareOneDraw) {
+    auto m = std::make_shared<Material>();
+    auto bent = [&](const Vec3& at, float lean) -> Mesh& {
+        auto& r = box(at, m);
+        r.mesh = Meshes::get("column");
+        Mesh& own = r.ownMesh();
+        std::vector<Vec3> v = own.vertices();
+        for (Vec3& p : v) p.x += lean * p.y;
+        own.updateVertices(v);
+        return own;
+    };
+    for (int i = 0; i < 40; ++i) bent({static_cast<float>(i % 10) - 5, static_cast<float>(i / 10), 5}, 0.01f * i);
+    // One whose triangles were set anew is a shape of its own, drawn as before.
+    Mesh& apart = bent({0, -3, 5}, 0.2f);
+    apart.setIndices(std::vector<uint32_t>(apart.indices()));
+    engine.frame(1.0f / 60);
+    const FrameData& f = renderer->lastFrame();
+    ASSERT_EQ(f.batches.size(), 2u);
+    const MeshBatch& shared = f.batches[0].count == 40 ? f.batches[0] : f.batches[1];
+    const MeshBatch& own = &shared == &f.batches[0] ? f.batches[1] : f.batches[0];
+    EXPECT_EQ(shared.count, 40u);
+    EXPECT_TRUE(shared.pulled);
+    EXPECT_EQ(own.count, 1u);
+    EXPECT_FALSE(own.pulled);
+    EXPECT_EQ(own.mesh, &apart);
+    ASSERT_EQ(f.instanceMeshes.size(), f.instances.size());
+    for (uint32_t i = shared.first; i < shared.first + shared.count; ++i)
+        EXPECT_EQ(f.instanceMeshes[i]->shapeId(), shared.mesh->shapeId());
+}
+
 TEST_F(NullRendererTest, CullsWhatTheCameraCannotSeeAndSkipsInactiveOrDestroyed) {
     auto m = std::make_shared<Material>();
     box({0, 0, 0}, m);
