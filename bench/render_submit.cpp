@@ -1,8 +1,13 @@
 // CPU cost of handing a frame to the renderer: 300 boxes of one mesh, 8 trails and 500 particles on
-// the null backend, which culls, batches and builds ribbons and billboards like the GL one.
+// the null backend with its statistics on, which culls, batches and builds ribbons and billboards
+// like the GL one; and the same frame of a headless run, which builds none of it.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <cmath>
+
+#include "bench/support/AllocCounter.h"
 
 #include "engine/render/Camera.h"
 #include "engine/render/MeshRenderer.h"
@@ -22,8 +27,9 @@ struct Level {
     Object* sphere = nullptr;
     float x = 0;
 
-    Level() {
+    explicit Level(bool statistics = true) {
         renderer = &engine.addSystem(std::make_unique<NullRenderer>());
+        renderer->enableStatistics(statistics);
         engine.aliasSystem<RenderSystem>(*renderer);
         engine.resetScene("Bench");
         Object& cam = engine.createObject("Main Camera");
@@ -75,10 +81,14 @@ struct Level {
 // The renderer's own work for one frame (what a frame hands to the backend).
 void BM_RenderSubmit(benchmark::State& state) {
     Level level;
+    level.renderer->render(level.engine);
+    const benchalloc::Span allocations;
     for (auto _ : state) {
         level.renderer->render(level.engine);
         benchmark::DoNotOptimize(level.renderer->lastFrame().instances.data());
     }
+    state.counters["allocs_per_submit"] =
+        static_cast<double>(allocations.allocations()) / static_cast<double>(std::max<benchmark::IterationCount>(state.iterations(), 1));
     const RenderStats& s = level.renderer->stats();
     state.counters["drawCalls"] = s.drawCalls;
     state.counters["instances"] = s.instances;
@@ -87,12 +97,13 @@ void BM_RenderSubmit(benchmark::State& state) {
 }
 BENCHMARK(BM_RenderSubmit)->Unit(benchmark::kMicrosecond);
 
-// A whole frame of the same level: particle simulation, trail sampling and the render submit.
+// A whole frame of the same level: particle simulation, trail sampling and the render submit; with
+// statistics (as a window builds it) and as a headless run has it.
 void BM_FrameWithRenderer(benchmark::State& state) {
-    Level level;
+    Level level(state.range(0) != 0);
     for (auto _ : state) level.step();
     state.counters["drawCalls"] = level.renderer->stats().drawCalls;
 }
-BENCHMARK(BM_FrameWithRenderer)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_FrameWithRenderer)->ArgName("statistics")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
