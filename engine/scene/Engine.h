@@ -152,6 +152,7 @@ public:
     void objectActivated(Object& o);
 
 private:
+    friend class Transform;
     EngineSystem*& systemSlot(size_t slot) {
         if (slot >= systemsByType_.size()) systemsByType_.resize(slot + 1, nullptr);
         return systemsByType_[slot];
@@ -198,6 +199,8 @@ private:
     bool inFrame_ = false;
     std::string pendingLoad_;
     uint64_t nextSeq_ = 1;
+    // The next world matrix's stamp (see Transform::WorldCache); never 0, never reused.
+    uint64_t worldStamps_ = 1;
     uint64_t frameCount_ = 0;
     bool walking_ = false;
     Vec3 pendingShift_{0, 0, 0};

@@ -1,7 +1,6 @@
 #include "engine/scene/Object.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cassert>
 #include <cstring>
 #include <mutex>
@@ -18,11 +17,6 @@ namespace {
 template <class V>
 bool sameBits(const V& a, const V& b) {
     return std::memcmp(&a, &b, sizeof(V)) == 0;
-}
-
-uint64_t nextWorldStamp() {
-    static std::atomic<uint64_t> next{1};
-    return next.fetch_add(1, std::memory_order_relaxed);
 }
 }  // namespace
 
@@ -50,7 +44,7 @@ const Mat4& Transform::worldMatrix() const {
     w.rotation = localRotation;
     w.scale = localScale;
     w.parentStamp = parentStamp;
-    w.stamp = nextWorldStamp();
+    w.stamp = owner_.engine().worldStamps_++;
     return w.matrix;
 }
 
