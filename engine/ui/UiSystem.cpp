@@ -101,7 +101,7 @@ const std::vector<UiCanvas*>& UiSystem::sortedCanvases() {
 }
 
 // One walk from the root down: each element is placed in the parent rectangle found one level up,
-// and its rectangle is kept, in its own space and on the screen, for drawing and hit tests.
+// and its screen rectangle is kept for drawing and hit tests.
 void UiSystem::layoutTree(Object& o, const Rect2& parentRect, bool entry) {
     UiCanvas* canvas = o.getComponent<UiCanvas>();
     UiRect* r = o.getComponent<UiRect>();
