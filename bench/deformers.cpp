@@ -118,7 +118,7 @@ BENCHMARK_CAPTURE(menuFrames, Decorated, false)->Iterations(2)->Unit(benchmark::
 BENCHMARK_CAPTURE(menuFrames, Undecorated, true)->Iterations(2)->Unit(benchmark::kMillisecond);
 
 const bool registered = [] {
-    for (const char* scene : {"Level2", "Level3"}) {
+    for (const char* scene : {"Level2", "Level12"}) {
         std::string error;
         auto s = levelcheck::readSolution(levelcheck::timelinePath(levelcheck::solutionsDir(), scene), error);
         if (!s) continue;

@@ -13,6 +13,12 @@ done
 shots="$(mktemp -d)"
 trap 'rm -rf "$shots"' EXIT
 
+# Shot at a quarter of the usual window (the tiles are smaller still), three levels at a time.
+shoot() {
+  local n="$1" scene="$2" frames="$3"; shift 3
+  xvfb-run -a -s "-screen 0 1280x720x24" "$game" --scene "$scene" --frames "$frames" "$@" --windowed 640x360 \
+    --data-dir "$shots/data$n" --screenshot "$shots/$n.png" >/dev/null 2>&1 || echo "contact-sheet: $scene could not be shot" >&2
+}
 tiles=()
 for n in $(seq 0 29); do
   scene=""
@@ -30,10 +36,13 @@ for n in $(seq 0 29); do
   frames=$(( ${end:-1200} * 11 / 20 ))
   input=()
   [ -f "$solution" ] && input=(--input "$solution")
-  xvfb-run -a -s "-screen 0 1280x720x24" "$game" --scene "$scene" --frames "$frames" "${input[@]}" \
-    --data-dir "$shots/data" --screenshot "$shots/$n.png" >/dev/null 2>&1 || {
-      echo "contact-sheet: $scene could not be shot" >&2; exit 1; }
+  shoot "$n" "$scene" "$frames" "${input[@]}" &
+  while [ "$(jobs -rp | wc -l)" -ge 3 ]; do wait -n; done
   tiles+=("$shots/$n.png" "$n  $scene")
+done
+wait
+for ((i = 0; i < ${#tiles[@]}; i += 2)); do
+  [ -f "${tiles[i]}" ] || { echo "contact-sheet: ${tiles[i+1]} has no picture" >&2; exit 1; }
 done
 "$sheet" --out "$out" --columns 6 --tile-width 320 "${tiles[@]}"
 echo "contact-sheet: wrote $out ($(( ${#tiles[@]} / 2 )) levels)"
