@@ -115,8 +115,10 @@ layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUv;
 uniform mat4 uViewProj;
-out vec4 vColor;
-out vec2 vUv;
+// Centroid: a multisampled edge pixel whose centre lies outside a thin ribbon would otherwise
+// read its values past the edge (an alpha below zero, which darkens what lies behind).
+centroid out vec4 vColor;
+centroid out vec2 vUv;
 void main() {
     vColor = aColor;
     vUv = aUv;
@@ -125,8 +127,8 @@ void main() {
 )";
 
 inline const char* const kEffectFragment = R"(#version 330 core
-in vec4 vColor;
-in vec2 vUv;
+centroid in vec4 vColor;
+centroid in vec2 vUv;
 uniform int uBillboard;
 uniform int uAdditive;
 uniform float uBoost;
@@ -139,11 +141,11 @@ void main() {
         a = 1.0 - smoothstep(0.0, 1.0, r);
         a *= a;
     } else {
-        float across = abs(vUv.y * 2.0 - 1.0);
+        float across = min(abs(vUv.y * 2.0 - 1.0), 1.0);
         a = 1.0 - across * across;
     }
     vec3 c = pow(max(vColor.rgb, vec3(0.0)), vec3(2.2));
-    float alpha = vColor.a * a;
+    float alpha = clamp(vColor.a, 0.0, 1.0) * a;
     if (uAdditive == 1) frag = vec4(c * alpha * uBoost, 1.0);
     else frag = vec4(c, alpha);
 }

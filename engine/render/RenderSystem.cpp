@@ -225,19 +225,32 @@ void RenderSystem::buildTrails(Engine& engine, FrameData& out, bool additive) {
         if (head) ribbon_.push_back(t->headPosition());
         if (ribbon_.size() < 2) continue;
         const uint32_t base = static_cast<uint32_t>(out.effectVertices.size());
-        Vec3 lastSide(0, 1, 0);
+        Vec3 lastSide(0, 0, 0);
         for (size_t i = 0; i < ribbon_.size(); ++i) {
             const float age = i < pts.size() ? t->ageFraction(pts[i], now) : 0.0f;
             const Vec3& p = ribbon_[i];
             const Vec3 tangent = ribbon_[std::min(i + 1, ribbon_.size() - 1)] - ribbon_[i > 0 ? i - 1 : 0];
             Vec3 side = glm::cross(tangent, out.cameraPosition - p);
             const float len = glm::length(side);
-            side = len > 1e-8f ? side / len : lastSide;
+            side = len > 1e-8f ? side / len : (i > 0 ? lastSide : Vec3(0, 1, 0));
+            // Where the path turns back on itself (a point on the rim of a rolling sphere does at
+            // every touch of the ground) the side flips; keeping it on the same side as before
+            // stops the ribbon twisting into a bow tie.
+            if (i > 0 && glm::dot(side, lastSide) < 0) side = -side;
             lastSide = side;
             const float half = t->widthAt(age) * 0.5f;
             const Vec4 col = t->colorAt(age).vec();
-            out.effectVertices.push_back({p - side * half, col, Vec2(age, 0)});
-            out.effectVertices.push_back({p + side * half, col, Vec2(age, 1)});
+            Vec3 lo = p - side * half, hi = p + side * half;
+            // On the inside of a turn tighter than the ribbon is wide, an edge would run backwards
+            // and fold the segment over the one before; that edge waits where it was instead.
+            if (i > 0) {
+                const Vec3 step = p - ribbon_[i - 1];
+                const EffectVertex* prev = &out.effectVertices[out.effectVertices.size() - 2];
+                if (glm::dot(lo - prev[0].position, step) < 0) lo = prev[0].position;
+                if (glm::dot(hi - prev[1].position, step) < 0) hi = prev[1].position;
+            }
+            out.effectVertices.push_back({lo, col, Vec2(age, 0)});
+            out.effectVertices.push_back({hi, col, Vec2(age, 1)});
         }
         for (uint32_t i = 0; i + 1 < ribbon_.size(); ++i) {
             const uint32_t a = base + i * 2;

@@ -8,6 +8,7 @@
 #include "RenderScene.h"
 #include "engine/render/GlRenderer.h"
 #include "engine/render/Png.h"
+#include "engine/render/TrailRenderer.h"
 #include "engine/render/Window.h"
 
 using namespace tovrel;
@@ -171,6 +172,50 @@ TEST_F(GlRendererTest, ScreenshotRoundTripsThroughPng) {
     ASSERT_TRUE(savePng(path, w, h, px));
     EXPECT_GT(std::filesystem::file_size(path), 1000u);
     std::filesystem::remove(path);
+}
+
+// A glowing ribbon only ever adds light: thin ribbons whose edges fall between the samples of a
+// pixel must not leave darker specks or fringes on what lies behind them.
+TEST_F(GlRendererTest, AGlowingRibbonNeverDarkensWhatIsBehindIt) {
+    Object& cam = engine.createObject("Main Camera");
+    cam.tag = "MainCamera";
+    cam.transform().localPosition = {0, 0, -6};
+    cam.transform().lookAt({0, 0, 0});
+    cam.addComponent<Camera>().backgroundColor = {0.35f, 0.35f, 0.4f, 1};
+    std::vector<TrailRenderer*> trails;
+    for (int k = 0; k < 6; ++k) {
+        Object& o = engine.createObject("Trail" + std::to_string(k));
+        auto& t = o.addComponent<TrailRenderer>();
+        t.time = 100;
+        t.startWidth = t.endWidth = 0.004f + 0.006f * static_cast<float>(k);
+        t.startColor = t.endColor = {0.0f, 0.43f, 1.0f, 0.6f};
+        t.minVertexDistance = 0.01f;
+        trails.push_back(&t);
+    }
+    for (int i = 0; i <= 120; ++i) {
+        const float s = static_cast<float>(i) / 120;
+        for (size_t k = 0; k < trails.size(); ++k) {
+            const Vec3 p(-3 + 6 * s, -1.5f + 0.5f * static_cast<float>(k) + 0.25f * std::sin(s * 40), 0);
+            trails[k]->object().transform().localPosition = p;
+            trails[k]->sample(p, 0);
+        }
+    }
+    engine.frame(1.0f / 60);
+    int w = 0, h = 0;
+    const auto with = renderer->readPixels(w, h);
+    for (TrailRenderer* t : trails) t->object().setActive(false);
+    engine.time().timeScale = 0;
+    engine.frame(1.0f / 60);
+    const auto without = renderer->readPixels(w, h);
+    ASSERT_EQ(with.size(), without.size());
+    int darker = 0, lighter = 0;
+    for (size_t i = 0; i < with.size(); i += 4)
+        for (size_t c = 0; c < 3; ++c) {
+            if (with[i + c] + 2 < without[i + c]) ++darker;
+            if (with[i + c] > without[i + c] + 8) ++lighter;
+        }
+    EXPECT_GT(lighter, 1000) << "the ribbons show";
+    EXPECT_EQ(darker, 0);
 }
 
 }  // namespace

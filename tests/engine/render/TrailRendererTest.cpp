@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
+
+#include "engine/render/Camera.h"
+#include "engine/render/NullRenderer.h"
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/Engine.h"
 
@@ -106,6 +111,87 @@ TEST(TrailRenderer, PointsStayInOrderAcrossTheRingsWrapsAndGrowth) {
     for (int f = 0; f < 2000; ++f) t.sample({x += 0.1f, 0, 0}, now += 1.0f / 60);
     expectOrdered("back at 60 points");
     EXPECT_NEAR(static_cast<double>(t.points().size()), 60.0, 1.0);
+}
+
+// The ribbon as the camera sees it, along paths that turn sharply: a point on the rim of a
+// rolling sphere (it stops and turns back at every touch of the ground), a hairpin tighter than
+// the ribbon is wide, and a path that reverses on itself. No segment may twist into a bow tie
+// or fold over the segment before it.
+TEST(TrailRibbon, SharpTurnsNeitherTwistNorFoldTheRibbon) {
+    struct Case {
+        const char* name;
+        float width;
+        std::function<Vec3(float)> path;  // position at 0 <= s <= 1
+    };
+    const float pi = 3.14159265f;
+    const Case cases[] = {
+        {"rim of a rolling sphere", 0.09f,
+         [&](float s) {
+             const float a = s * 6 * pi, r = 0.3f;
+             return Vec3(r * (a - std::sin(a)) - 2.5f, r * (1 - std::cos(a)), 0);
+         }},
+        {"hairpin", 0.3f,
+         [&](float s) {
+             if (s < 0.4f) return Vec3(-2 + 5 * s, 0, 0);
+             if (s < 0.6f) {
+                 const float a = (s - 0.4f) / 0.2f * pi;
+                 return Vec3(0.05f * std::sin(a), 0.05f - 0.05f * std::cos(a), 0);
+             }
+             return Vec3(-5 * (s - 0.6f), 0.1f, 0);
+         }},
+        {"straight back", 0.2f, [](float s) { return Vec3(s < 0.5f ? 4 * s - 1 : 3 - 4 * s, 0.3f * s, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        auto& renderer = engine.addSystem(std::make_unique<NullRenderer>());
+        engine.aliasSystem<RenderSystem>(renderer);
+        engine.resetScene("Trails");
+        Object& cam = engine.createObject("Main Camera");
+        cam.tag = "MainCamera";
+        cam.transform().localPosition = {0, 0.5f, -6};
+        cam.transform().lookAt({0, 0.3f, 0});
+        cam.addComponent<Camera>();
+        Object& o = engine.createObject("Trail");
+        auto& t = o.addComponent<TrailRenderer>();
+        t.time = 100;
+        t.startWidth = t.endWidth = c.width;
+        t.minVertexDistance = 0.01f;
+        const int steps = 300;
+        for (int i = 0; i <= steps; ++i) {
+            o.transform().localPosition = c.path(static_cast<float>(i) / steps);
+            engine.frame(1.0f / 60);
+        }
+        const FrameData& f = renderer.lastFrame();
+        ASSERT_GT(f.trailSegments, 50);
+        const Mat4 vp = f.projection * f.view;
+        auto screen = [&](const Vec3& w) {
+            const Vec4 h = vp * Vec4(w, 1);
+            return Vec2(h.x / h.w, h.y / h.w);
+        };
+        auto cross = [](Vec2 a, Vec2 b) { return a.x * b.y - a.y * b.x; };
+        // True when the open segments ab and cd cross.
+        auto crosses = [&](Vec2 a, Vec2 b, Vec2 c2, Vec2 d) {
+            const float d1 = cross(b - a, c2 - a), d2 = cross(b - a, d - a);
+            const float d3 = cross(d - c2, a - c2), d4 = cross(d - c2, b - c2);
+            const float eps = 1e-9f;
+            return ((d1 > eps && d2 < -eps) || (d1 < -eps && d2 > eps)) &&
+                   ((d3 > eps && d4 < -eps) || (d3 < -eps && d4 > eps));
+        };
+        const auto& v = f.effectVertices;
+        int twisted = 0, foldedBack = 0;
+        for (size_t i = 0; i + 3 < v.size(); i += 2) {
+            const Vec2 lo0 = screen(v[i].position), hi0 = screen(v[i + 1].position);
+            const Vec2 lo1 = screen(v[i + 2].position), hi1 = screen(v[i + 3].position);
+            if (crosses(lo0, lo1, hi0, hi1)) ++twisted;
+            const Vec3 step = (v[i + 2].position + v[i + 3].position - v[i].position - v[i + 1].position) * 0.5f;
+            if (glm::dot(v[i + 2].position - v[i].position, step) < -1e-6f ||
+                glm::dot(v[i + 3].position - v[i + 1].position, step) < -1e-6f)
+                ++foldedBack;
+        }
+        EXPECT_EQ(twisted, 0);
+        EXPECT_EQ(foldedBack, 0);
+    }
 }
 
 }  // namespace
