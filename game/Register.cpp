@@ -12,6 +12,7 @@
 #include "game/freeplay/Register.h"
 #include "game/levels/Register.h"
 #include "game/menu/Register.h"
+#include "game/core/FailFlash.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
 #include "game/flow/GameUI.h"
@@ -21,6 +22,7 @@
 
 void registerGameComponents(tovrel::ComponentRegistry& registry) {
     registry.add<sphereControl>();
+    registry.add<FailFlash>();
     registry.add<GameUI>();
     registry.add<GameSummary>();
     registry.add<HintHandler>();

@@ -182,5 +182,6 @@ private:
     float tapAnimLength = 0.18f;     // seconds
     float animationDuration = 0.1f;  // seconds of one size step
     tovrel::Vec3 jumpNormal{0, 0, 0};
+    std::optional<tovrel::Vec3> redContactPoint;  // where the red contact of this physics step touched
     float jumpStrength = 0;  // 0 to 1
 };

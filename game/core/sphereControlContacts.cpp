@@ -14,6 +14,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/services/CameraShake.h"
 #include "engine/services/Log.h"
+#include "game/core/FailFlash.h"
 #include "game/flow/GameSummary.h"
 #include "game/flow/GameUI.h"
 
@@ -42,6 +43,8 @@ void sphereControl::onContact(const Contact& contact) {
     Object* other = contact.other.get();
     if (!other) return;
     const std::shared_ptr<Material> m = shownMaterial(other->getComponent<MeshRenderer>());
+    const bool red = other->tag == "RedTag" || nameContains(m, "redMat");
+    if (red && !contact.points.empty()) redContactPoint = contact.points.front().point;
     if (other->tag == "RedTag") {
         touchedRed(nullptr);
     } else if (nameContains(m, "redMat")) {
@@ -72,6 +75,8 @@ void sphereControl::touchedRed(std::shared_ptr<Material> collMat) {
         }
     }
     vibrateWithType(HapticType::Failure);
+    FailFlash::play(engine(), redContactPoint.value_or(transform().position()));
+    redContactPoint.reset();
     endLevel(false);
 }
 

@@ -18,6 +18,8 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSelectable.h"
 #include "engine/ui/UiSystem.h"
+#include "engine/render/ParticleSystem.h"
+#include "game/core/FailFlash.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
 #include "game/flow/GameUI.h"
@@ -206,6 +208,50 @@ TEST_F(DesktopControls, ConfirmOnTheSummaryRepeatsAFailedLevel) {
     input->pressKey("return");
     frames(2);
     expectRestarted(before);
+}
+
+// Touching red flashes the screen red over the summary and throws sparks from the sphere; the
+// flash fades in real time although the game runs slowed, and never takes a tap from the summary.
+TEST_F(DesktopControls, TouchingRedFlashesAndThrowsSparksWithoutBlockingTheSummary) {
+    const Vec3 at = spherePosition();
+    engine().findWithTag("Player")->getComponent<sphereControl>()->touchedRed(nullptr);
+    session.frame();
+    Object* flashObject = engine().findRoot("FailFlash");
+    ASSERT_NE(flashObject, nullptr);
+    const FailFlash* flash = flashObject->getComponent<FailFlash>();
+    ASSERT_NE(flash, nullptr);
+    EXPECT_GT(flash->alpha(), 0.4f) << "strong in the first frames";
+    EXPECT_TRUE(session.ended());
+    Object* sparks = engine().findRoot("FailSparks");
+    ASSERT_NE(sparks, nullptr);
+    EXPECT_LT(glm::length(sparks->transform().position() - at), 1.0f) << "the burst starts at the sphere";
+    EXPECT_EQ(sparks->getComponent<ParticleSystem>()->particleCount(), FailFlash::kSparks);
+
+    // A tap on REPEAT goes through the flash.
+    Object* repeat = engine().findPath("Summary/Panel/RepeatButton");
+    ASSERT_NE(repeat, nullptr);
+    ASSERT_TRUE(repeat->activeInHierarchy());
+    const GameUI* before = hud();
+    const Vec2 c = repeat->getComponent<UiRect>()->worldRect().center();
+    input->tap(c.x, c.y);
+    frames(3);
+    expectRestarted(before);
+}
+
+TEST_F(DesktopControls, TheFailFlashFadesOutInRealTime) {
+    engine().findWithTag("Player")->getComponent<sphereControl>()->touchedRed(nullptr);
+    float last = 1;
+    for (int i = 0; i < 20; ++i) {
+        session.frame();
+        const Object* o = engine().findRoot("FailFlash");
+        ASSERT_NE(o, nullptr) << "frame " << i;
+        const float a = o->getComponent<FailFlash>()->alpha();
+        EXPECT_LT(a, last) << "frame " << i;
+        last = a;
+    }
+    frames(static_cast<int>(FailFlash::kDuration * 60));
+    EXPECT_EQ(engine().findRoot("FailFlash"), nullptr) << "gone once faded";
+    EXPECT_NE(engine().findRoot("FailSparks"), nullptr) << "the sparks live on in the slowed game";
 }
 
 // The same pause through the window backend: SDL's focus and key events of a real window.
