@@ -200,14 +200,7 @@ std::vector<UiSelectable*> UiSystem::candidates(Engine& engine) {
             if (!sel->enabled || !sel->interactable) continue;
             const Vec2 c = centreOf(*sel);
             if (c.x < 0 || c.y < 0 || c.x > screen.x || c.y > screen.y) continue;
-            // Covered by a panel on top: not reachable.
-            bool reachable = false;
-            for (Object* h = hitAt(c); h; h = h->parent())
-                if (h == &o) {
-                    reachable = true;
-                    break;
-                }
-            if (reachable) out.push_back(sel);
+            if (reachable(*sel)) out.push_back(sel);
             break;
         }
         for (auto& ch : o.children()) walk(*ch);
@@ -314,9 +307,18 @@ void UiSystem::processKeys(Engine& engine) {
     }
 }
 
+bool UiSystem::reachable(UiSelectable& selectable) {
+    for (Object* h = hitAt(centreOf(selectable)); h; h = h->parent())
+        if (h == selectable.objectPtr()) return true;
+    return false;
+}
+
 void UiSystem::drawFocus(std::vector<Quad>& out) {
     UiSelectable* f = focused_.get();
     if (!f || !f->isActiveAndEnabled()) return;
+    // A panel opened over the focused element hides its outline too; the focus comes back to
+    // it when the panel closes.
+    if (!reachable(*f)) return;
     auto* r = f->object().getComponent<UiRect>();
     if (!r) return;
     const Rect2 w = screenRectOf(*r);

@@ -111,6 +111,8 @@ private:
     void moveFocus(Engine& engine, Vec2 direction);
     void stepFocus(Engine& engine, int step);
     void drawFocus(std::vector<Quad>& out);
+    // Whether a press at the element's centre reaches it (no panel lies over it).
+    bool reachable(UiSelectable& selectable);
 
     std::vector<Handle<UiCanvas>> canvases_;
     std::vector<UiCanvas*> ordered_;

@@ -132,6 +132,15 @@ TEST_F(UiKeys, HoverAndFocusLightenTheElementAndTheFocusHasAnOutline) {
     ui->setFocus(grid[0][0]);
     frame();
     EXPECT_EQ(ui->lastQuads().size(), quads + 4);  // the four sides of the outline
+    // A panel opened over the focused element hides the outline with the element.
+    auto& cover = element("Cover", {260, 160}, {-300, 300});
+    cover.object().addComponent<UiImage>();
+    frame();
+    EXPECT_EQ(ui->lastQuads().size(), quads + 1) << "the cover, and no outline over it";
+    EXPECT_EQ(ui->focused(), grid[0][0]) << "the focus waits for the panel to close";
+    cover.object().setActive(false);
+    frame();
+    EXPECT_EQ(ui->lastQuads().size(), quads + 4);
 }
 
 // A controller walks the same focus: its pad and its left stick as the arrows, A as Enter.
