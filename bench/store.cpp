@@ -7,6 +7,7 @@
 #include "engine/services/Log.h"
 #include "engine/store/PreferenceStore.h"
 #include "game/persistence/Saver.h"
+#include "tests/TempDir.h"
 
 namespace fs = std::filesystem;
 using tovrel::PreferenceStore;
@@ -15,15 +16,9 @@ namespace {
 
 // A fresh store file for one benchmark, removed afterwards.
 struct TempStore {
-    fs::path dir = fs::temp_directory_path() / ("tovrel-bench-store-" + std::to_string(::getpid()));
-    TempStore() {
-        fs::remove_all(dir);
-        tovrel::log::setStderr(false);  // recordings log a line per frame
-    }
-    ~TempStore() {
-        fs::remove_all(dir);
-        tovrel::log::setStderr(true);
-    }
+    TestTempDir dir{"bench-store"};
+    TempStore() { tovrel::log::setStderr(false); }  // recordings log a line per frame
+    ~TempStore() { tovrel::log::setStderr(true); }
     fs::path file() const { return dir / "prefs.sqlite"; }
 };
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/backends/Backends.h"
+#include "TempDir.h"
 #include "game/Register.h"
 #include "app/Scenes.h"
 #include "engine/input/ScriptedInput.h"
@@ -48,9 +49,7 @@ tovrel::Object* nextLevelButton(tovrel::Engine& e) {
 TEST(Campaign, PlaysFromTheTutorialToTheLastLevelThroughTheNextLevelButton) {
     tovrel::log::setStderr(false);
     levelcheck::registerEverythingOnce();
-    auto dir = std::filesystem::temp_directory_path() / ("tovrel-campaign-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    TestTempDir dir("campaign");
     tovrel::PreferenceStore::ScopedGlobal store(dir / "prefs.sqlite");
     resetSharedState();
 
@@ -76,7 +75,6 @@ TEST(Campaign, PlaysFromTheTutorialToTheLastLevelThroughTheNextLevelButton) {
     }
     if (!missing.empty()) {
         tovrel::log::setStderr(true);
-        std::filesystem::remove_all(dir);
         GTEST_SKIP() << "the campaign is not complete yet; missing levels: " << missing;
     }
 
@@ -121,7 +119,6 @@ TEST(Campaign, PlaysFromTheTutorialToTheLastLevelThroughTheNextLevelButton) {
         EXPECT_EQ(ParTimes::hasMedal(n), times[static_cast<size_t>(n)] <= *par) << scenes[static_cast<size_t>(n)];
     }
     tovrel::log::setStderr(true);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "app/Scenes.h"
+#include "TempDir.h"
 #include "engine/backends/Backends.h"
 #include "engine/render/Camera.h"
 #include "engine/render/RenderSystem.h"
@@ -44,11 +45,10 @@ TEST(WindowLayout, HudAndSummaryFitAn800x600WindowAndFollowAResize) {
     SDL_SetWindowPosition(window.sdlWindow(), 0, 0);
     Engine engine;
     // A scripted timeline for a 1280x720 screen, played in this window.
-    const auto timeline =
-        std::filesystem::temp_directory_path() / ("tovrel-layout-" + std::to_string(::getpid()) + ".json");
+    TestTempDir temp("layout");
+    const auto timeline = temp / "timeline.json";
     { std::ofstream(timeline) << R"({"version": 1, "screen": [1280, 720], "events": []})"; }
     const bool installed = installWindowedBackends(engine, window, error, timeline.string());
-    std::filesystem::remove(timeline);
     if (!installed) GTEST_SKIP() << "no OpenGL 3.3: " << error;
     levelcheck::registerEverythingOnce();
     registerGameScenes(engine);

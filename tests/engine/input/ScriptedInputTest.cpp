@@ -227,7 +227,8 @@ TEST(ScriptedInputFile, DeepOrEndlessFilesAreRefusedNotRead) {
     EXPECT_FALSE(ScriptedInput::parseFile("/dev/zero", error));
     EXPECT_NE(error.find("too large"), std::string::npos) << error;
     error.clear();
-    EXPECT_FALSE(ScriptedInput::parseFile(std::filesystem::temp_directory_path(), error));
+    TestTempDir folder("input");
+    EXPECT_FALSE(ScriptedInput::parseFile(folder.path(), error));
     EXPECT_NE(error.find("is a folder"), std::string::npos) << error;
 }
 

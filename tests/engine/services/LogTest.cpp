@@ -1,4 +1,5 @@
 #include "engine/services/Log.h"
+#include "TempDir.h"
 
 #include <gtest/gtest.h>
 
@@ -21,8 +22,7 @@ std::uintmax_t sizeOf(const std::filesystem::path& p) {
 // An endless run logs a line per bar for hours: the file moves aside at its limit, so at most
 // two files of the limit's size are ever kept, and the newest lines are always there.
 TEST(LogTest, TheFileMovesAsideAtItsLimitAndNothingGrowsPastTwice) {
-    const auto dir = std::filesystem::temp_directory_path() / ("tovrel-log-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    TestTempDir dir("log");
     const auto path = dir / "tovrel.log";
     log::setStderr(false);
     log::setFileLimit(2000);
@@ -42,7 +42,6 @@ TEST(LogTest, TheFileMovesAsideAtItsLimitAndNothingGrowsPastTwice) {
     while (std::getline(in, line)) last = line;
     // Lines carry a timestamp in front.
     EXPECT_TRUE(last.ends_with(" info: vert dist: 999")) << last;
-    std::filesystem::remove_all(dir);
     log::setStderr(true);
 }
 
@@ -58,8 +57,7 @@ std::string slurp(const std::filesystem::path& p) {
 // The log file never grows past its cap: the full file becomes FILE.1 (one old file is kept) and
 // writing goes on in a fresh one, also across runs that append to it.
 TEST(LogFile, RotatesAtItsCapAndKeepsOneOldFile) {
-    const auto dir = std::filesystem::temp_directory_path() / ("tovrel-log-" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
+    TestTempDir dir("log");
     const auto file = dir / "tovrel.log";
     tovrel::log::setStderr(false);
     tovrel::log::setFileLimit(2000);
@@ -84,7 +82,6 @@ TEST(LogFile, RotatesAtItsCapAndKeepsOneOldFile) {
     tovrel::log::setFile({});
     tovrel::log::setFileLimit(tovrel::log::kDefaultFileLimit);
     tovrel::log::setStderr(true);
-    std::filesystem::remove_all(dir);
 }
 
 // Information lines cost a buffered append, but none is lost: a warning writes out every line

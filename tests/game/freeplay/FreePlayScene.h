@@ -10,6 +10,7 @@
 #include "../core/SphereScene.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/services/Analytics.h"
+#include "TempDir.h"
 
 namespace freeplay_test {
 
@@ -25,17 +26,8 @@ inline sphere_test::SceneOptions options(const char* scene, bool physics = false
 // Level-end and level-start events land in a file of this test's own.
 class EventsFile {
 public:
-    EventsFile() {
-        static int n = 0;
-        path_ = std::filesystem::temp_directory_path() /
-                ("tovrel-freeplay-" + std::to_string(::getpid()) + "-" + std::to_string(n++) + ".jsonl");
-        tovrel::Analytics::setFile(path_);
-    }
-    ~EventsFile() {
-        tovrel::Analytics::setFile({});
-        std::error_code ec;
-        std::filesystem::remove(path_, ec);
-    }
+    EventsFile() : path_(dir_ / "events.jsonl") { tovrel::Analytics::setFile(path_); }
+    ~EventsFile() { tovrel::Analytics::setFile({}); }
     std::vector<std::string> lines() const {
         std::vector<std::string> out;
         std::ifstream in(path_);
@@ -45,6 +37,7 @@ public:
     }
 
 private:
+    TestTempDir dir_{"freeplay"};
     std::filesystem::path path_;
 };
 

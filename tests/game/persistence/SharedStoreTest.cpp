@@ -13,6 +13,7 @@
 #include <functional>
 
 #include "engine/services/Log.h"
+#include "TempDir.h"
 #include "engine/store/PreferenceStore.h"
 #include "game/persistence/Saver.h"
 
@@ -25,10 +26,8 @@ class SharedStoreTest : public ::testing::Test {
 public:
     void SetUp() override {
         tovrel::log::setStderr(false);
-        dir = fs::temp_directory_path() / ("tovrel-shared-" + std::to_string(::getpid()) + "-" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
+        temp.emplace("shared");
+        dir = temp->path();
         fs::permissions(dir, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
                                  fs::perms::others_read | fs::perms::others_exec);
         file = dir / "prefs.sqlite";
@@ -36,7 +35,7 @@ public:
     void TearDown() override {
         std::error_code ec;
         fs::permissions(dir, fs::perms::owner_all, fs::perm_options::add, ec);
-        fs::remove_all(dir, ec);
+        temp.reset();
         tovrel::log::setStderr(true);
     }
     // Runs `body` in a child process with its own global store on `file`; its exit status.
@@ -60,6 +59,7 @@ public:
         ASSERT_EQ(sqlite3_exec(db, statement.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << statement;
         sqlite3_close(db);
     }
+    std::optional<TestTempDir> temp;
     fs::path dir, file;
 };
 
