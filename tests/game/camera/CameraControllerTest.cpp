@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "engine/backends/Backends.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/PhysicsWorld.h"
@@ -32,9 +33,9 @@ class CameraControllerTest : public ::testing::Test {
 protected:
     void SetUp() override {
         engine = std::make_unique<tovrel::Engine>();
-        input = &engine->addSystem(std::make_unique<tovrel::ScriptedInput>(1280, 720));
-        engine->aliasSystem<tovrel::Input>(*input);
-        physics = &engine->addSystem(std::make_unique<tovrel::PhysicsWorld>());
+        const tovrel::HeadlessSystems systems = tovrel::installHeadlessBackends(*engine);
+        input = &systems.input;
+        physics = systems.physics;
         engine->resetScene("Cameras");
         cameraObject = &engine->createObject("Camera");
         cameraObject->tag = "MainCamera";

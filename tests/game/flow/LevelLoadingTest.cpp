@@ -1,4 +1,5 @@
 // Loading numbered levels by id with their music and level-start event, and the paged selector.
+#include "engine/backends/Backends.h"
 #include "game/flow/LevelSelector.h"
 
 #include <gtest/gtest.h>
@@ -49,10 +50,7 @@ protected:
         store.emplace();
         haptics = tovrel::Haptics::record();
         engine = std::make_unique<tovrel::Engine>();
-        auto& input = engine->addSystem(std::make_unique<tovrel::ScriptedInput>(kScreenW, kScreenH));
-        engine->aliasSystem<tovrel::Input>(input);
-        auto& audio = engine->addSystem(std::make_unique<tovrel::NullAudio>());
-        engine->aliasSystem<tovrel::AudioSystem>(audio);
+        tovrel::installHeadlessBackends(*engine, {.screenWidth = kScreenW, .screenHeight = kScreenH});
         // Levels 0 to 3 normal, 4 zero-gravity, 5 normal.
         for (const char* name : {"Level0", "Level1", "Level2", "Level3", "ZGLevel4", "Level5"})
             engine->scenes().add(name, [](tovrel::Engine& e, tovrel::Scene&) { e.createObject("Ground"); });

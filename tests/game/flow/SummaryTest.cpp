@@ -1,4 +1,5 @@
 // The end-of-level summary: what it shows, what it stores and counts, and where its buttons lead.
+#include "engine/backends/Backends.h"
 #include "game/flow/GameSummary.h"
 
 #include <gtest/gtest.h>
@@ -134,8 +135,7 @@ protected:
         events = dir.path() / "events.jsonl";
         tovrel::Analytics::setFile(events);
         engine = std::make_unique<tovrel::Engine>();
-        auto& audio = engine->addSystem(std::make_unique<tovrel::NullAudio>());
-        engine->aliasSystem<tovrel::AudioSystem>(audio);
+        tovrel::installHeadlessBackends(*engine);
         resetSharedState();
     }
     void TearDown() override {
@@ -494,10 +494,6 @@ TEST_F(SummaryTest, ShippedPrefabIsWiredToTheSummary) {
     for (const char* name : {"Level1", "Level7", "Level8"})
         std::ofstream(content.path() / "scenes" / (std::string(name) + ".json"))
             << R"({"format": 1, "objects": [{"prefab": "Summary"}]})";
-    auto& input = engine->addSystem(std::make_unique<tovrel::ScriptedInput>(1280, 720));
-    engine->aliasSystem<tovrel::Input>(input);
-    auto& renderer = engine->addSystem(std::make_unique<tovrel::NullRenderer>());
-    engine->aliasSystem<tovrel::RenderSystem>(renderer);
     const auto report = tovrel::registerShippedScenes(*engine, std::make_shared<tovrel::ContentLibrary>(content.path()));
     ASSERT_TRUE(report.errors.empty()) << report.errors.front();
     ASSERT_TRUE(engine->loadSceneNow("Level7"));

@@ -5,6 +5,7 @@
 #include <memory>
 #include <optional>
 
+#include "engine/backends/Backends.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudio.h"
 #include "engine/input/ScriptedInput.h"
@@ -35,10 +36,7 @@ protected:
         store.emplace();
         haptics = tovrel::Haptics::record();
         engine = std::make_unique<tovrel::Engine>();
-        auto& input = engine->addSystem(std::make_unique<tovrel::ScriptedInput>(1280, 720));
-        engine->aliasSystem<tovrel::Input>(input);
-        auto& audio = engine->addSystem(std::make_unique<tovrel::NullAudio>());
-        engine->aliasSystem<tovrel::AudioSystem>(audio);
+        tovrel::installHeadlessBackends(*engine);
         for (const char* name : {"Level0", "Level1", "Level3", "ZGLevel4", "Wave"})
             engine->scenes().add(name, [](tovrel::Engine& e, tovrel::Scene&) { e.createObject("Ground"); });
         engine->scenes().add("GoodMenu", [this](tovrel::Engine& e, tovrel::Scene&) {

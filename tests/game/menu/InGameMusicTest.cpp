@@ -1,3 +1,4 @@
+#include "engine/backends/Backends.h"
 #include "game/menu/InGameMusicScript.h"
 
 #include <gtest/gtest.h>
@@ -38,8 +39,7 @@ class InGameMusicTest : public ::testing::Test {
 protected:
     void SetUp() override {
         tovrel::log::setStderr(false);
-        auto& audio = engine.addSystem(std::make_unique<tovrel::NullAudio>());
-        engine.aliasSystem<tovrel::AudioSystem>(audio);
+        tovrel::installHeadlessBackends(engine);
         engine.scenes().add("GoodMenu", [this](tovrel::Engine& e, tovrel::Scene&) { buildMenu(e); });
         engine.scenes().add("Level1", [](tovrel::Engine& e, tovrel::Scene&) { e.createObject("Ground"); });
         engine.scenes().add("ZGLevel2", [](tovrel::Engine& e, tovrel::Scene&) { e.createObject("Ground"); });

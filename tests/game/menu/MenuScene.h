@@ -7,6 +7,7 @@
 #include <optional>
 #include <string>
 
+#include "engine/backends/Backends.h"
 #include "engine/audio/NullAudio.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/io/ShippedContent.h"
@@ -37,15 +38,10 @@ public:
         haptics = tovrel::Haptics::record();
         urls = tovrel::UrlOpener::record();
         engine = std::make_unique<tovrel::Engine>();
-        input = &engine->addSystem(std::make_unique<tovrel::ScriptedInput>(width, height));
-        engine->aliasSystem<tovrel::Input>(*input);
-        engine->addSystem(std::make_unique<tovrel::PhysicsWorld>());
-        auto& audio = engine->addSystem(std::make_unique<tovrel::NullAudio>());
-        engine->aliasSystem<tovrel::AudioSystem>(audio);
-        ui = &engine->addSystem(std::make_unique<tovrel::UiSystem>());
-        auto& renderer = engine->addSystem(std::make_unique<tovrel::NullRenderer>());
-        renderer.setViewportSize(width, height);
-        engine->aliasSystem<tovrel::RenderSystem>(renderer);
+        const tovrel::HeadlessSystems systems =
+            tovrel::installHeadlessBackends(*engine, {.screenWidth = width, .screenHeight = height});
+        input = &systems.input;
+        ui = &systems.ui;
         tovrel::registerShippedScenes(*engine);
     }
     ~MenuScene() {
