@@ -8,8 +8,12 @@
 #include "game/effects/EffectorVal.h"
 #include "game/effects/SimpleBlendShape.h"
 
-void registerEffectsComponents(tovrel::ComponentRegistry& registry) {
+void registerAxisCodec() {
     tovrel::CodecRegistry::global().addEnum<Axis>("axis", {{"X", Axis::X}, {"Y", Axis::Y}, {"Z", Axis::Z}});
+}
+
+void registerEffectsComponents(tovrel::ComponentRegistry& registry) {
+    registerAxisCodec();
     registry.add<EffectorVal>();
     registry.add<CurveShapeDeformer>();
     registry.add<SimpleBlendShape>();

@@ -9,8 +9,7 @@ using tovrel::Vec3;
 namespace {
 constexpr float kTwoPi = 6.28318530717958647692f;
 
-// X, Y and Z are 0, 1 and 2: the axis indexes the vector.
-int index(ObjectsSine::Axis a) { return static_cast<int>(a); }
+int index(Axis a) { return static_cast<int>(a); }
 }  // namespace
 
 void ObjectsSine::describe(tovrel::Describer& d) {

@@ -5,6 +5,7 @@
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "game/effects/Axis.h"
 
 // Ripples the children of its object along a travelling sine wave: each physics step places every
 // child at its start position plus the wave's offset, so nothing drifts. Any group of objects can
@@ -12,7 +13,7 @@
 class ObjectsSine : public tovrel::Component {
     TOVREL_COMPONENT(ObjectsSine)
 public:
-    enum class Axis { X, Y, Z };
+    using Axis = ::Axis;
 
     Axis DeformAxis = Axis::Y;  // along which the pieces move
     tovrel::Curve Refinecurve;  // the wave's height across the group; no keys: 1 everywhere

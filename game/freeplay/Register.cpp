@@ -1,6 +1,6 @@
 #include "game/freeplay/Register.h"
 
-#include "engine/io/CodecRegistry.h"
+#include "game/effects/Register.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "game/freeplay/Bars.h"
 #include "game/freeplay/ObjectsSine.h"
@@ -11,8 +11,7 @@
 #include "game/freeplay/ZGTunnel.h"
 
 void registerFreeplayComponents(tovrel::ComponentRegistry& registry) {
-    using Axis = ObjectsSine::Axis;
-    tovrel::CodecRegistry::global().addEnum<Axis>("axis", {{"X", Axis::X}, {"Y", Axis::Y}, {"Z", Axis::Z}});
+    registerAxisCodec();
     registry.add<OriginKeeper>();
     registry.add<Bars>();
     registry.add<ObjectsSine>();
