@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "engine/math/Random.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
 #include "engine/ui/UiText.h"
@@ -11,6 +10,7 @@
 #include "game/flow/GameUI.h"
 #include "game/freeplay/FreePlayText.h"
 #include "game/core/Templates.h"
+#include "game/freeplay/TrackTiles.h"
 
 using tovrel::Vec3;
 
@@ -75,13 +75,10 @@ void Bars::onFrame() {
 }
 
 void Bars::generate() {
-    tovrel::Transform& from = tile->transform();
-    tovrel::Object& copy = engine().instantiate(*tile, from.position(), from.rotation());
-    copy.name = "tile";
-    newTile = &copy;
-    tovrel::Transform& t = copy.transform();
-    t.translate(Vec3(from.localScale.x, 0, 0));
-    const float h = tovrel::Random::range(-heightRange, heightRange);
+    const NextTile next = copyTileAhead(engine(), *tile, "tile", heightRange);
+    newTile = &next.tile;
+    tovrel::Transform& t = next.tile.transform();
+    const float h = next.height;
     float v = 0;
     if (!liveTiles.empty() && liveTiles.front())
         v = sphere->transform().position().y - liveTiles.front()->transform().position().y;

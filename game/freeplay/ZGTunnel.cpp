@@ -1,6 +1,5 @@
 #include "game/freeplay/ZGTunnel.h"
 
-#include "engine/math/Random.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
@@ -8,6 +7,7 @@
 #include "game/core/LevelCatalogue.h"
 #include "game/flow/GameUI.h"
 #include "game/core/Templates.h"
+#include "game/freeplay/TrackTiles.h"
 
 using tovrel::Vec3;
 
@@ -69,13 +69,11 @@ void ZGTunnel::onFrame() {
 }
 
 void ZGTunnel::generate() {
-    tovrel::Transform& from = tileBottom->transform();
-    tovrel::Object& floor = engine().instantiate(*tileBottom, from.position(), from.rotation());
-    floor.name = "tileBottom";
+    const NextTile next = copyTileAhead(engine(), *tileBottom, "tileBottom", heightRange);
+    tovrel::Object& floor = next.tile;
     newTileBottom = &floor;
     tovrel::Transform& f = floor.transform();
-    f.translate(Vec3(from.localScale.x, 0, 0));
-    const float h = tovrel::Random::range(-heightRange, heightRange);
+    const float h = next.height;
     f.translate(Vec3(0, h - RISE, 0));
     startNewTileTranslationBottom = f.position();
     targetNewTileTranslationBottom = startNewTileTranslationBottom + f.up() * RISE;

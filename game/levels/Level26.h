@@ -1,14 +1,11 @@
 #pragma once
-#include "engine/scene/Component.h"
+#include "game/levels/TravellingObstacles.h"
 
 // A wall of obstacles travelling along its own x axis, against it, at 7 units per second.
-class Level26 : public tovrel::Component {
+class Level26 : public TravellingObstacles {
     TOVREL_COMPONENT(Level26)
 public:
     static constexpr float SPEED = 7;  // units per second
 
-    tovrel::Handle<tovrel::Object> obstacles;
-
-    void describe(tovrel::Describer& d) override;
-    void onFrame() override;
+    Level26() : TravellingObstacles(SPEED, tovrel::Space::Self) {}
 };

@@ -1,0 +1,14 @@
+#pragma once
+#include "engine/scene/Object.h"
+
+namespace tovrel {
+class Engine;
+}
+
+// The endless tracks lay each new tile as a copy of the newest one, one tile length further along
+// its own x and at a random height; the caller then sinks it to where it starts rising from.
+struct NextTile {
+    tovrel::Object& tile;
+    float height;  // metres, drawn within the height range
+};
+NextTile copyTileAhead(tovrel::Engine& engine, tovrel::Object& newest, const char* name, float heightRange);
