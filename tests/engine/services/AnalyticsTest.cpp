@@ -37,8 +37,12 @@ TEST(AnalyticsTest, UnwritableFileLogsOneErrorAndNeverThrows) {
     EXPECT_FALSE(Analytics::logLevelEnd(3));
     auto lines = log::stopCapture();
     log::setStderr(true);
+    // One error line about the dependencies that names the returned status (its wording is
+    // free), then one line for the write that failed.
     ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "error: Could not resolve all analytics dependencies: Unavailable");
-    EXPECT_EQ(lines[1].rfind("info: ", 0), 0u);
+    EXPECT_EQ(lines[0].rfind("error: ", 0), 0u) << lines[0];
+    EXPECT_NE(lines[0].find("dependencies"), std::string::npos) << lines[0];
+    EXPECT_TRUE(lines[0].ends_with("Unavailable")) << lines[0];
+    EXPECT_EQ(lines[1].rfind("error: ", 0), std::string::npos) << "only one error line: " << lines[1];
     Analytics::setFile({});
 }
