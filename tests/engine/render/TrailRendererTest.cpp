@@ -145,6 +145,7 @@ TEST(TrailRibbon, SharpTurnsNeitherTwistNorFoldTheRibbon) {
         SCOPED_TRACE(c.name);
         Engine engine;
         auto& renderer = engine.addSystem(std::make_unique<NullRenderer>());
+        renderer.enableStatistics();  // builds the frame it does not draw
         engine.aliasSystem<RenderSystem>(renderer);
         engine.resetScene("Trails");
         Object& cam = engine.createObject("Main Camera");
