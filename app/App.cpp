@@ -44,6 +44,8 @@ constexpr float kHeadlessFrame = 1.0f / 60.0f;
 // throw the sphere through the floor.
 constexpr float kMaxFrameSeconds = 0.1f;
 constexpr int kHeadlessDefaultFrames = 3600;
+constexpr uint64_t kFramesAfterLastEvent = 600;
+constexpr int kMaxPlayedOutFrames = 1000000000;
 constexpr int kFramesAfterEnd = 60;
 
 nlohmann::json outcomeJson(const std::string& scene, uint64_t frames) {
@@ -115,7 +117,16 @@ int runHeadless(const AppOptions& o) {
     const std::vector<float>& steps = input.frameTimes();
     const bool replay = !steps.empty();
     int limit = o.frames > 0 ? o.frames : replay ? static_cast<int>(steps.size()) : kHeadlessDefaultFrames;
+    // A timeline's taps late in a long level must not be cut off by the default length: the run
+    // goes on until a while after its last event.
+    const bool playsOut = !replay && o.frames <= 0 && !o.inputFile.empty();
+    if (playsOut) limit = kMaxPlayedOutFrames;
+    uint64_t lastBusy = 0;
     uint64_t frames = runFrames(engine, limit, !replay, [&](uint64_t i) {
+        if (playsOut) {
+            if (!input.finished()) lastBusy = i;
+            if (i >= static_cast<uint64_t>(kHeadlessDefaultFrames) && i - lastBusy >= kFramesAfterLastEvent) return false;
+        }
         engine.frame(i < steps.size() ? steps[i] : kHeadlessFrame);
         return true;
     });

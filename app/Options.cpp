@@ -40,7 +40,7 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
     std::string windowed;
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed 1/60 s frame, and print the outcome as JSON");
     cli.add_option("--scene", o.scene, "Scene to start (default GoodMenu, the menu; for example Level1)");
-    cli.add_option("--frames", o.frames, "Frames to run (headless default 3600)")->check(wholeNumber(1, 1000000000));
+    cli.add_option("--frames", o.frames, "Frames to run (headless default 3600, or with --input until 10 s after its last event)")->check(wholeNumber(1, 1000000000));
     // Whole numbers 0 to 2^64 - 1 only: "-1" or "2^64" would otherwise wrap to another seed.
     auto* seed = cli.add_option("--seed", o.seed, "Seed of every random draw (0 to 18446744073709551615)");
     seed->check([](const std::string& text) -> std::string {

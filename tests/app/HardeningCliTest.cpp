@@ -254,3 +254,20 @@ TEST_F(HardeningCliTest, KilledAtRandomAroundALevelsEndTheStoreIsNeverTorn) {
 }
 
 }  // namespace
+
+namespace {
+
+// A stored solution names its scene and seed, and a late last tap is not cut off by the default
+// length of a headless run: the file alone replays the level to its end.
+TEST_F(HardeningCliTest, AStoredSolutionReplaysOnItsOwn) {
+    for (const char* scene : {"Level1", "ZGLevel29"}) {
+        SCOPED_TRACE(scene);
+        const fs::path file = fs::path(TOVREL_SOURCE_DIR) / "content" / "solutions" / (std::string(scene) + ".json");
+        Result r = run("--headless --input " + file.string() + " --data-dir " + (dir / scene).string(), dir / "err");
+        EXPECT_EQ(r.code, 0) << r.err;
+        EXPECT_NE(r.out.find("\"scene\":\"" + std::string(scene) + "\""), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\"completed\":true"), std::string::npos) << r.out;
+    }
+}
+
+}  // namespace

@@ -71,7 +71,12 @@ bool writeSolution(const std::filesystem::path& dir, const Solution& s, std::str
     json events = json::array();
     for (const auto& e : s.events())
         events.push_back({{"frame", static_cast<long long>(e.at)}, {"tap", {e.pos.x, e.pos.y}}});
-    json timeline = {{"version", 1}, {"screen", {kScreenWidth, kScreenHeight}}, {"events", events}};
+    // The scene and seed make the file a run of its own: `tovrel --headless --input FILE` plays it.
+    json timeline = {{"version", 1},
+                     {"scene", s.scene},
+                     {"seed", s.seed},
+                     {"screen", {kScreenWidth, kScreenHeight}},
+                     {"events", events}};
     json outcome = {{"scene", s.scene},
                     {"seed", s.seed},
                     {"completionTime", s.completionTime},
