@@ -214,10 +214,12 @@ TEST_F(CliTest, AScreenshotRunStopsOnSigterm) {
 // A run played in a window at a varying frame rate, recorded, replays headless to the same end.
 TEST_F(CliTest, ARecordedWindowedRunReplaysHeadlessToTheSameOutcome) {
     if (!haveDisplay()) GTEST_SKIP() << "no display";
-    // The first 100 frames at uneven steps, the rest at the window's own pace.
+    // The first 130 frames at uneven steps, the rest at the window's own pace. The level ends (the
+    // grown sphere meets the red ceiling) within the uneven steps: an idle machine runs the window
+    // far faster than 60 frames a second, and would not get there in the few frames at its own pace.
     nlohmann::json steps = nlohmann::json::array();
     const float cycle[] = {0.05f, 0.1f, 0.08f, 1.0f / 30};
-    for (int i = 0; i < 100; ++i) steps.push_back(cycle[i % 4]);
+    for (int i = 0; i < 130; ++i) steps.push_back(cycle[i % 4]);
     nlohmann::json script = {{"version", 1},
                              {"screen", {1280, 720}},
                              {"frameTimes", steps},
