@@ -81,18 +81,15 @@ uint64_t runFrames(Engine& engine, int limit, bool stopAfterEnd, const std::func
 
 // Registers the shipped scenes and opens the first one with its music; an exit code on failure.
 int enterFirstScene(Engine& engine, const std::string& scene) {
-    const auto broken = registerGameScenes(engine);
-    if (auto it = broken.find(scene); it != broken.end()) {
-        std::cerr << "tovrel: scene \"" << printable(scene) << "\" cannot be loaded: " << it->second << "\n";
-        return 2;
-    }
+    registerGameScenes(engine);
     if (!engine.canLoadScene(scene)) {
         std::cerr << "tovrel: unknown scene \"" << printable(scene) << "\" (scenes: " << sceneList(engine) << ")\n";
         return 2;
     }
+    // Scenes are validated as they load: a broken one says why, naming its file and JSON pointer.
     if (!engine.loadSceneNow(scene)) {
-        std::cerr << "tovrel: scene \"" << scene << "\" could not be loaded; see the log\n";
-        return 1;
+        std::cerr << "tovrel: scene \"" << printable(scene) << "\" cannot be loaded: " << engine.lastLoadFailure() << "\n";
+        return 2;
     }
     startMusicForFirstScene(engine, scene);
     return 0;

@@ -7,7 +7,7 @@
 
 namespace tovrel {
 
-std::map<std::string, std::string> registerGameScenes(Engine& engine) { return registerShippedScenes(engine).failed; }
+void registerGameScenes(Engine& engine) { registerShippedScenesLazily(engine); }
 
 std::string sceneList(Engine& engine) {
     std::string out;

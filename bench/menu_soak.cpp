@@ -63,7 +63,7 @@ void menuHour(benchmark::State& state) {
         auto& renderer = engine.addSystem(std::make_unique<tovrel::NullRenderer>());
         renderer.setViewportSize(1280, 720);
         engine.aliasSystem<tovrel::RenderSystem>(renderer);
-        tovrel::registerShippedScenes(engine);
+        tovrel::registerShippedScenesLazily(engine);
         if (!engine.loadSceneNow("GoodMenu")) {
             state.SkipWithError("the menu scene does not load");
             return;

@@ -38,6 +38,12 @@ ContentReport registerShippedScenes(Engine& engine, std::shared_ptr<const Conten
     return report;
 }
 
+void registerShippedScenesLazily(Engine& engine, std::shared_ptr<const ContentLibrary> library,
+                                 const ComponentRegistry& components, const CodecRegistry& codecs) {
+    SceneLoader loader(library, components, codecs);
+    for (const std::string& name : library->names(ContentKind::Scene)) engine.scenes().add(name, loader.builder(name));
+}
+
 std::vector<std::string> checkAllContent(std::shared_ptr<const ContentLibrary> library,
                                          const ComponentRegistry& components, const CodecRegistry& codecs) {
     std::vector<std::string> errors;

@@ -27,6 +27,15 @@ ContentReport registerShippedScenes(Engine& engine,
                                     const ComponentRegistry& components = ComponentRegistry::global(),
                                     const CodecRegistry& codecs = CodecRegistry::global());
 
+// Adds a builder for every scene file to engine.scenes() without reading one, so start-up costs no
+// more than listing the folder: canLoadScene(name) means "shipped", and a scene is validated when it
+// is loaded, failing with the same fault (file and JSON pointer) while the engine stays where it
+// was. Shipped files are still all validated, by checkAllContent and the test suite.
+void registerShippedScenesLazily(Engine& engine,
+                                 std::shared_ptr<const ContentLibrary> library = ContentLibrary::shipped(),
+                                 const ComponentRegistry& components = ComponentRegistry::global(),
+                                 const CodecRegistry& codecs = CodecRegistry::global());
+
 // Validates every scene, prefab and material file; returns every error (none when all are valid).
 std::vector<std::string> checkAllContent(std::shared_ptr<const ContentLibrary> library = ContentLibrary::shipped(),
                                          const ComponentRegistry& components = ComponentRegistry::global(),

@@ -410,6 +410,7 @@ void Engine::resetScene(const std::string& name) {
 bool Engine::buildAndSwap(const std::string& name) {
     const SceneRegistry::Builder* builder = registry_.find(name);
     if (!builder) {
+        lastLoadFailure_ = "no such scene";
         log::info("Scene " + name + " cannot be loaded: no such scene");
         return false;
     }
@@ -428,6 +429,7 @@ bool Engine::buildAndSwap(const std::string& name) {
     building_ = nullptr;
     auto created = std::move(deferredCreate_);
     deferredCreate_ = std::move(savedDeferred);
+    lastLoadFailure_ = failure;
     if (!failure.empty()) {
         log::error("Scene " + name + " could not be loaded: " + failure);
         return false;  // `next` and everything built in it go away here

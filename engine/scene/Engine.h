@@ -88,6 +88,8 @@ public:
     // builder failed; the engine then stays in the scene it was in. By value, so that
     // `loadSceneNow(pendingSceneLoad())` survives the pending slot being cleared.
     bool loadSceneNow(std::string name);
+    // Why the last scene load failed (its builder's error); empty after a load that succeeded.
+    const std::string& lastLoadFailure() const { return lastLoadFailure_; }
     const std::string& pendingSceneLoad() const { return pendingLoad_; }
     // Starts an empty scene of this name (tests and tools).
     void resetScene(const std::string& name);
@@ -198,6 +200,7 @@ private:
     int treeWalks_ = 0;
     bool inFrame_ = false;
     std::string pendingLoad_;
+    std::string lastLoadFailure_;
     uint64_t nextSeq_ = 1;
     // The next world matrix's stamp (see Transform::WorldCache); never 0, never reused.
     uint64_t worldStamps_ = 1;

@@ -99,7 +99,7 @@ TEST_F(HardeningCliTest, BadTimelinesAndNumbersGiveOneLineAndExitTwo) {
     EXPECT_EQ(run("--headless --scene Level1 --frames 1 " + data() + " --seed 18446744073709551615", dir / "err").code, 0);
 }
 
-TEST_F(HardeningCliTest, ABrokenSceneSaysWhyAndABrokenMaterialIsReportedOnce) {
+TEST_F(HardeningCliTest, ABrokenSceneSaysWhyWhenItIsLoaded) {
     const fs::path content = dir / "content";
     fs::copy(fs::path(TOVREL_SOURCE_DIR) / "content", content, fs::copy_options::recursive);
     {
@@ -108,15 +108,18 @@ TEST_F(HardeningCliTest, ABrokenSceneSaysWhyAndABrokenMaterialIsReportedOnce) {
     const std::string env = "TOVREL_CONTENT_DIR=" + content.string();
     Result r = run("--headless --scene Level2 --frames 1 " + data(), dir / "err", env);
     EXPECT_EQ(r.code, 2);
-    EXPECT_NE(r.err.find("tovrel: scene \"Level2\" cannot be loaded: content/materials/BlockMat.json: /colr"),
-              std::string::npos)
-        << r.err;
+    EXPECT_TRUE(r.out.empty()) << r.out;
+    const std::string fault = "content/materials/BlockMat.json: /colr";
+    EXPECT_NE(r.err.find("tovrel: scene \"Level2\" cannot be loaded: " + fault), std::string::npos) << r.err;
     EXPECT_EQ(r.err.find("unknown scene"), std::string::npos) << r.err;
-    // One line for the material, however many scenes it keeps out.
-    size_t reports = 0;
-    for (size_t at = r.err.find("are not loadable"); at != std::string::npos; at = r.err.find("are not loadable", at + 1))
-        ++reports;
-    EXPECT_EQ(reports, 1u) << r.err;
+    // Start-up reads only the scene it starts: the menu uses no block and plays, silent about it.
+    r = run("--headless --frames 1 " + data(), dir / "err", env);
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.err.find(fault), std::string::npos) << r.err;
+    // The content check still finds it.
+    r = run("--check-content " + data(), dir / "err", env);
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find(fault), std::string::npos) << r.err;
 }
 
 TEST_F(HardeningCliTest, WithoutAHomeTheDataGoesOnlyToAPrivateFolder) {

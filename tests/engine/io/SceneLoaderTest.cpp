@@ -178,6 +178,41 @@ TEST_F(SceneLoaderTest, OnlyValidShippedScenesCanBeLoaded) {
     }
 }
 
+// Start-up only lists the folder: a broken scene is offered like any other and refused when it is
+// loaded, with the same fault, while the engine stays in the scene it was in.
+TEST_F(SceneLoaderTest, ALazilyRegisteredSceneIsValidatedWhenItIsLoaded) {
+    content.write("scenes/Good.json", R"({"format": 1, "objects": [{"name": "Stay"}]})");
+    content.write("scenes/Bad.json", R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "Nope"}]}]})");
+    content.write("scenes/Unreadable.json", R"({"format": 1, "objects": [)");
+    content.write("Secret.json", R"({"format": 1, "objects": []})");
+    lib = content.library();
+    registerShippedScenesLazily(engine, lib, testComponents(), testCodecs());
+    for (const char* name : {"../Secret", "Good.json", ""}) EXPECT_FALSE(engine.canLoadScene(name)) << name;
+    ASSERT_TRUE(engine.loadSceneNow("Good"));
+    EXPECT_EQ(engine.lastLoadFailure(), "");
+    Object* stay = engine.findPath("Stay");
+    ASSERT_TRUE(stay);
+    struct Case {
+        const char* scene;
+        const char* fault;
+    };
+    for (const Case& c : {Case{"Bad", "content/scenes/Bad.json: /objects/0/components/0/type: unknown component type \"Nope\""},
+                          Case{"Unreadable", "content/scenes/Unreadable.json: "}}) {
+        SCOPED_TRACE(c.scene);
+        EXPECT_TRUE(engine.canLoadScene(c.scene));
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            EXPECT_FALSE(engine.loadSceneNow(c.scene));
+            EXPECT_EQ(engine.lastLoadFailure().rfind(c.fault, 0), 0u) << engine.lastLoadFailure();
+            EXPECT_EQ(engine.activeSceneName(), "Good");
+            EXPECT_EQ(engine.findPath("Stay"), stay);
+            EXPECT_FALSE(engine.findPath("A"));
+        }
+    }
+    // The whole-content check still finds both.
+    registerAll();
+    EXPECT_EQ(errors.size(), 2u);
+}
+
 TEST_F(SceneLoaderTest, CheckContentReportsTheFirstFaultOfAnyKind) {
     content.write("scenes/Good.json", R"({"format": 1, "objects": [{"prefab": "P"}]})");
     content.write("prefabs/P.json", R"({"format": 1, "name": "P"})");

@@ -43,7 +43,7 @@ public:
             tovrel::installHeadlessBackends(*engine, {.screenWidth = kScreenW, .screenHeight = kScreenH});
         input = &systems.input;
         physics = systems.physics;
-        tovrel::registerShippedScenes(*engine);
+        tovrel::registerShippedScenesLazily(*engine);
         loaded = engine->loadSceneNow(scene);
         if (!loaded) return;
         sphereObject = engine->findPath("Sphere");

@@ -42,7 +42,7 @@ public:
             tovrel::installHeadlessBackends(*engine, {.screenWidth = width, .screenHeight = height});
         input = &systems.input;
         ui = &systems.ui;
-        tovrel::registerShippedScenes(*engine);
+        tovrel::registerShippedScenesLazily(*engine);
     }
     ~MenuScene() {
         engine.reset();
