@@ -58,6 +58,7 @@ public:
     tovrel::AudioClipPtr maxOrMinSizeErrorSound;
 
     static constexpr int MAX_SLEVEL = 4;
+    static constexpr int START_SLEVEL = 2;  // every level starts at this size step
     static constexpr float JUMP_STRENGTH = 22;
     // Speed along the surface normal (m/s) below which a growth counts the sphere as rolling along it.
     static constexpr float ALONG_SURFACE_SPEED = 0.05f;
@@ -157,7 +158,7 @@ private:
     bool scalingUp = false;
     bool scalingDown = false;
     float timeElapsed = 0;  // seconds into the size step under way
-    int sLevel = 2;
+    int sLevel = START_SLEVEL;
 
     std::array<tovrel::Handle<tovrel::TrailRenderer>, 8> Trails;
     std::array<float, 8> TrailWidths{};

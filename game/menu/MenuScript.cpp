@@ -5,6 +5,7 @@
 
 #include "engine/input/Input.h"
 #include "engine/math/Random.h"
+#include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Haptics.h"
 #include "engine/services/Log.h"
@@ -40,6 +41,7 @@ void MenuScript::describe(tovrel::Describer& d) {
     d.field("ratingPrompt", ratingPrompt);
     d.field("heightRange", heightRange, tovrel::range(0, 100));
     d.field("maxDistanceToVoid", maxDistanceToVoid, tovrel::range(0, 1000));
+    d.field("startSpeed", startSpeed, tovrel::range(0, 100));
     d.method("toggleSelectLevel", this, &MenuScript::toggleSelectLevel);
     d.method("toggleSelectInfLevel", this, &MenuScript::toggleSelectInfLevel);
     d.method("showSettings", this, &MenuScript::showSettings);
@@ -58,6 +60,7 @@ void MenuScript::onStart() {
     if (gameUI) gameUI->setActive(false);
     // The background sphere only rolls: no taps, no size steps, no failing.
     sphereControl::ignoreInput = true;
+    startRolling();
     if (Saver::getFirstTime()) {
         if (firstTimeButtons) firstTimeButtons->setActive(true);
         if (normalButtons) normalButtons->setActive(false);
@@ -72,6 +75,20 @@ void MenuScript::onFrame() {
         removeOldTile();
     }
     if (const tovrel::Input* in = engine().system<tovrel::Input>(); in && in->getButtonDown("Cancel")) closeTopPanel();
+}
+
+void MenuScript::startRolling() {
+    if (!(startSpeed > 0) || !sphere || !tile) return;
+    tovrel::Rigidbody* body = sphere->getComponent<tovrel::Rigidbody>();
+    if (!body) return;
+    const tovrel::Transform& first = tile->transform();
+    const tovrel::Vec3 velocity = first.right() * startSpeed;
+    // Rolling, not sliding: a sliding start loses most of its speed to friction at once.
+    const float radius = sphereControl::sizeForLevel(sphereControl::START_SLEVEL) * 0.5f;
+    body->setVelocity(velocity);
+    body->setAngularVelocity(glm::cross(first.up(), velocity) / radius);
+    // A start, not a knock.
+    if (sphereControl* control = sphere->getComponent<sphereControl>()) control->lastVelocity = velocity;
 }
 
 void MenuScript::generateTile() {

@@ -32,6 +32,9 @@ public:
     float heightRange = 0.2f;
     // Look-ahead along x before a new tile is made, metres.
     float maxDistanceToVoid = 20.0f;
+    // The sphere starts rolling down the first tile at this speed, m/s. From rest it reaches the
+    // first seam slowly, and a next tile that steps up there holds it for good.
+    float startSpeed = 0.0f;
 
     // One selection haptic when the stored setting has vibrations on; needs no menu.
     static void vibrateButtonPress();
@@ -57,6 +60,7 @@ public:
     void onWorldShift(const tovrel::Vec3& offset) override;
 
 private:
+    void startRolling();
     void generateTile();
     void riseNewTile();
     void removeOldTile();

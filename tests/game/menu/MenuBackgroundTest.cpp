@@ -16,6 +16,14 @@ size_t countObjects(const tovrel::Object& o) {
     for (auto& c : o.children()) n += countObjects(*c);
     return n;
 }
+// Every object of the scene but the tiles, whose number moves by one as a tile comes or goes.
+size_t objectsBesideTiles(MenuScene& m, const MenuScript& menu) {
+    size_t n = 0;
+    for (auto& r : m.engine->scene().roots()) n += countObjects(*r);
+    for (const auto& t : menu.liveTiles())
+        if (t) n -= countObjects(*t);
+    return n;
+}
 }  // namespace
 
 TEST(MenuBackground, TheTrackRisesAheadGoesBehindAndStaysNearTheOrigin) {
@@ -27,11 +35,7 @@ TEST(MenuBackground, TheTrackRisesAheadGoesBehindAndStaysNearTheOrigin) {
     ASSERT_NE(camera, nullptr);
     // Half a minute in, the track reaches from 50 m behind the sphere to 20 m ahead.
     m.frames(1800);
-    const size_t objectsAtStart = [&] {
-        size_t n = 0;
-        for (auto& r : m.engine->scene().roots()) n += countObjects(*r);
-        return n;
-    }();
+    const size_t objectsAtStart = objectsBesideTiles(m, menu);
     float travelled = 0;
     tovrel::Vec3 last = sphere.transform().position() - m.engine->worldShiftTotal();
     // Three minutes, looked at every five seconds.
@@ -71,11 +75,23 @@ TEST(MenuBackground, TheTrackRisesAheadGoesBehindAndStaysNearTheOrigin) {
         EXPECT_LT(s.y, 720.0f);
         EXPECT_GT(s.z, 0.0f);
     }
-    size_t objects = 0;
-    for (auto& r : m.engine->scene().roots()) objects += countObjects(*r);
-    EXPECT_LE(objects, objectsAtStart + 2);
-    EXPECT_GE(objects + 2, objectsAtStart);
+    EXPECT_EQ(objectsBesideTiles(m, menu), objectsAtStart);
     // It did roll far enough to be moved back at least once.
     EXPECT_GT(travelled, 256.0f);
     EXPECT_NE(m.engine->worldShiftTotal().x, 0.0f);
+}
+
+// Whatever the first tiles draw, the sphere rolls away. From rest it reached the first seams so
+// slowly that a next tile stepping up there held it for good: these seeds did, about one menu
+// visit in eleven.
+TEST(MenuBackground, TheSphereRollsAwayWhateverTheFirstTilesDraw) {
+    for (uint64_t seed : {2, 27, 32, 34, 37, 45}) {
+        MenuScene m(1280, 720, seed);
+        m.open();
+        tovrel::Object& sphere = m.at("Sphere");
+        const float startX = sphere.transform().position().x;
+        m.frames(1200);
+        const float x = sphere.transform().position().x - m.engine->worldShiftTotal().x;
+        EXPECT_GT(x - startX, 30.0f) << "seed " << seed;
+    }
 }

@@ -3,6 +3,7 @@
 // the UI, the null renderer, recording haptics and URL opener, and an in-memory preference store.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -10,6 +11,7 @@
 #include "engine/backends/Backends.h"
 #include "engine/audio/NullAudio.h"
 #include "engine/input/ScriptedInput.h"
+#include "engine/math/Random.h"
 #include "engine/io/ShippedContent.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/NullRenderer.h"
@@ -30,10 +32,12 @@ constexpr float kFrame = 1.0f / 60.0f;
 
 class MenuScene {
 public:
-    explicit MenuScene(int width = 1280, int height = 720) {
+    // The seed fixes the background track, so no test depends on what ran before it.
+    explicit MenuScene(int width = 1280, int height = 720, uint64_t seed = 1) {
         tovrel::log::setStderr(false);
         registerAllComponents();
         resetSharedState();
+        tovrel::Random::seed(seed);
         store.emplace();
         haptics = tovrel::Haptics::record();
         urls = tovrel::UrlOpener::record();
