@@ -61,27 +61,37 @@ double total(const std::vector<double>& micros) {
 }
 
 // The steady frames of the stored run: after the first second, up to (not including) the frame
-// in which the level ends. Returns how many frames the run took to its end.
-std::uint64_t playSteadyFrames(benchmark::State& state, const levelcheck::StoredSolution& s, FrameSamples& out) {
+// in which the level ends; beside each, the time the physics world's own steps took inside it.
+// Returns how many frames the run took to its end.
+std::uint64_t playSteadyFrames(benchmark::State& state, const levelcheck::StoredSolution& s, FrameSamples& out,
+                               FrameSamples& inFramePhysics) {
     levelcheck::LevelSession session(s.scene, s.seed);
     if (!started(state, session)) return 0;
     session.addEvents(s.events);
+    tovrel::PhysicsWorld* world = tovrel::PhysicsWorld::of(session.engine());
+    world->enableStepTiming();
     std::uint64_t f = 0;
     for (; f < s.endFrame && !session.ended(); ++f) {
+        const double stepsBefore = world->stepSeconds();
         const benchalloc::Span allocs;
         const auto t0 = Clock::now();
         session.frame();
         const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
-        if (f >= kWarmupFrames && !session.ended()) out.add(us, allocs.allocations());
+        if (f >= kWarmupFrames && !session.ended()) {
+            out.add(us, allocs.allocations());
+            inFramePhysics.add((world->stepSeconds() - stepsBefore) * 1e6, 0);
+        }
     }
     if (!session.completed()) state.SkipWithError("the stored solution no longer completes the level");
     return f;
 }
 
-// The same scene's bodies and colliders stepped by the physics world and nothing else, frame by
-// frame as the engine steps it (a frame runs the fixed steps its time covers), for as many frames.
-void stepPhysicsFrames(benchmark::State& state, const levelcheck::StoredSolution& s, std::size_t frames,
-                       FrameSamples& out) {
+// The scene's bodies and colliders as they are after the first second, stepped by the physics
+// world and nothing else, frame by frame as the engine steps it (a frame runs the fixed steps its
+// time covers), for as many frames. Nothing the level's scripts move or spawn moves here: a
+// still world, and a cache kept warm by the physics alone.
+void stepIsolatedPhysicsFrames(benchmark::State& state, const levelcheck::StoredSolution& s, std::size_t frames,
+                               FrameSamples& out) {
     levelcheck::LevelSession session(s.scene, s.seed);
     if (!started(state, session)) return;
     tovrel::Engine& engine = session.engine();
@@ -98,33 +108,41 @@ void stepPhysicsFrames(benchmark::State& state, const levelcheck::StoredSolution
     }
 }
 
-// The level's steady frames next to the same world stepped by the physics world alone, in turn
-// within each iteration, so the ratio holds on a noisy machine. `ratio` compares the medians,
-// `ratio_total` the whole span's time (frames without a physics step included).
+// The level's steady frames next to the same world stepped by the physics world alone. `ratio`
+// sets the frame beside the physics world's steps inside those very frames (the same bodies, the
+// same contacts, the same moving and spawned objects), medians compared; `ratio_total` the whole
+// span's time. `isolated_ratio` sets it beside the world of the first second stepped alone, in
+// turn within each iteration.
 void levelFrames(benchmark::State& state, levelcheck::StoredSolution s) {
     tovrel::log::setStderr(false);
     FrameSamples game;
     FrameSamples physics;
+    FrameSamples isolated;
     std::uint64_t runFrames = 0;
     for (auto _ : state) {
         const std::size_t before = game.micros.size();
-        runFrames = playSteadyFrames(state, s, game);
-        stepPhysicsFrames(state, s, game.micros.size() - before, physics);
+        runFrames = playSteadyFrames(state, s, game, physics);
+        stepIsolatedPhysicsFrames(state, s, game.micros.size() - before, isolated);
     }
-    if (game.micros.empty() || physics.micros.empty()) return;
+    if (game.micros.empty() || physics.micros.empty() || isolated.micros.empty()) return;
     const double steady = static_cast<double>(game.micros.size());
     state.counters["frames"] = static_cast<double>(runFrames);
     state.counters["allocs/frame"] = static_cast<double>(game.allocations) / steady;
     state.counters["allocs_max"] = static_cast<double>(game.mostAllocations);
-    state.counters["physics_allocs/frame"] = static_cast<double>(physics.allocations) / steady;
-    state.counters["ratio_total"] = total(game.micros) / total(physics.micros);
+    state.counters["physics_allocs/frame"] = static_cast<double>(isolated.allocations) / steady;
+    const double gameTotal = total(game.micros);
+    state.counters["ratio_total"] = gameTotal / total(physics.micros);
+    state.counters["isolated_ratio_total"] = gameTotal / total(isolated.micros);
     const double gameMedian = percentile(game.micros, 0.5);
     const double physicsMedian = percentile(physics.micros, 0.5);
+    const double isolatedMedian = percentile(isolated.micros, 0.5);
     state.counters["median_us"] = gameMedian;
     state.counters["p99_us"] = percentile(game.micros, 0.99);
     state.counters["physics_median_us"] = physicsMedian;
     state.counters["physics_p99_us"] = percentile(physics.micros, 0.99);
     state.counters["ratio"] = physicsMedian > 0 ? gameMedian / physicsMedian : 0;
+    state.counters["isolated_physics_median_us"] = isolatedMedian;
+    state.counters["isolated_ratio"] = isolatedMedian > 0 ? gameMedian / isolatedMedian : 0;
 }
 
 // A whole stored-solution run as a player's run is: the scene loaded and set up, then every

@@ -54,11 +54,14 @@ counter() {
     }' "$out/$1.txt" | grep . || echo "-"
 }
 
-printf '\n%-12s %9s %9s %11s %7s %9s %10s %9s\n' level median_us p99_us physics_us ratio allocs/fr allocs_max realtime
+# physics_us: the physics world's own steps inside those frames; ratio: frame / that, medians.
+# isolated: the frame beside the level's first-second world stepped alone (nothing scripted moves).
+printf '\n%-12s %9s %9s %10s %7s %9s %9s %10s %9s\n' level median_us p99_us physics_us ratio isolated allocs/fr allocs_max realtime
 for level in $(awk '$1 ~ /^LevelFrames\// { split($1, p, "/"); print p[2] }' "$out/level_frames.txt"); do
-  printf '%-12s %9s %9s %11s %7s %9s %10s %9s\n' "$level" \
+  printf '%-12s %9s %9s %10s %7.3s %9.4s %9s %10s %9.5s\n' "$level" \
     "$(counter level_frames "LevelFrames/$level" median_us)" "$(counter level_frames "LevelFrames/$level" p99_us)" \
     "$(counter level_frames "LevelFrames/$level" physics_median_us)" "$(counter level_frames "LevelFrames/$level" ratio)" \
+    "$(counter level_frames "LevelFrames/$level" isolated_ratio)" \
     "$(counter level_frames "LevelFrames/$level" allocs/frame)" "$(counter level_frames "LevelFrames/$level" allocs_max)" \
     "$(counter level_frames "RealTime/$level" realtime_factor)"
 done

@@ -1,6 +1,7 @@
 #include "engine/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <unordered_map>
@@ -979,6 +980,13 @@ PhysicsStats PhysicsWorld::stats() const {
 
 void PhysicsWorld::physicsStep(Engine&, float stepSeconds) {
     if (!(stepSeconds > 0)) return;
+    if (!timeSteps_) return step(stepSeconds);
+    const auto t0 = std::chrono::steady_clock::now();
+    step(stepSeconds);
+    stepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void PhysicsWorld::step(float stepSeconds) {
     Impl& m = *impl_;
     m.lastStep = stepSeconds;
     m.sync(true, stepSeconds);

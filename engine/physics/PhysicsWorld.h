@@ -63,6 +63,10 @@ public:
                  QueryTriggers triggers = QueryTriggers::Include);
 
     PhysicsStats stats() const;
+    // The wall time of the world's own steps, contact delivery included, summed while timing is on:
+    // what a benchmark sets beside a whole frame of the same run. Off by default: no clock is read.
+    void enableStepTiming(bool on = true) { timeSteps_ = on; }
+    double stepSeconds() const { return stepSeconds_; }
     // A body became non-finite in this scene (logged once); the run cannot go on meaningfully.
     bool faulted() const;
 
@@ -85,7 +89,11 @@ public:
     struct Impl;
 
 private:
+    void step(float stepSeconds);
+
     std::unique_ptr<Impl> impl_;
+    bool timeSteps_ = false;
+    double stepSeconds_ = 0;
 };
 
 }  // namespace tovrel

@@ -133,6 +133,7 @@ void UiSystem::layout(Engine& engine) {
         layoutTree(c->object(), Rect2{}, true);
     }
     laid_ = true;
+    laidScreen_ = UiCanvas::screenSize(engine);
 }
 
 Rect2 UiSystem::screenRectOf(UiRect& r) {
@@ -141,7 +142,9 @@ Rect2 UiSystem::screenRectOf(UiRect& r) {
 }
 
 void UiSystem::beginFrame(Engine& engine) {
-    layout(engine);
+    // Input is read against what the last frame drew: nothing has moved since, unless the window
+    // changed size or a scene was loaded. A frame that drew nothing lays out here, once.
+    if (!laid_ || laidScreen_ != UiCanvas::screenSize(engine)) layout(engine);
     processPointers(engine);
     updateHover(engine);
     processKeys(engine);
@@ -572,16 +575,15 @@ void UiSystem::collectDraw(Object& o, std::vector<Quad>& out) {
 
 void UiSystem::render(Engine& engine) {
     renderer_ = engine.system<RenderSystem>();
-    layout(engine);
     quads_.clear();
-    // Nothing will be drawn: no overlay to collect, no text to rasterise.
+    // Nothing will be drawn: no layout, no overlay to collect, no text to rasterise.
     const bool draws = !renderer_ || renderer_->buildsFrames();
-    if (draws) {
-        for (UiCanvas* c : sortedCanvases()) collectDraw(c->object(), quads_);
-        drawFocus(quads_);
-    }
-    stale();
-    if (!renderer_ || !draws) return;
+    if (!draws) return;
+    // Laid out once a frame: the next frame's input is read against these rectangles.
+    layout(engine);
+    for (UiCanvas* c : sortedCanvases()) collectDraw(c->object(), quads_);
+    drawFocus(quads_);
+    if (!renderer_) return;
     for (const Quad& q : quads_)
         renderer_->submitOverlay(OverlayQuad{q.min, q.max, q.color, q.texture, q.uvMin, q.uvMax});
 }

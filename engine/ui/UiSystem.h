@@ -69,6 +69,8 @@ public:
     float focusThickness = 4;
 
     const std::vector<Quad>& lastQuads() const { return quads_; }
+    // Layout passes so far (one a frame).
+    uint64_t layoutPasses() const { return pass_; }
     // Texts rasterised so far (the cache keeps unchanged texts).
     int textRasterizations() const { return textRasterizations_; }
 
@@ -120,6 +122,7 @@ private:
     // Layout passes so far; the rectangles laid out in the last one are trusted while laid_ holds.
     uint64_t pass_ = 0;
     bool laid_ = false;
+    Vec2 laidScreen_{0};  // the screen size the last pass laid out for
     std::vector<std::pair<int, Pointer>> pointers_;  // a few fingers: a list, no allocation per press
     std::vector<Quad> quads_;
     Handle<UiSelectable> focused_;

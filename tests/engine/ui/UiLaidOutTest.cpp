@@ -160,4 +160,36 @@ TEST_F(UiLaidOut, RoundShapesAreMadeAtLoadAndEveryShapeOnceForItsSize) {
     EXPECT_EQ(renderer->textureCount(), before + 2);
 }
 
+// Input is read against what the last frame drew, so a frame lays the UI out once, drawing or
+// not; a window that changed size between frames is laid out again before its input is read.
+TEST(UiOncePerFrame, OnePassAFrameAndInputReadAtTheNewWindowSize) {
+    for (bool drawing : {false, true}) {
+        struct Fixture : UiFixture {
+            void TestBody() override {}
+        } f;
+        f.build(1280, 720, true);
+        f.renderer->enableStatistics(drawing);
+        // A button at the right edge: where it is depends on the window's width.
+        auto& r = f.element("Edge", {100, 60}, {-60, 0});
+        r.anchorMin = r.anchorMax = {1, 0.5f};
+        r.object().addComponent<UiImage>();
+        int clicks = 0;
+        r.object().addComponent<UiButton>().addListener([&] { ++clicks; });
+        f.frame();
+        const uint64_t before = f.ui->layoutPasses();
+        for (int i = 0; i < 5; ++i) f.frame();
+        EXPECT_EQ(f.ui->layoutPasses(), before + 5) << (drawing ? "drawing" : "headless");
+
+        const Vec2 wideSpot = r.worldRect().center();
+        f.input->setScreenSize(800, 600);
+        const Vec2 spot = r.worldRect().center();  // laid out on its own at the new size
+        ASSERT_GT(wideSpot.x - spot.x, 300);
+        f.input->beginTouch(1, spot);
+        f.frame();
+        f.input->endTouch(1, spot);
+        f.frame();
+        EXPECT_EQ(clicks, 1) << (drawing ? "drawing" : "headless");
+    }
+}
+
 }  // namespace
