@@ -3,6 +3,7 @@
 #include <cmath>
 #include <functional>
 
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 
 namespace tovrel {
@@ -155,7 +156,10 @@ void ParticleSystem::onStart() {
     if (playOnAwake && !controlled_) play();
 }
 
-void ParticleSystem::onFrame() { simulate(engine().time().deltaTime()); }
+// Particles are looks only, with their own random sequence: a run that draws nothing skips them.
+void ParticleSystem::onFrame() {
+    if (RenderSystem::shown(engine())) simulate(engine().time().deltaTime());
+}
 
 void ParticleSystem::onDestroy() { listed_.leave(); }
 

@@ -43,6 +43,12 @@ public:
     // Whether frames are built at all. A window always needs them; a headless run only when a test
     // or tool reads the figures above, and otherwise skips the work (overlay quads are dropped).
     bool buildsFrames() const { return buildsFrames_; }
+    // Whether what a frame shows is made at all in this engine: false only under a renderer that
+    // builds no frames (a headless run). Looks that are only ever drawn skip their work then.
+    static bool shown(const Engine& engine) {
+        const RenderSystem* r = engine.system<RenderSystem>();
+        return !r || r->buildsFrames();
+    }
 
     // Every frame draws the background, the glow's bright pass, a two-way blur per glow size and
     // the composite, besides the scene's batches and the overlay's runs.

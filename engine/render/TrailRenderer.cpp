@@ -1,5 +1,6 @@
 #include "engine/render/TrailRenderer.h"
 
+#include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 
 namespace tovrel {
@@ -55,7 +56,10 @@ void TrailRenderer::describe(Describer& d) {
 
 void TrailRenderer::onCreate() { listed_.join(this, engine()); }
 
-void TrailRenderer::onAfterFrame() { sample(transform().position(), engine().time().time()); }
+// A trail is only ever drawn: a run that draws nothing lays no points.
+void TrailRenderer::onAfterFrame() {
+    if (RenderSystem::shown(engine())) sample(transform().position(), engine().time().time());
+}
 
 void TrailRenderer::onDestroy() { listed_.leave(); }
 

@@ -577,8 +577,7 @@ void UiSystem::render(Engine& engine) {
     renderer_ = engine.system<RenderSystem>();
     quads_.clear();
     // Nothing will be drawn: no layout, no overlay to collect, no text to rasterise.
-    const bool draws = !renderer_ || renderer_->buildsFrames();
-    if (!draws) return;
+    if (!RenderSystem::shown(engine)) return;
     // Laid out once a frame: the next frame's input is read against these rectangles.
     layout(engine);
     for (UiCanvas* c : sortedCanvases()) collectDraw(c->object(), quads_);

@@ -211,10 +211,14 @@ TEST_F(NullRendererTest, WithoutStatisticsAHeadlessFrameBuildsNothing) {
     EXPECT_EQ(renderer->stats().instances, 0);
     EXPECT_TRUE(renderer->lastFrame().instances.empty());
     EXPECT_TRUE(renderer->lastFrame().effectVertices.empty());
-    EXPECT_EQ(trail.points().size(), 5u) << "the trail itself still follows its object";
+    EXPECT_TRUE(trail.points().empty()) << "a trail is only ever drawn: no points while nothing is";
 
-    // Switched on mid-run, the next frame is complete again.
+    // Switched on mid-run, the next frames are complete again and the trail is laid from there.
     renderer->enableStatistics();
+    for (int f = 0; f < 5; ++f) {
+        trail.transform().localPosition.x += 0.1f;
+        engine.frame(1.0f / 60);
+    }
     renderer->submitOverlay({{0, 0}, {10, 10}});
     engine.frame(1.0f / 60);
     EXPECT_EQ(renderer->stats().instances, 1);
