@@ -142,11 +142,13 @@ Rect2 UiSystem::screenRectOf(UiRect& r) {
 }
 
 void UiSystem::beginFrame(Engine& engine) {
+    const bool shown = RenderSystem::shown(engine);
     // Input is read against what the last frame drew: nothing has moved since, unless the window
     // changed size or a scene was loaded. A frame that drew nothing lays out here, once.
-    if (!laid_ || laidScreen_ != UiCanvas::screenSize(engine)) layout(engine);
+    if (!shown || !laid_ || laidScreen_ != UiCanvas::screenSize(engine)) layout(engine);
     processPointers(engine);
-    updateHover(engine);
+    // Hovering only changes how an element is drawn.
+    if (shown) updateHover(engine);
     processKeys(engine);
     stale();
 }
