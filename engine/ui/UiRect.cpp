@@ -4,6 +4,7 @@
 
 #include "engine/scene/Object.h"
 #include "engine/ui/UiCanvas.h"
+#include "engine/ui/UiGridLayout.h"
 
 namespace tovrel {
 
@@ -100,6 +101,10 @@ void UiRect::applyAnchoredPositionIn(const Rect2& parentRect) {
 void UiRect::layoutChain(Object* o) {
     if (!o) return;
     layoutChain(o->parent());
+    // A grid places its cells: an element in one stands where the frame's layout would put it.
+    if (Object* p = o->parent())
+        if (auto* g = p->getComponent<UiGridLayout>(); g && g->enabled)
+            g->layoutChildren();
     if (auto* c = o->getComponent<UiCanvas>()) c->place();
     if (auto* r = o->getComponent<UiRect>()) r->syncSelf();
 }

@@ -141,14 +141,30 @@ Rect2 UiSystem::screenRectOf(UiRect& r) {
     return r.worldRect();
 }
 
+namespace {
+// A finger or button pressed, moved or let go this frame.
+bool pointersAct(const Engine& engine) {
+    if (const Input* in = engine.system<Input>())
+        for (const Touch& t : in->touches())
+            if (t.phase != TouchPhase::Stationary) return true;
+    return false;
+}
+}  // namespace
+
 void UiSystem::beginFrame(Engine& engine) {
-    const bool shown = RenderSystem::shown(engine);
-    // Input is read against what the last frame drew: nothing has moved since, unless the window
-    // changed size or a scene was loaded. A frame that drew nothing lays out here, once.
-    if (!shown || !laid_ || laidScreen_ != UiCanvas::screenSize(engine)) layout(engine);
-    processPointers(engine);
-    // Hovering only changes how an element is drawn.
-    if (shown) updateHover(engine);
+    if (RenderSystem::shown(engine)) {
+        // Input is read against what the last frame drew: nothing has moved since, unless the
+        // window changed size or a scene was loaded.
+        if (!laid_ || laidScreen_ != UiCanvas::screenSize(engine)) layout(engine);
+        processPointers(engine);
+        // Hovering only changes how an element is drawn.
+        updateHover(engine);
+    } else {
+        // Nothing is drawn: the rectangles answer a press, a move or a release, and nothing else
+        // (code that asks for one has it laid out on its own, as it is then).
+        if (pointersAct(engine)) layout(engine);
+        processPointers(engine);
+    }
     processKeys(engine);
     stale();
 }

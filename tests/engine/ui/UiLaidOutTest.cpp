@@ -160,10 +160,12 @@ TEST_F(UiLaidOut, RoundShapesAreMadeAtLoadAndEveryShapeOnceForItsSize) {
     EXPECT_EQ(renderer->textureCount(), before + 2);
 }
 
-// Input is read against what the last frame drew, so a frame lays the UI out once, drawing or
-// not; a window that changed size between frames is laid out again before its input is read.
-TEST(UiOncePerFrame, OnePassAFrameAndInputReadAtTheNewWindowSize) {
+// A frame that draws lays the UI out once, and the next frame's input is read against those
+// rectangles; a frame that draws nothing lays out only to answer a press or a release. Either way a
+// window that changed size between frames is laid out again before its input is read.
+TEST(UiOncePerFrame, DrawnFramesLayOutOnceAndHeadlessFramesOnlyForInput) {
     for (bool drawing : {false, true}) {
+        SCOPED_TRACE(drawing ? "drawing" : "headless");
         struct Fixture : UiFixture {
             void TestBody() override {}
         } f;
@@ -176,20 +178,47 @@ TEST(UiOncePerFrame, OnePassAFrameAndInputReadAtTheNewWindowSize) {
         int clicks = 0;
         r.object().addComponent<UiButton>().addListener([&] { ++clicks; });
         f.frame();
-        const uint64_t before = f.ui->layoutPasses();
+        uint64_t before = f.ui->layoutPasses();
         for (int i = 0; i < 5; ++i) f.frame();
-        EXPECT_EQ(f.ui->layoutPasses(), before + 5) << (drawing ? "drawing" : "headless");
+        EXPECT_EQ(f.ui->layoutPasses(), before + (drawing ? 5 : 0));
 
         const Vec2 wideSpot = r.worldRect().center();
         f.input->setScreenSize(800, 600);
         const Vec2 spot = r.worldRect().center();  // laid out on its own at the new size
         ASSERT_GT(wideSpot.x - spot.x, 300);
+        before = f.ui->layoutPasses();
         f.input->beginTouch(1, spot);
         f.frame();
         f.input->endTouch(1, spot);
         f.frame();
-        EXPECT_EQ(clicks, 1) << (drawing ? "drawing" : "headless");
+        EXPECT_EQ(clicks, 1);
+        // Headless: the press and the release. Drawing: a pass a frame, and one more for the resize.
+        EXPECT_EQ(f.ui->layoutPasses(), before + (drawing ? 3 : 2));
     }
+}
+
+// With nothing drawn and no input there is no layout pass: an element in a grid asked for its
+// rectangle still stands in its cell, as the grid is now.
+TEST(UiOncePerFrame, AHeadlessGridCellStandsInItsCellWithoutALayoutPass) {
+    struct Fixture : UiFixture {
+        void TestBody() override {}
+    } f;
+    f.build(1280, 720, true);
+    f.renderer->enableStatistics(false);
+    auto& grid = f.element("Grid", {600, 200});
+    auto& layout = grid.object().addComponent<UiGridLayout>();
+    layout.cellSize = {100, 50};
+    layout.spacing = {10, 10};
+    std::vector<UiRect*> cells;
+    for (int i = 0; i < 3; ++i) cells.push_back(&f.element("Cell", {1, 1}, {0, 0}, &grid.object()));
+    f.frame();
+    layout.cellSize = {120, 50};
+    f.frame();
+    const Rect2 first = cells[0]->worldRect(), third = cells[2]->worldRect();
+    const float scale = f.canvas->scaleFactor();
+    EXPECT_NEAR(first.width(), 120 * scale, 0.01);
+    EXPECT_NEAR(third.min.x - first.min.x, 2 * (120 + 10) * scale, 0.01);
+    EXPECT_NEAR(third.min.y, first.min.y, 0.01);
 }
 
 }  // namespace
