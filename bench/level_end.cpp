@@ -31,6 +31,15 @@ struct TempStore {
     fs::path file() const { return dir / "prefs.sqlite"; }
 };
 
+// The log file is open as in the game, so its per-sample lines cost what they cost a player.
+struct TempLog {
+    explicit TempLog(const TempStore& temp) {
+        tovrel::log::setStderr(false);
+        tovrel::log::setFile(temp.dir / "tovrel.log");
+    }
+    ~TempLog() { tovrel::log::setFile({}); }
+};
+
 double percentile(std::vector<double>& ms, double q) {
     std::sort(ms.begin(), ms.end());
     return ms[std::min(ms.size() - 1, static_cast<std::size_t>(q * static_cast<double>(ms.size())))];
@@ -53,10 +62,10 @@ std::optional<levelcheck::StoredSolution> solution(benchmark::State& state) {
 // The stored run of a level, played to its goal; only the frame that ends it is timed. Each run
 // is a new best (the stored one is taken away before it), so each stores its recording too.
 void levelEndFrame(benchmark::State& state) {
-    tovrel::log::setStderr(false);
     const auto s = solution(state);
     if (!s) return;
     TempStore temp;
+    TempLog log(temp);
     tovrel::PreferenceStore::ScopedGlobal store(temp.file());
     std::vector<double> ms;
     for (auto _ : state) {
@@ -86,8 +95,8 @@ BENCHMARK(levelEndFrame)->Name("LevelEndFrame/Level5")->Iterations(12)->Unit(ben
 // showSummary alone for a new best run with a recording of the given length (3000 is the
 // longest kept: five minutes).
 void showSummaryNewBest(benchmark::State& state) {
-    tovrel::log::setStderr(false);
     TempStore temp;
+    TempLog log(temp);
     tovrel::PreferenceStore::ScopedGlobal store(temp.file());
     levelcheck::LevelSession session(kScene);
     std::string error;
@@ -111,8 +120,9 @@ void showSummaryNewBest(benchmark::State& state) {
     std::vector<double> ms;
     float score = 1000.0f;
     for (auto _ : state) {
-        GameRecorderAndPlayer::currentRecording = recording;
         score -= 0.5f;  // beats the best every time
+        for (RecordedFrame& f : recording) f.x += 0.25f;  // another path each time, as a player's
+        GameRecorderAndPlayer::currentRecording = recording;
         const auto t0 = Clock::now();
         summary->showSummary(5, true, score, true);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());

@@ -42,9 +42,9 @@ void appendTimestamp(std::string& out) {
         shownLength = std::strftime(shown, sizeof shown, "%Y-%m-%d %H:%M:%S", &local);
         shownSecond = t;
     }
-    char millis[8];
-    std::snprintf(millis, sizeof millis, ".%03d ", static_cast<int>(ms));
-    out.append(shown, shownLength).append(millis);
+    const char millis[] = {'.', static_cast<char>('0' + ms / 100), static_cast<char>('0' + ms / 10 % 10),
+                           static_cast<char>('0' + ms % 10), ' '};
+    out.append(shown, shownLength).append(millis, sizeof millis);
 }
 
 // Caller holds the lock. Rotates first when forced or when the file is already full.
@@ -63,18 +63,24 @@ void openFile(bool rotate) {
 
 void write(std::string_view level, std::string_view line) {
     std::lock_guard lock(mtx);
-    std::string text = std::string(level) + ": " + printable(line);
+    // One buffer for every line: timestamp, level, text and newline, reused so an information
+    // line costs an append and no allocation.
+    static std::string stamped;
+    stamped.clear();
+    if (file.is_open()) appendTimestamp(stamped);
+    const std::size_t textStart = stamped.size();
+    stamped.append(level).append(": ");
+    appendPrintable(stamped, line);
+    const std::string_view text = std::string_view(stamped).substr(textStart);
     if (toStderr && (verbose || level != "info")) std::cerr << text << '\n';
+    if (capturing) captured.emplace_back(text);
     if (file.is_open()) {
-        std::string stamped;
-        stamped.reserve(text.size() + 26);
-        appendTimestamp(stamped);
-        stamped.append(text).push_back('\n');
+        stamped.push_back('\n');
         if (fileBytes > 0 && fileBytes + stamped.size() > fileLimit) {
             file.close();
             openFile(true);
         }
-        file << stamped;
+        file.write(stamped.data(), static_cast<std::streamsize>(stamped.size()));
         fileBytes += stamped.size();
         const auto now = std::chrono::steady_clock::now();
         if (level != "info" || now - lastFlush >= kFlushEvery) {
@@ -82,7 +88,6 @@ void write(std::string_view level, std::string_view line) {
             lastFlush = now;
         }
     }
-    if (capturing) captured.push_back(text);
 }
 }  // namespace
 

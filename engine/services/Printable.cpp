@@ -37,12 +37,28 @@ size_t utf8Length(std::string_view s, size_t i) {
 std::string printable(std::string_view text) {
     std::string out;
     out.reserve(text.size());
+    appendPrintable(out, text);
+    return out;
+}
+
+void appendPrintable(std::string& out, std::string_view text) {
     for (size_t i = 0; i < text.size();) {
         const unsigned char c = static_cast<unsigned char>(text[i]);
         if (c < 0x80) {
-            if (c < 0x20 || c == 0x7F) hex(out, c);
-            else out += static_cast<char>(c);
-            ++i;
+            if (c < 0x20 || c == 0x7F) {
+                hex(out, c);
+                ++i;
+                continue;
+            }
+            // A run of plain characters goes in at once: a log line is mostly one.
+            size_t end = i + 1;
+            while (end < text.size()) {
+                const unsigned char d = static_cast<unsigned char>(text[end]);
+                if (d < 0x20 || d >= 0x7F) break;
+                ++end;
+            }
+            out.append(text.substr(i, end - i));
+            i = end;
         } else if (size_t n = utf8Length(text, i)) {
             out.append(text.substr(i, n));
             i += n;
@@ -51,7 +67,6 @@ std::string printable(std::string_view text) {
             ++i;
         }
     }
-    return out;
 }
 
 }  // namespace tovrel

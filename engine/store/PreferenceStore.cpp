@@ -19,6 +19,16 @@ namespace {
 
 constexpr const char* kMemory = ":memory:";
 constexpr const char* kRangeQuery = "SELECT key, value FROM prefs WHERE key >= ?1 AND key < ?2 ORDER BY key";
+constexpr const char* kUpsertTail = " ON CONFLICT(key) DO UPDATE SET value = excluded.value";
+// Rows one upsert statement carries: a long recording is thousands of keys, and a statement's
+// own start and end cost about as much as writing a row.
+constexpr int kRowsPerUpsert = 64;
+
+std::string upsertSql(int rows) {
+    std::string sql = "INSERT INTO prefs(key, value) VALUES";
+    for (int i = 0; i < rows; ++i) sql += i == 0 ? "(?, ?)" : ", (?, ?)";
+    return sql + kUpsertTail;
+}
 
 bool isDamaged(int rc) {
     rc &= 0xff;
@@ -59,9 +69,10 @@ struct StatementReset {
 };
 
 // A key stays alive for the whole step; an empty one must still bind as text, not NULL.
-void bindKey(sqlite3_stmt* stmt, std::string_view key) {
-    sqlite3_bind_text(stmt, 1, key.empty() ? "" : key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
+void bindText(sqlite3_stmt* stmt, int param, std::string_view text) {
+    sqlite3_bind_text(stmt, param, text.empty() ? "" : text.data(), static_cast<int>(text.size()), SQLITE_STATIC);
 }
+void bindKey(sqlite3_stmt* stmt, std::string_view key) { bindText(stmt, 1, key); }
 
 std::unique_ptr<PreferenceStore>& globalSlot() {
     static std::unique_ptr<PreferenceStore> slot;
@@ -106,7 +117,9 @@ PreferenceStore::~PreferenceStore() {
 
 int PreferenceStore::openDb(const std::string& name) {
     closeDb();
-    int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    // One thread per store, so SQLite's own locking of the connection is not needed.
+    int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                             nullptr);
     if (rc != SQLITE_OK) {
         why_ = db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc);
         closeDb();
@@ -167,7 +180,7 @@ bool PreferenceStore::openReadOnly() {
     // Without a writable folder SQLite cannot make the journal's index: read the file as it is.
     for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
         const std::string name = uri + mode;
-        if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
             closeDb();
             continue;
         }
@@ -204,8 +217,7 @@ bool PreferenceStore::prepare() {
         return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
     };
     if (!make("SELECT value FROM prefs WHERE key = ?1", &select_) ||
-        !make("INSERT INTO prefs(key, value) VALUES(?1, ?2) ON CONFLICT(key) DO UPDATE SET value = excluded.value",
-              &upsert_) ||
+        !make(upsertSql(1).c_str(), &upsert_) || !make(upsertSql(kRowsPerUpsert).c_str(), &upsertMany_) ||
         !make("DELETE FROM prefs WHERE key = ?1", &erase_) || !make(kRangeQuery, &range_)) {
         finalizeStatements();
         return false;
@@ -215,7 +227,7 @@ bool PreferenceStore::prepare() {
 }
 
 void PreferenceStore::finalizeStatements() {
-    for (sqlite3_stmt** stmt : {&select_, &upsert_, &erase_, &range_}) {
+    for (sqlite3_stmt** stmt : {&select_, &upsert_, &upsertMany_, &erase_, &range_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -316,7 +328,7 @@ void PreferenceStore::forEachFloat(std::string_view from, std::string_view to,
     if (from < to && prepare()) {
         StatementReset guard{range_};
         bindKey(range_, from);
-        sqlite3_bind_text(range_, 2, to.empty() ? "" : to.data(), static_cast<int>(to.size()), SQLITE_STATIC);
+        bindText(range_, 2, to);
         int rc;
         while ((rc = sqlite3_step(range_)) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(range_, 0));
@@ -334,10 +346,12 @@ void PreferenceStore::forEachFloat(std::string_view from, std::string_view to,
 }
 
 void PreferenceStore::put(std::string_view key, Value value) {
-    if (auto it = pending_.find(key); it != pending_.end())
+    // One walk down the tree whether the key is new or not.
+    const auto it = pending_.lower_bound(key);
+    if (it != pending_.end() && it->first == key)
         it->second = value;
     else
-        pending_.emplace(std::string(key), value);
+        pending_.emplace_hint(it, std::string(key), value);
 }
 
 std::int32_t PreferenceStore::getInt(std::string_view key, std::int32_t defaultValue) {
@@ -375,15 +389,32 @@ int PreferenceStore::commitPending() {
 }
 
 int PreferenceStore::writePending() {
-    int rc = SQLITE_OK;
-    for (const auto& [key, value] : pending_) {
-        sqlite3_stmt* stmt = value.kind == Kind::Erased ? erase_ : upsert_;
+    auto bindValue = [](sqlite3_stmt* stmt, int param, const Value& value) {
+        if (value.kind == Kind::Int) sqlite3_bind_int(stmt, param, value.i);
+        if (value.kind == Kind::Float) sqlite3_bind_double(stmt, param, value.f);
+    };
+    auto step = [](sqlite3_stmt* stmt) {
         StatementReset guard{stmt};
-        bindKey(stmt, key);
-        if (value.kind == Kind::Int) sqlite3_bind_int(stmt, 2, value.i);
-        if (value.kind == Kind::Float) sqlite3_bind_double(stmt, 2, value.f);
-        rc = sqlite3_step(stmt);
-        if (rc != SQLITE_DONE) return rc;
+        return sqlite3_step(stmt);
+    };
+    for (auto it = pending_.begin(); it != pending_.end();) {
+        // A full batch of writes in one statement, when the next rows are all writes.
+        auto end = it;
+        int rows = 0;
+        while (rows < kRowsPerUpsert && end != pending_.end() && end->second.kind != Kind::Erased) ++rows, ++end;
+        if (rows == kRowsPerUpsert) {
+            for (int row = 0; it != end; ++it, ++row) {
+                bindText(upsertMany_, 2 * row + 1, it->first);
+                bindValue(upsertMany_, 2 * row + 2, it->second);
+            }
+            if (int rc = step(upsertMany_); rc != SQLITE_DONE) return rc;
+            continue;
+        }
+        sqlite3_stmt* stmt = it->second.kind == Kind::Erased ? erase_ : upsert_;
+        bindText(stmt, 1, it->first);
+        bindValue(stmt, 2, it->second);
+        if (int rc = step(stmt); rc != SQLITE_DONE) return rc;
+        ++it;
     }
     return SQLITE_OK;
 }

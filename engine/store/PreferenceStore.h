@@ -115,6 +115,7 @@ private:
     std::string why_;     // the last SQLite failure, for the log
     sqlite3_stmt* select_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
+    sqlite3_stmt* upsertMany_ = nullptr;  // many rows at once
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* range_ = nullptr;
     std::map<std::string, Value, std::less<>> pending_;

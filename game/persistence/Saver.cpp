@@ -1,5 +1,6 @@
 #include "game/persistence/Saver.h"
 
+#include <charconv>
 #include <cmath>
 #include <limits>
 #include <set>
@@ -36,8 +37,29 @@ void writeFloat(const std::string& key, float value) {
 std::string Saver::failedAttemptsKey(std::int32_t level) { return "failedattemptsforlevel" + std::to_string(level); }
 std::string Saver::bestTimeKey(std::int32_t level) { return "level" + std::to_string(level) + "time"; }
 std::string Saver::completedKey(std::int32_t level) { return "level" + std::to_string(level) + "completed"; }
+namespace {
+// The keys of one field of a level's recording in one buffer: the prefix is written once, each
+// key changes only the index's digits (a long recording is thousands of keys).
+class RecordingKeys {
+public:
+    RecordingKeys(std::int32_t level, const char* field)
+        : key_("level" + std::to_string(level) + field + "-highscorerecording"), prefix_(key_.size()) {}
+    std::string_view operator()(std::size_t index) {
+        char digits[24];
+        const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+        key_.resize(prefix_);
+        key_.append(digits, end);
+        return key_;
+    }
+
+private:
+    std::string key_;
+    std::size_t prefix_;
+};
+}  // namespace
+
 std::string Saver::recordingKey(std::int32_t level, const char* field, std::size_t index) {
-    return "level" + std::to_string(level) + field + "-highscorerecording" + std::to_string(index);
+    return std::string(RecordingKeys(level, field)(index));
 }
 
 bool Saver::getFirstTime() { return readBool(FIRST_TIME_KEY, true); }
@@ -138,19 +160,20 @@ void Saver::saveHighScoreRecording(const std::optional<Recording>& recordedGame,
 namespace {
 void writeRecording(const Recording& recordedGame, std::int32_t level) {
     auto& prefs = store();
+    RecordingKeys stamp(level, "timestamp"), x(level, "x"), y(level, "y");
     for (std::size_t i = 0; i < recordedGame.size(); ++i) {
         const RecordedFrame& frame = recordedGame[i];
-        prefs.setFloat(Saver::recordingKey(level, "timestamp", i), frame.timeStamp);
-        prefs.setFloat(Saver::recordingKey(level, "x", i), frame.x);
-        prefs.setFloat(Saver::recordingKey(level, "y", i), frame.y);
+        prefs.setFloat(stamp(i), frame.timeStamp);
+        prefs.setFloat(x(i), frame.x);
+        prefs.setFloat(y(i), frame.y);
         tovrel::log::info("saving stuff");
     }
     // A recording ends at its first missing time stamp, so the tail of an older, longer one
     // goes; it leaves in the same commit, and a run is never read back mixed with another.
-    for (std::size_t i = recordedGame.size(); prefs.hasKey(Saver::recordingKey(level, "timestamp", i)); ++i) {
-        prefs.deleteKey(Saver::recordingKey(level, "timestamp", i));
-        prefs.deleteKey(Saver::recordingKey(level, "x", i));
-        prefs.deleteKey(Saver::recordingKey(level, "y", i));
+    for (std::size_t i = recordedGame.size(); prefs.hasKey(stamp(i)); ++i) {
+        prefs.deleteKey(stamp(i));
+        prefs.deleteKey(x(i));
+        prefs.deleteKey(y(i));
     }
 }
 }  // namespace
