@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <string>
@@ -156,13 +157,32 @@ TEST(ScreenshotNames, NeverOverwriteAnExistingFile) {
     { FILE* f = fopen(first.c_str(), "w"); fclose(f); }
     auto second = tovrel::nextScreenshotPath(dir);
     // Within the same second the name gets a counter instead of replacing the file.
-    if (second.stem().string().substr(0, first.stem().string().size()) == first.stem().string()) EXPECT_NE(second, first);
+    if (second.stem().string().substr(0, first.stem().string().size()) == first.stem().string()) {
+        EXPECT_NE(second, first);
+    }
     EXPECT_FALSE(std::filesystem::exists(second));
 }
 
 namespace {
 
 bool haveDisplay() { return std::getenv("DISPLAY") && *std::getenv("DISPLAY"); }
+
+// Waits until the process has a handler for SIGTERM (its caught-signals mask in /proc), at most
+// `seconds`; false when it never got one or ended first.
+bool catchesSigterm(pid_t pid, int seconds) {
+    const std::string status = "/proc/" + std::to_string(pid) + "/status";
+    for (int i = 0; i < seconds * 100; ++i) {
+        std::ifstream in(status);
+        if (!in) return false;
+        for (std::string line; std::getline(in, line);) {
+            if (line.rfind("SigCgt:", 0) != 0) continue;
+            const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+            if (mask & (1ULL << (SIGTERM - 1))) return true;
+        }
+        ::usleep(10 * 1000);
+    }
+    return false;
+}
 
 void writeFile(const std::filesystem::path& p, const std::string& text) {
     FILE* f = fopen(p.c_str(), "w");
@@ -196,16 +216,20 @@ TEST_F(CliTest, AScreenshotRunStopsOnSigterm) {
               "--data-dir", data.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
-    ::usleep(1500 * 1000);
+    // A SIGTERM before the window's library has taken the signal kills the game outright, which is
+    // not what this asks: on a loaded machine that start can take longer than any fixed wait.
+    const bool catches = catchesSigterm(pid, 60);
+    ::usleep(300 * 1000);
     ::kill(pid, SIGTERM);
     int status = 0;
     // A run that ignored the signal would take many minutes; give it a few seconds.
-    for (int i = 0; i < 100 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(50 * 1000);
+    for (int i = 0; i < 400 && ::waitpid(pid, &status, WNOHANG) == 0; ++i) ::usleep(50 * 1000);
     if (::waitpid(pid, &status, WNOHANG) == 0) {
         ::kill(pid, SIGKILL);
         ::waitpid(pid, &status, 0);
         FAIL() << "the screenshot run went on after SIGTERM";
     }
+    ASSERT_TRUE(catches) << "the run never took SIGTERM";
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_NE(WEXITSTATUS(status), 0);
     EXPECT_FALSE(std::filesystem::exists(dir / "never.png"));

@@ -16,6 +16,7 @@
 #include <random>
 #include <string>
 #include <thread>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -179,13 +180,24 @@ TEST_F(HardeningCliTest, KilledAtRandomAroundALevelsEndTheStoreIsNeverTorn) {
         }
         return pid;
     };
-    // The kills spread over a whole run as long as this machine takes for one today, and a little past it.
-    const auto t0 = std::chrono::steady_clock::now();
+    // The kills spread over a whole run as long as this machine takes for one now, and a little past
+    // it. A shared machine's pace changes from one second to the next, so every run that gets to
+    // its end before its kill tells the time again (the median of those seen).
+    using Clock = std::chrono::steady_clock;
+    using Micros = std::chrono::microseconds;
+    std::vector<long> durations;
+    auto whole = [&] {
+        std::vector<long> d = durations;
+        std::nth_element(d.begin(), d.begin() + d.size() / 2, d.end());
+        return d[d.size() / 2];
+    };
     int status = 0;
-    ::waitpid(start(dir / "timing"), &status, 0);
-    ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    const auto whole = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - t0);
-    std::uniform_int_distribution<long> moment(0, whole.count() * 5 / 4);
+    for (int i = 0; i < 3; ++i) {
+        const auto t0 = Clock::now();
+        ::waitpid(start(dir / "timing"), &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        durations.push_back(std::chrono::duration_cast<Micros>(Clock::now() - t0).count());
+    }
     std::mt19937 rng(12345);
     int finished = 0;
     bool stored = false;
@@ -195,10 +207,22 @@ TEST_F(HardeningCliTest, KilledAtRandomAroundALevelsEndTheStoreIsNeverTorn) {
             fs::remove_all(data);
             stored = false;
         }
+        const auto t0 = Clock::now();
+        const auto killAt = t0 + Micros(std::uniform_int_distribution<long>(0, whole() * 5 / 4)(rng));
         const pid_t pid = start(data);
-        std::this_thread::sleep_for(std::chrono::microseconds(moment(rng)));
-        ::kill(pid, SIGKILL);
-        ::waitpid(pid, &status, 0);
+        bool ended = false;
+        while (Clock::now() < killAt) {
+            if (::waitpid(pid, &status, WNOHANG) == pid) {
+                ended = true;
+                durations.push_back(std::chrono::duration_cast<Micros>(Clock::now() - t0).count());
+                break;
+            }
+            std::this_thread::sleep_for(Micros(200));
+        }
+        if (!ended) {
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, &status, 0);
+        }
         if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
             ++finished;
             stored = true;  // a run that got to its own end has saved its result
@@ -247,7 +271,7 @@ TEST_F(HardeningCliTest, KilledAtRandomAroundALevelsEndTheStoreIsNeverTorn) {
         sqlite3_close(db);
     }
     std::printf("kill loop: %d rounds of a %.0f ms run, %d killed, %d ran to their end: %s\n", rounds,
-                whole.count() / 1000.0, rounds - finished, finished,
+                whole() / 1000.0, rounds - finished, finished,
                 HasFailure() ? "FAULTS, see above" : "no store torn, no result lost");
     EXPECT_GE(rounds - finished, rounds / 4) << "too few runs were killed before their end to tell anything";
     // And a run left alone afterwards finds the store in order and completes.
