@@ -292,6 +292,7 @@ void Engine::applyDestroys() {
         std::erase_if(afterFrameDispatch_, dead);
         std::erase_if(pendingDispatch_, dead);
         std::erase_if(unstarted_, dead);
+        std::erase_if(parked_, dead);
         std::erase_if(deferredCreate_, dead);
         for (auto& c : keepComps) std::erase(c->object_->components_, c);
         for (auto& o : keepObjs) {
@@ -506,8 +507,20 @@ void Engine::endPhase() {
 }
 
 void Engine::runStarts() {
-    // Components created by a set-up start in the same pass.
-    for (int pass = 0; pass < 16 && !unstarted_.empty(); ++pass) {
+    // Components created or shown by a set-up start in the same pass.
+    for (int pass = 0; pass < 16; ++pass) {
+        if (unpark_) {
+            unpark_ = false;
+            unstarted_.insert(unstarted_.end(), parked_.begin(), parked_.end());
+            parked_.clear();
+        }
+        if (unstarted_.empty()) return;
+        // Those on inactive objects wait apart (their order does not matter: `ready` is sorted).
+        std::erase_if(unstarted_, [this](Component* c) {
+            if (c->destroyPending_ || c->object_->activeInHierarchy()) return false;
+            parked_.push_back(c);
+            return true;
+        });
         std::vector<Component*> ready;
         for (Component* c : unstarted_)
             if (c->created_ && !c->destroyPending_ && c->isActiveAndEnabled()) ready.push_back(c);

@@ -152,6 +152,8 @@ public:
     // Debug builds: the tree must not change under the engine's walk (see Component::onDestroy).
     void checkTreeEdit(const char* what) const;
     void objectActivated(Object& o);
+    // An object became active in the hierarchy: components waiting on an inactive one may start.
+    void objectsMayStart() { unpark_ = true; }
 
 private:
     friend class Transform;
@@ -194,6 +196,10 @@ private:
     std::vector<Handle<Object>> pendingDestroyObjects_;
     std::vector<Handle<Component>> pendingDestroyComponents_;
     std::vector<Component*> unstarted_;
+    // Not started and on an inactive object when last looked at: looked at again only once
+    // something became active, not every frame.
+    std::vector<Component*> parked_;
+    bool unpark_ = false;
     std::vector<Component*> deferredCreate_;
     int holdCreate_ = 0;
     // Above 0 while the engine walks the object tree calling components (onDestroy).

@@ -130,6 +130,7 @@ bool Object::activeThroughParents() const {
 
 void Object::refreshActiveInHierarchy() {
     const bool now = active_ && (!parent_ || parent_->activeInHierarchy_);
+    if (now && !activeInHierarchy_) engine_.objectsMayStart();
     activeInHierarchy_ = now;
     for (auto& c : children_)
         if (c->activeInHierarchy_ != (now && c->active_)) c->refreshActiveInHierarchy();

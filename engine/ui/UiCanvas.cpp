@@ -23,9 +23,14 @@ float UiCanvas::scaleFactor() const {
     Vec2 screen = screenSize(engine());
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
     float m = std::isfinite(matchWidthOrHeight) ? clamp01(matchWidthOrHeight) : 0.5f;
+    if (screen == factorScreen_ && referenceResolution == factorReference_ && m == factorMatch_) return factor_;
     float lw = std::log2(screen.x / referenceResolution.x);
     float lh = std::log2(screen.y / referenceResolution.y);
-    return std::exp2(lw + (lh - lw) * m);
+    factorScreen_ = screen;
+    factorReference_ = referenceResolution;
+    factorMatch_ = m;
+    factor_ = std::exp2(lw + (lh - lw) * m);
+    return factor_;
 }
 
 Vec2 UiCanvas::size() const {

@@ -41,6 +41,13 @@ public:
     void onDestroy() override;
     // The overlay stays on the screen.
     void onWorldShift(const Vec3&) override { place(); }
+
+private:
+    // The factor for the inputs it was last worked out for: they stay the same frame after frame.
+    mutable Vec2 factorScreen_{0};
+    mutable Vec2 factorReference_{0};
+    mutable float factorMatch_ = -1;
+    mutable float factor_ = 1;
 };
 
 }  // namespace tovrel

@@ -115,7 +115,15 @@ void GameUI::onFrame() {
         }
     }
     time += engine().time().deltaTime();
-    if (!overrideChronometer && chronometer) chronometer->text = getReadableTime(time);
+    if (!overrideChronometer && chronometer) {
+        // The clock shows whole seconds: its text is made again only when it would read otherwise.
+        const float second = std::isfinite(time) ? std::trunc(time) : 0.0f;
+        if (second != chronometerSecond_ || chronometer->text != chronometerShown_) {
+            chronometer->text = getReadableTime(time);
+            chronometerSecond_ = second;
+            chronometerShown_ = chronometer->text;
+        }
+    }
 }
 
 void GameUI::setStateIndicator() {

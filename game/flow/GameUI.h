@@ -65,6 +65,9 @@ private:
     tovrel::Handle<sphereControl> sphereControlRef;
     tovrel::Handle<tovrel::UiText> stateIndicatorText;
     tovrel::Handle<tovrel::UiText> chronometer;
+    // What the chronometer was last given, and for which whole second.
+    float chronometerSecond_ = -1;
+    std::string chronometerShown_;
     bool referencesFound = false;
     bool paused = false;
 };

@@ -113,6 +113,39 @@ TEST_F(EngineFixture, InactiveObjectsAreCreatedWhenFirstActivated) {
 }
 
 namespace {
+// Shows an object from its set-up.
+class Shower : public Component {
+    TOVREL_COMPONENT(Shower)
+public:
+    Object* target = nullptr;
+    void onStart() override { target->setActive(true); }
+};
+}  // namespace
+
+TEST_F(EngineFixture, AComponentWaitingOnAnInactiveObjectOrDisabledStartsAsSoonAsItCan) {
+    // Created while active, hidden before its first frame: it waits, frame after frame.
+    Recorder& waiting = add("waiting");
+    waiting.object().setActive(false);
+    Recorder& disabled = add("disabled");
+    disabled.enabled = false;
+    gCalls.clear();
+    for (int i = 0; i < 3; ++i) engine.frame(0.001f);
+    EXPECT_TRUE(gCalls.empty());
+
+    // Shown by another component's set-up: it starts in the same frame, before the frame's hooks.
+    engine.createObject("shower").addComponent<Shower>().target = &waiting.object();
+    engine.frame(0.001f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"waiting.start", "waiting.frame", "waiting.after"}));
+
+    // Enabled by code between frames: it starts in the next one.
+    gCalls.clear();
+    disabled.enabled = true;
+    engine.frame(0.001f);
+    EXPECT_EQ(gCalls, (std::vector<std::string>{"disabled.start", "waiting.frame", "disabled.frame", "waiting.after",
+                                                "disabled.after"}));
+}
+
+namespace {
 class Destroyer : public Component {
     TOVREL_COMPONENT(Destroyer)
 public:
