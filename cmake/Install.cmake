@@ -4,6 +4,7 @@ set(TOVREL_APP_ID org.tovrel.Tovrel)
 set(dist ${CMAKE_SOURCE_DIR}/dist)
 
 install(TARGETS tovrel RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS tovrel_desktop_module LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}/tovrel)
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/content/scenes ${CMAKE_SOURCE_DIR}/content/prefabs
                   ${CMAKE_SOURCE_DIR}/content/materials
         DESTINATION ${CMAKE_INSTALL_DATADIR}/tovrel/content)

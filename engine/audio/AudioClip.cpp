@@ -1,8 +1,10 @@
 #include "engine/audio/AudioClip.h"
 
-#include <SDL.h>
-
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
+#include <cstring>
+#include <fstream>
 #include <map>
 
 #include "engine/services/Log.h"
@@ -32,16 +34,45 @@ std::string extensionOf(const std::filesystem::path& p) {
     return e;
 }
 
-// Seconds of a WAV file, or a negative value when it cannot be read.
+// Seconds of a PCM WAV file, from its "fmt " and "data" chunks, or a negative value when it cannot
+// be read. Only the header is read: a headless run needs the length alone, and no audio library.
 float wavLength(const std::filesystem::path& file) {
-    SDL_AudioSpec format;
-    Uint8* buf = nullptr;
-    Uint32 len = 0;
-    if (!SDL_LoadWAV(file.string().c_str(), &format, &buf, &len)) return -1;
-    SDL_FreeWAV(buf);
-    int bytesPerFrame = (SDL_AUDIO_BITSIZE(format.format) / 8) * format.channels;
-    if (bytesPerFrame <= 0 || format.freq <= 0) return -1;
-    return static_cast<float>(static_cast<double>(len) / bytesPerFrame / format.freq);
+    std::ifstream in(file, std::ios::binary);
+    char riff[12];
+    if (!in.read(riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
+        return -1;
+    auto le = [](const unsigned char* p, int bytes) {
+        std::uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+        return v;
+    };
+    std::uint32_t channels = 0, rate = 0, bits = 0;
+    unsigned char chunk[8];
+    while (in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) {
+        const std::uint32_t size = le(chunk + 4, 4);
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            unsigned char fmt[16];
+            if (size < sizeof fmt || !in.read(reinterpret_cast<char*>(fmt), sizeof fmt)) return -1;
+            const std::uint32_t format = le(fmt, 2);
+            // Integer PCM, float PCM, or either behind the extensible header.
+            if (format != 1 && format != 3 && format != 0xFFFE) return -1;
+            channels = le(fmt + 2, 2);
+            rate = le(fmt + 4, 4);
+            bits = le(fmt + 14, 2);
+            in.seekg(size - sizeof fmt + (size & 1), std::ios::cur);
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            const std::uint32_t bytesPerFrame = bits / 8 * channels;
+            if (bytesPerFrame == 0 || rate == 0) return -1;
+            // A writer that never came back to fill in the size leaves it too large: the file ends first.
+            const std::streamoff at = in.tellg();
+            in.seekg(0, std::ios::end);
+            const std::uint64_t bytes = std::min<std::uint64_t>(size, static_cast<std::uint64_t>(in.tellg() - at));
+            return static_cast<float>(static_cast<double>(bytes - bytes % bytesPerFrame) / bytesPerFrame / rate);
+        } else {
+            in.seekg(size + (size & 1), std::ios::cur);
+        }
+    }
+    return -1;
 }
 
 float oggLength(const std::filesystem::path& file) {

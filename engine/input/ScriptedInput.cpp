@@ -1,11 +1,11 @@
 #include "engine/input/ScriptedInput.h"
 
-#include <SDL.h>
 
 #include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "engine/services/Desktop.h"
 #include "engine/services/Log.h"
 #include "engine/services/Printable.h"
 #include "engine/services/StrictJson.h"
@@ -244,8 +244,10 @@ bool ScriptedInput::isKeyName(std::string_view name) {
                             "pad right shoulder", "pad up", "pad down", "pad left", "pad right", "pad stick up",
                             "pad stick down", "pad stick left", "pad stick right"})
         if (n == pad) return true;
-    // The names the window's keyboard reports, as SDL spells them (case aside).
-    return SDL_GetKeyFromName(n.c_str()) != SDLK_UNKNOWN;
+    // The names the window's keyboard reports, as SDL spells them (case aside). Only a timeline
+    // with keys asks, so only it loads the desktop libraries.
+    const DesktopLibraries* desktop = desktop::get();
+    return desktop && desktop->isKeyName(n);
 }
 
 void ScriptedInput::addEvents(std::vector<Event> events) {

@@ -1,7 +1,5 @@
 #include "engine/services/UrlOpener.h"
 
-#include <SDL.h>
-
 #include "engine/services/Log.h"
 
 namespace tovrel {
@@ -22,10 +20,6 @@ bool startsWithNoCase(std::string_view text, std::string_view prefix) {
     return true;
 }
 }  // namespace
-
-void SdlUrlOpener::open(const std::string& url) {
-    if (SDL_OpenURL(url.c_str()) != 0) log::info(std::string("The system could not open an address: ") + SDL_GetError());
-}
 
 bool UrlOpener::isAllowed(std::string_view url) {
     // Spaces and control characters have no place in an escaped address; refusing them keeps a

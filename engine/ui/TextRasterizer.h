@@ -1,21 +1,20 @@
 #pragma once
 #include <cstdint>
-#include <map>
 #include <string>
 #include <vector>
 
 #include "engine/math/Math.h"
 
-typedef struct _TTF_Font TTF_Font;
-
 namespace tovrel {
 
-// Text through SDL_ttf with DejaVu Sans: measuring and white RGBA images (the colour is applied
-// when drawn). Works without a display.
+// Text measuring and white RGBA images (the colour is applied when drawn), through SDL_ttf with
+// DejaVu Sans. Works without a display; SDL_ttf comes in with the desktop libraries the first time a
+// text is measured or drawn (engine/services/Desktop.h).
 class TextRasterizer {
 public:
+    // SDL_ttf's, or without the desktop libraries one that has no font.
     static TextRasterizer& shared();
-    ~TextRasterizer();
+    virtual ~TextRasterizer() = default;
 
     struct Image {
         int width = 0, height = 0;
@@ -23,17 +22,11 @@ public:
     };
     // Lines break at "\n" and, when wrapWidth > 0, at that many pixels. horizontal: 0 left,
     // 0.5 centre, 1 right. False when the font cannot be opened (logged once).
-    bool render(const std::string& text, int pixelSize, bool bold, int wrapWidth, float horizontal, Image& out);
+    virtual bool render(const std::string& text, int pixelSize, bool bold, int wrapWidth, float horizontal,
+                        Image& out) = 0;
     // Width and height in pixels of the text on one line per "\n".
-    Vec2 measure(const std::string& text, int pixelSize, bool bold);
-    bool available();
-
-private:
-    TextRasterizer() = default;
-    TTF_Font* font(int pixelSize, bool bold);
-
-    bool initTried_ = false, ok_ = false, loggedMissing_ = false;
-    std::map<std::pair<int, bool>, TTF_Font*> fonts_;
+    virtual Vec2 measure(const std::string& text, int pixelSize, bool bold) = 0;
+    virtual bool available() = 0;
 };
 
 }  // namespace tovrel

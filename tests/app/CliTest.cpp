@@ -22,9 +22,10 @@ struct Result {
     std::string out;
 };
 
-// Runs the game binary with `args`; standard error goes to `errFile` when given, else is dropped.
-Result run(const std::string& args, const std::string& errFile = "/dev/null") {
-    std::string cmd = std::string(TOVREL_BUILD_DIR) + "/app/tovrel " + args + " 2>" + errFile;
+// Runs the game binary with `args` (and `env` before it); standard error goes to `errFile` when
+// given, else is dropped.
+Result run(const std::string& args, const std::string& errFile = "/dev/null", const std::string& env = "") {
+    std::string cmd = env + " " + std::string(TOVREL_BUILD_DIR) + "/app/tovrel " + args + " 2>" + errFile;
     Result r;
     FILE* p = popen(cmd.c_str(), "r");
     if (!p) return r;
@@ -192,6 +193,25 @@ void writeFile(const std::filesystem::path& p, const std::string& text) {
 }
 
 }  // namespace
+
+// The desktop libraries take longer to load than a headless run takes to start: it loads them
+// only for what needs them, here a timeline's key names.
+TEST_F(CliTest, AHeadlessRunLoadsTheDesktopLibrariesOnlyWhenItNeedsThem) {
+    const auto err = dir / "loader.txt";
+    Result r = run("--headless --frames 1 " + dataDir(), err.string(), "LD_DEBUG=files");
+    EXPECT_EQ(r.code, 0);
+    std::string loaded = readFile(err);
+    EXPECT_NE(loaded.find("libBulletDynamics"), std::string::npos) << "the loader's report is missing";
+    for (const char* lib : {"libSDL2", "libGL", "tovrel-desktop"}) EXPECT_EQ(loaded.find(lib), std::string::npos) << lib;
+
+    const auto timeline = dir / "keys.json";
+    writeFile(timeline, R"({"version": 1, "events": [{"frame": 2, "key": "escape"}]})");
+    r = run("--headless --scene Level1 --frames 5 --input " + timeline.string() + " " + dataDir(), err.string(),
+            "LD_DEBUG=files");
+    EXPECT_EQ(r.code, 0);
+    loaded = readFile(err);
+    EXPECT_NE(loaded.find("tovrel-desktop"), std::string::npos);
+}
 
 TEST_F(CliTest, QQuitsAWindowedRunAtOnceWithSuccess) {
     if (!haveDisplay()) GTEST_SKIP() << "no display";

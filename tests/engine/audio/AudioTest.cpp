@@ -1,3 +1,4 @@
+#include <SDL.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "TempDir.h"
 #include "engine/audio/AudioSource.h"
@@ -275,6 +277,56 @@ TEST_F(ClipFiles, MissingBadAndUnsafeNamesGiveSilentClipsAndOneLine) {
     auto lines = log::stopCapture();
     ASSERT_EQ(lines.size(), 3u);
     EXPECT_NE(lines[0].find("music_menu"), std::string::npos);
+}
+
+// The length comes from the header alone, with no audio library; it must agree with what SDL
+// reads from the same file, for the game's own sounds and for headers other writers make.
+TEST_F(ClipFiles, AWavLengthFromItsHeaderAgreesWithSdl) {
+    auto sdlSeconds = [](const std::filesystem::path& file) {
+        SDL_AudioSpec format;
+        Uint8* buf = nullptr;
+        Uint32 len = 0;
+        if (!SDL_LoadWAV(file.c_str(), &format, &buf, &len)) return -1.0;
+        SDL_FreeWAV(buf);
+        return static_cast<double>(len) / (SDL_AUDIO_BITSIZE(format.format) / 8 * format.channels) / format.freq;
+    };
+    std::vector<std::filesystem::path> files;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(TOVREL_BUILD_DIR) / "content/audio", ec))
+        if (e.path().extension() == ".wav") files.push_back(e.path());
+    EXPECT_FALSE(files.empty());
+    // Stereo 16-bit at 22050 Hz, a LIST chunk of odd size before the data, and a data size left
+    // at its largest by a writer that never came back to it.
+    const std::filesystem::path odd = dir / "odd.wav";
+    {
+        std::ofstream f(odd, std::ios::binary);
+        auto u32 = [&](uint32_t v) { f.write(reinterpret_cast<const char*>(&v), 4); };
+        auto u16 = [&](uint16_t v) { f.write(reinterpret_cast<const char*>(&v), 2); };
+        f.write("RIFF", 4);
+        u32(0xFFFFFFFFu);
+        f.write("WAVEfmt ", 8);
+        u32(18);
+        for (uint16_t v : {1, 2}) u16(v);
+        u32(22050);
+        u32(22050 * 4);
+        for (uint16_t v : {4, 16, 0}) u16(v);
+        f.write("LIST", 4);
+        u32(3);
+        f.write("abc\0", 4);
+        f.write("data", 4);
+        u32(0xFFFFFFFFu);
+        std::vector<char> samples(22050 * 4 / 2, 0);
+        f.write(samples.data(), static_cast<std::streamsize>(samples.size()));
+    }
+    files.push_back(odd);
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.string());
+        auto clip = AudioClip::fromFile(file.stem().string(), file);
+        ASSERT_GT(sdlSeconds(file), 0);
+        EXPECT_FLOAT_EQ(clip->length(), static_cast<float>(sdlSeconds(file)));
+    }
+    std::ofstream(dir / "notwav.wav") << "RIFF....WAVEdata";
+    EXPECT_EQ(AudioClip::fromFile("notwav", dir / "notwav.wav")->length(), 0);
 }
 
 TEST(SdlMixerAudioTest, WithoutADeviceTheGamePlaysSilently) {
