@@ -70,18 +70,26 @@ std::uint64_t playSteadyFrames(benchmark::State& state, const levelcheck::Stored
     session.addEvents(s.events);
     tovrel::PhysicsWorld* world = tovrel::PhysicsWorld::of(session.engine());
     world->enableStepTiming();
+    const bool trace = benchalloc::tracingWanted();
     std::uint64_t f = 0;
     for (; f < s.endFrame && !session.ended(); ++f) {
         const double stepsBefore = world->stepSeconds();
+        const std::size_t mark = benchalloc::traceMark();
+        if (trace && f >= kWarmupFrames) benchalloc::startTracing();
         const benchalloc::Span allocs;
         const auto t0 = Clock::now();
         session.frame();
         const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+        const std::uint64_t made = allocs.allocations();
+        benchalloc::stopTracing();
         if (f >= kWarmupFrames && !session.ended()) {
-            out.add(us, allocs.allocations());
+            out.add(us, made);
             inFramePhysics.add((world->stepSeconds() - stepsBefore) * 1e6, 0);
+        } else {
+            benchalloc::dropTracesAfter(mark);
         }
     }
+    if (trace) benchalloc::printTraces(stderr, ("steady frames of " + s.scene).c_str());
     if (!session.completed()) state.SkipWithError("the stored solution no longer completes the level");
     return f;
 }

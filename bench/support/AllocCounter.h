@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <cstdio>
 
 // Every benchmark binary links a counting global operator new, so a benchmark can report how
 // many heap allocations the code it times makes.
@@ -20,5 +21,18 @@ public:
 private:
     std::uint64_t start_;
 };
+
+// Where allocations come from: with TOVREL_ALLOC_TRACE set in the environment, a benchmark can
+// record the call stack of every allocation it counts between startTracing() and stopTracing()
+// (into storage made up front, so recording allocates nothing), and print them grouped by stack,
+// most frequent first, with source lines.
+bool tracingWanted();
+void startTracing();
+void stopTracing();
+// The number of stacks recorded so far; dropTracesAfter(mark) forgets those recorded since, for
+// a frame that turned out not to count.
+std::size_t traceMark();
+void dropTracesAfter(std::size_t mark);
+void printTraces(std::FILE* out, const char* title);
 
 }  // namespace benchalloc

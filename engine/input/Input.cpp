@@ -29,7 +29,7 @@ std::string Input::normalizeKeyName(std::string_view name) {
     return out;
 }
 
-bool Input::keyIn(const std::unordered_set<std::string>& set, std::string_view name) const {
+bool Input::keyIn(const KeySet& set, std::string_view name) const {
     if (set.empty()) return false;
     return set.count(normalizeKeyName(name)) != 0;
 }
@@ -140,20 +140,27 @@ void Input::advanceFrame() {
     keysUp_.clear();
     for (auto& f : fingers_) f.lastFramePosition = f.touch.position;
 
-    std::vector<RawEvent> events = std::move(carried_);
+    std::vector<RawEvent>& events = events_;
+    events.clear();
+    events.insert(events.end(), std::make_move_iterator(carried_.begin()), std::make_move_iterator(carried_.end()));
     carried_.clear();
     events.insert(events.end(), std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
     queue_.clear();
 
-    std::unordered_set<int> begunNow;
-    std::unordered_set<std::string> keyChanged;
+    auto has = [](const std::vector<int>& ids, int id) { return std::find(ids.begin(), ids.end(), id) != ids.end(); };
+    std::vector<int>& begunNow = begunNow_;
+    KeySet& keyChanged = keyChanged_;
     // Once an event of a finger or key waits for the next frame, its later events wait too.
-    std::unordered_set<int> waitingFingers;
-    std::unordered_set<std::string> waitingKeys;
+    std::vector<int>& waitingFingers = waitingFingers_;
+    KeySet& waitingKeys = waitingKeys_;
+    begunNow.clear();
+    keyChanged.clear();
+    waitingFingers.clear();
+    waitingKeys.clear();
     for (auto& e : events) {
         bool isKey = e.kind == RawEvent::KeyDown || e.kind == RawEvent::KeyUp;
         bool carrying = false;
-        if (isKey ? waitingKeys.count(e.key) != 0 : waitingFingers.count(e.id) != 0) {
+        if (isKey ? waitingKeys.contains(e.key) : has(waitingFingers, e.id)) {
             carried_.push_back(std::move(e));
             continue;
         }
@@ -173,7 +180,7 @@ void Input::advanceFrame() {
                     break;
                 }
                 fingers_.push_back({Touch{e.id, e.pos, {0, 0}, TouchPhase::Began}, e.pos, false, TouchPhase::Ended});
-                begunNow.insert(e.id);
+                begunNow.push_back(e.id);
                 break;
             case RawEvent::Move:
                 if (finger != fingers_.end()) finger->touch.position = e.pos;
@@ -181,7 +188,7 @@ void Input::advanceFrame() {
             case RawEvent::Up:
             case RawEvent::Cancel:
                 if (finger == fingers_.end()) break;
-                if (begunNow.count(e.id)) {
+                if (has(begunNow, e.id)) {
                     // Began this frame: it has to be seen as Began before it ends.
                     carrying = true;
                     carried_.push_back(std::move(e));
@@ -218,14 +225,14 @@ void Input::advanceFrame() {
             if (isKey)
                 waitingKeys.insert(carried_.back().key);
             else
-                waitingFingers.insert(carried_.back().id);
+                if (!has(waitingFingers, carried_.back().id)) waitingFingers.push_back(carried_.back().id);
         }
     }
 
     touches_.clear();
     for (auto& f : fingers_) {
         Touch& t = f.touch;
-        if (begunNow.count(t.fingerId)) {
+        if (has(begunNow, t.fingerId)) {
             t.phase = TouchPhase::Began;
             t.deltaPosition = {0, 0};
         } else {

@@ -1,4 +1,5 @@
 #pragma once
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -10,6 +11,28 @@
 #include "engine/scene/Engine.h"
 
 namespace tovrel {
+
+// The few keys held, pressed or released in a frame: a flat list, so pressing and releasing keys
+// reuses its memory instead of taking a node per key.
+class KeySet {
+public:
+    bool contains(std::string_view key) const { return std::find(keys_.begin(), keys_.end(), key) != keys_.end(); }
+    std::size_t count(std::string_view key) const { return contains(key) ? 1 : 0; }
+    void insert(std::string_view key) {
+        if (!contains(key)) keys_.emplace_back(key);
+    }
+    void erase(std::string_view key) {
+        if (auto it = std::find(keys_.begin(), keys_.end(), key); it != keys_.end()) keys_.erase(it);
+    }
+    void clear() { keys_.clear(); }
+    bool empty() const { return keys_.empty(); }
+    std::size_t size() const { return keys_.size(); }
+    std::vector<std::string>::const_iterator begin() const { return keys_.begin(); }
+    std::vector<std::string>::const_iterator end() const { return keys_.end(); }
+
+private:
+    std::vector<std::string> keys_;
+};
 
 // What the player did this frame: touches, keys, axes, the mouse and the screen's size.
 // Backends (SdlInput, ScriptedInput) queue raw events; beginFrame turns them into this frame's
@@ -35,8 +58,8 @@ public:
     bool getKeyUp(std::string_view name) const;
     bool anyKeyDown() const { return !keysDown_.empty(); }
     // The keys that went down / up this frame (for recording a run).
-    const std::unordered_set<std::string>& keysDownThisFrame() const { return keysDown_; }
-    const std::unordered_set<std::string>& keysUpThisFrame() const { return keysUp_; }
+    const KeySet& keysDownThisFrame() const { return keysDown_; }
+    const KeySet& keysUpThisFrame() const { return keysUp_; }
 
     // "Horizontal" (a -1, d +1), "Vertical" (s -1, w +1), each plus a controller's left stick
     // (y up) past its dead zone, within -1..1; "Mouse X" and "Mouse Y" (mouse movement this
@@ -101,13 +124,17 @@ private:
         bool ending = false;
         TouchPhase endPhase = TouchPhase::Ended;
     };
-    bool keyIn(const std::unordered_set<std::string>& set, std::string_view name) const;
+    bool keyIn(const KeySet& set, std::string_view name) const;
 
     std::vector<RawEvent> queue_;
     std::vector<RawEvent> carried_;  // events held over to the next frame
     std::vector<Finger> fingers_;
     std::vector<Touch> touches_;
-    std::unordered_set<std::string> keysHeld_, keysDown_, keysUp_;
+    KeySet keysHeld_, keysDown_, keysUp_;
+    // advanceFrame's working lists, kept so a frame with events allocates nothing.
+    std::vector<RawEvent> events_;
+    std::vector<int> begunNow_, waitingFingers_;
+    KeySet keyChanged_, waitingKeys_;
     Vec2 mouse_{0, 0};
     Vec2 mouseAtLastFrame_{0, 0};
     Vec2 mouseDelta_{0, 0};

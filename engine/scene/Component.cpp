@@ -38,31 +38,28 @@ class MethodFinder final : public Describer {
 public:
     explicit MethodFinder(std::string_view name) : name_(name) {}
     bool wantsMethods() const override { return !found_; }
-    void visitMethod(const char* name, std::function<void()> fn) override {
-        if (!found_ && name_ == name) {
-            fn_ = std::move(fn);
-            found_ = true;
-        }
+    void visitMethod(const char* name, const BoundMethod& fn) override {
+        if (!found_ && name_ == name) found_ = fn;
     }
-    std::function<void()> fn_;
-    bool found_ = false;
+    std::optional<BoundMethod> found_;
 
 private:
     std::string_view name_;
 };
 }  // namespace
 
-bool Component::describesMethod(std::string_view method) {
+std::optional<BoundMethod> Component::findMethod(std::string_view method) {
     MethodFinder finder(method);
     describe(finder);
     return finder.found_;
 }
 
+bool Component::describesMethod(std::string_view method) { return findMethod(method).has_value(); }
+
 bool Component::callMethod(std::string_view method) {
-    MethodFinder finder(method);
-    describe(finder);
-    if (!finder.fn_) return false;
-    finder.fn_();
+    const auto fn = findMethod(method);
+    if (!fn) return false;
+    (*fn)();
     return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -104,6 +105,8 @@ public:
     bool callMethod(std::string_view method);
     // Whether describe() lists a method of that name.
     bool describesMethod(std::string_view method);
+    // The described method of that name, bound to this component.
+    std::optional<BoundMethod> findMethod(std::string_view method);
 
     // A small number for the component's own (most derived) type, the same for every component of
     // that type; kNoTypeNumber until it is attached to an object.

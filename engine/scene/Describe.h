@@ -1,6 +1,7 @@
 #pragma once
 // One description per component type: its fields and the methods delayed calls may name.
 // The same description serves copying, loading from files and error messages.
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -92,6 +93,29 @@ struct FieldRef {
     FieldOptions options;
 };
 
+// A component's method bound to the component: small and copyable without the heap, so a
+// delayed call can be looked up and run in a frame without allocating.
+class BoundMethod {
+public:
+    template <class C>
+    BoundMethod(C* self, void (C::*fn)()) : self_(self), call_(&callAs<C>) {
+        static_assert(sizeof fn <= sizeof fn_);
+        std::memcpy(fn_, &fn, sizeof fn);
+    }
+    void operator()() const { call_(self_, fn_); }
+
+private:
+    template <class C>
+    static void callAs(void* self, const unsigned char* stored) {
+        void (C::*fn)();
+        std::memcpy(&fn, stored, sizeof fn);
+        (static_cast<C*>(self)->*fn)();
+    }
+    void* self_;
+    alignas(void*) unsigned char fn_[2 * sizeof(void*)];
+    void (*call_)(void*, const unsigned char*);
+};
+
 class Describer {
 public:
     virtual ~Describer() = default;
@@ -103,12 +127,12 @@ public:
     // A method that delayed calls may name.
     template <class C>
     void method(const char* name, C* self, void (C::*fn)()) {
-        if (wantsMethods()) visitMethod(name, [self, fn] { (self->*fn)(); });
+        if (wantsMethods()) visitMethod(name, BoundMethod(self, fn));
     }
 
     virtual void visitField(const FieldRef&) {}
     virtual bool wantsMethods() const { return false; }
-    virtual void visitMethod(const char*, std::function<void()>) {}
+    virtual void visitMethod(const char*, const BoundMethod&) {}
 };
 
 }  // namespace tovrel

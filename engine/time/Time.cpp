@@ -69,11 +69,13 @@ void Time::runDueCalls() {
         }
         if (best == calls_.end()) return;
         Component* target = best->target.get();
-        std::string method = best->method;
         if (!target || target->destroyPending()) {
             calls_.erase(best);
             continue;
         }
+        // Looked up before the list changes: the name goes with the entry.
+        const auto method = target->findMethod(best->method);
+        if (!method) log::info("Delayed call of " + best->method + " on " + target->typeName() + ": no such method");
         if (best->interval < 0) {
             calls_.erase(best);
         } else {
@@ -81,8 +83,7 @@ void Time::runDueCalls() {
             best->due = best->interval > 0 ? best->due + best->interval : gameTime_ + 1e-6;
             best->order = nextOrder_++;
         }
-        if (!target->callMethod(method))
-            log::info("Delayed call of " + method + " on " + target->typeName() + ": no such method");
+        if (method) (*method)();
     }
 }
 
