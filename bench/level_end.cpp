@@ -117,7 +117,7 @@ void showSummaryNewBest(benchmark::State& state) {
         const float t = 0.1f * static_cast<float>(i);
         recording.push_back({t, 2.0f * t, -t});
     }
-    std::vector<double> ms;
+    std::vector<double> ms, stored;
     float score = 1000.0f;
     for (auto _ : state) {
         score -= 0.5f;  // beats the best every time
@@ -126,8 +126,12 @@ void showSummaryNewBest(benchmark::State& state) {
         const auto t0 = Clock::now();
         summary->showSummary(5, true, score, true);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        // The recording is written off the frame; how long until it is on disk is told apart.
+        store.store().waitForBackground();
+        stored.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
     report(state, ms);
+    if (!stored.empty()) state.counters["stored_median_ms"] = percentile(stored, 0.5);
 }
 BENCHMARK(showSummaryNewBest)->Name("ShowSummaryNewBest")->Arg(200)->Arg(3000)->Iterations(30)->Unit(benchmark::kMillisecond);
 

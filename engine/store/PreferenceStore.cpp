@@ -87,6 +87,16 @@ PreferenceStore::PreferenceStore(std::filesystem::path file, Options options)
         openDb(kMemory);
         return;
     }
+    if (options_.secondConnection) {
+        if (openDb(file_.string(), false) == SQLITE_OK) {
+            onDisk_ = true;
+            return;
+        }
+        log::info("preference store " + file_.string() + " could not be opened a second time (" + why_ +
+                  "); what was to be written there is not saved");
+        openDb(kMemory);
+        return;
+    }
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
     // An intact store we may not write is the player's progress all the same: read it, keep it.
@@ -115,7 +125,7 @@ PreferenceStore::~PreferenceStore() {
     closeDb();
 }
 
-int PreferenceStore::openDb(const std::string& name) {
+int PreferenceStore::openDb(const std::string& name, bool check) {
     closeDb();
     // One thread per store, so SQLite's own locking of the connection is not needed.
     int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
@@ -132,8 +142,9 @@ int PreferenceStore::openDb(const std::string& name) {
         return SQLITE_READONLY;
     }
     // Reading every page is what reveals a damaged file; a store is small enough for it.
-    std::string verdict;
-    rc = sqlite3_exec(
+    std::string verdict = "ok";
+    if (check)
+        rc = sqlite3_exec(
         db_, "PRAGMA quick_check(1)",
         [](void* out, int, char** values, char**) {
             *static_cast<std::string*>(out) = values[0] ? values[0] : "";
@@ -291,6 +302,7 @@ PreferenceStore::Value PreferenceStore::readStoredColumn(sqlite3_stmt* stmt, int
 }
 
 std::optional<PreferenceStore::Value> PreferenceStore::lookup(std::string_view key) {
+    if (backgroundRunning() && key >= backgroundFrom_ && key < backgroundTo_) waitForBackground();
     if (auto it = pending_.find(key); it != pending_.end()) {
         if (it->second.kind == Kind::Erased) return std::nullopt;
         return it->second;
@@ -319,6 +331,7 @@ void PreferenceStore::forEachFloat(std::string_view from, std::string_view to,
         fn(key, v.kind == Kind::Float ? std::optional<float>(v.f) : std::nullopt);
     };
     // The file's rows and the buffered writes, both in key order, merged; a buffered one wins.
+    if (backgroundRunning() && from < backgroundTo_ && backgroundFrom_ < to) waitForBackground();
     auto pending = pending_.lower_bound(from);
     const auto pendingEnd = pending_.lower_bound(to);
     auto givePendingBefore = [&](const std::string_view* key) {
@@ -421,6 +434,7 @@ int PreferenceStore::writePending() {
 
 bool PreferenceStore::flush() {
     if (pending_.empty()) return true;
+    waitForBackground();  // one writer at a time, in the order the writes were made
     if (readOnly_) return false;  // said once, at open
     int rc = commitPending();
     if (isDamaged(rc) && onDisk_) {
@@ -440,6 +454,7 @@ bool PreferenceStore::flush() {
 }
 
 bool PreferenceStore::transact(const std::function<void()>& fn, bool keepOnFailure) {
+    waitForBackground();
     flush();
     if (readOnly_ || !prepare()) {
         fn();
@@ -468,6 +483,7 @@ bool PreferenceStore::transact(const std::function<void()>& fn, bool keepOnFailu
 }
 
 void PreferenceStore::finish() {
+    waitForBackground();
     if (!onDisk_) return;
     if (!flush())
         log::info("preference store: closing " + file_.string() + " with " + std::to_string(pending_.size()) +
@@ -479,6 +495,37 @@ void PreferenceStore::close() {
     if (!onDisk_) return;
     finish();
     openDb(kMemory);
+}
+
+void PreferenceStore::inBackground(std::string from, std::string to, std::function<void(PreferenceStore&)> job) {
+    waitForBackground();
+    // Writes made before the job land before it; if they cannot, the job goes after them here.
+    if (!onDisk_ || readOnly_ || !flush()) {
+        job(*this);
+        return;
+    }
+    backgroundFrom_ = std::move(from);
+    backgroundTo_ = std::move(to);
+    Options options = options_;
+    options.secondConnection = true;
+    auto task = std::make_shared<std::function<void(PreferenceStore&)>>(std::move(job));
+    try {
+        background_ = std::thread([file = file_, options, task] {
+            try {
+                PreferenceStore second(file, options);
+                (*task)(second);
+            } catch (const std::exception& e) {
+                log::error(std::string("preference store: a write in the background failed (") + e.what() + ")");
+            }
+        });
+    } catch (const std::system_error&) {
+        // No thread to be had: the write is made now, as it would be without one.
+        (*task)(*this);
+    }
+}
+
+void PreferenceStore::waitForBackground() {
+    if (background_.joinable()) background_.join();
 }
 
 PreferenceStore& PreferenceStore::global() {

@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -17,6 +18,9 @@ namespace tovrel {
 struct PreferenceStoreOptions {
     // How long a flush waits for another process's write to finish before keeping its values back.
     std::chrono::milliseconds busyTimeout{1000};
+    // A second connection to a store this process already has open and has checked: no
+    // integrity check at open, and a damaged file is never moved aside from here.
+    bool secondConnection = false;
 };
 
 // Small durable key-value store on SQLite: 32-bit ints and floats under case-sensitive keys.
@@ -59,6 +63,16 @@ public:
     // flushed first. On failure the writes `fn` made are kept for the next flush when
     // `keepOnFailure`, else dropped (so a write that cannot fit never blocks later ones).
     bool transact(const std::function<void()>& fn, bool keepOnFailure);
+    // Runs `job` on a thread of its own against a second connection to this store's file, so a
+    // long write costs the caller's frame nothing. `job` writes only keys from `from` up to (not
+    // including) `to`. Until it is done, every write, a read of one of those keys, close() and
+    // the store's end wait for it, so it is never lost nor read half done. A store in memory or
+    // read-only (or one with writes it could not save) runs `job` at once, against itself.
+    void inBackground(std::string from, std::string to, std::function<void(PreferenceStore&)> job);
+    // Returns once the job inBackground started is done.
+    void waitForBackground();
+    bool backgroundRunning() const { return background_.joinable(); }
+
     // An intact store this process may not write: read, never moved aside, nothing saved.
     bool readOnly() const { return readOnly_; }
     // Flushes and closes the file; the store then works in memory only.
@@ -94,7 +108,8 @@ private:
         float f = 0.0f;
     };
 
-    int openDb(const std::string& name);
+    int openDb(const std::string& name, bool check = true);
+    void waitForBackground(std::string_view from, std::string_view to);
     bool prepare();
     void closeDb();
     void finish();
@@ -121,6 +136,8 @@ private:
     std::map<std::string, Value, std::less<>> pending_;
     bool flushFailed_ = false;
     bool readOnly_ = false;
+    std::thread background_;
+    std::string backgroundFrom_, backgroundTo_;  // the keys it writes
 };
 
 }  // namespace tovrel

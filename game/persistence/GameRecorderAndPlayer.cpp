@@ -101,8 +101,9 @@ bool GameRecorderAndPlayer::saveRecordingIfNewBest(const LevelStats& stats) {
 }
 
 // The result first, in its own commit: a recording that cannot be written never costs the best.
+// The recording, thousands of keys for a long run, is written off the frame.
 void GameRecorderAndPlayer::saveRunResult(const LevelStats& stats) {
     const bool newBest = runSetsNewBest(stats);
     Saver::saveRunProgress(stats);
-    if (newBest) Saver::saveRecordingOfBestRun(*currentRecording, stats);
+    if (newBest) Saver::saveRecordingOfBestRunInBackground(*currentRecording, stats);
 }

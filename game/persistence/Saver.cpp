@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 #include <set>
+#include <utility>
 
 #include "engine/services/Log.h"
 #include "engine/store/PreferenceStore.h"
@@ -84,6 +85,8 @@ void Saver::saveNumberOfFailedAttemptsForLevel(std::int32_t level, std::int32_t 
 }
 
 namespace {
+bool usableBest(std::int32_t level, float best) { return std::isfinite(best) && (level >= 0 ? best > 0 : best >= 0); }
+
 // Inside a transaction: what is read is what was last committed by anyone.
 void countFailedAttempt(std::int32_t level) {
     const std::int32_t attempts = Saver::getNumberOfFailedAttemptsForLevel(level);
@@ -106,8 +109,7 @@ void Saver::addFailedAttemptForLevel(std::int32_t level) {
 bool Saver::hasBestTimeForLevel(std::int32_t level) {
     const std::string key = bestTimeKey(level);
     if (!store().hasKey(key)) return false;
-    const float best = store().getFloat(key, std::numeric_limits<float>::quiet_NaN());
-    if (std::isfinite(best) && (level >= 0 ? best > 0 : best >= 0)) return true;
+    if (usableBest(level, store().getFloat(key, std::numeric_limits<float>::quiet_NaN()))) return true;
     static std::set<std::int32_t> reported;
     if (reported.insert(level).second)
         tovrel::log::info("stored best of level " + std::to_string(level) +
@@ -158,8 +160,7 @@ void Saver::saveHighScoreRecording(const std::optional<Recording>& recordedGame,
 }
 
 namespace {
-void writeRecording(const Recording& recordedGame, std::int32_t level) {
-    auto& prefs = store();
+void writeRecording(tovrel::PreferenceStore& prefs, const Recording& recordedGame, std::int32_t level) {
     RecordingKeys stamp(level, "timestamp"), x(level, "x"), y(level, "y");
     for (std::size_t i = 0; i < recordedGame.size(); ++i) {
         const RecordedFrame& frame = recordedGame[i];
@@ -176,35 +177,62 @@ void writeRecording(const Recording& recordedGame, std::int32_t level) {
         prefs.deleteKey(y(i));
     }
 }
-}  // namespace
 
-void Saver::saveHighScoreRecording(const Recording& recordedGame, std::int32_t level) {
-    if (recordedGame.size() < MIN_RECORDING_FRAMES) return;
-    store().transact([&] { writeRecording(recordedGame, level); }, false);
-}
-
-bool Saver::saveRecordingOfBestRun(const Recording& recordedGame, const LevelStats& run) {
-    if (recordedGame.size() < MIN_RECORDING_FRAMES) return false;
+// In one transaction of `prefs`, and only while the stored best is still this run's score. Runs
+// on the store's background thread too: it touches nothing but `prefs`.
+bool writeRecordingOfBestRun(tovrel::PreferenceStore& prefs, const Recording& recordedGame, const LevelStats& run) {
     bool written = false;
-    const bool committed = store().transact(
+    const bool committed = prefs.transact(
         [&] {
-            if (!hasBestTimeForLevel(run.level) || getBestTimeForLevel(run.level) != run.score) return;
-            writeRecording(recordedGame, run.level);
+            const std::string best = Saver::bestTimeKey(run.level);
+            if (!prefs.hasKey(best)) return;
+            const float score = prefs.getFloat(best, std::numeric_limits<float>::quiet_NaN());
+            if (!usableBest(run.level, score) || score != run.score) return;
+            writeRecording(prefs, recordedGame, run.level);
             written = true;
         },
         false);
     return written && committed;
 }
 
+// Every key of a level's recording lies from the first up to (not including) the second: the
+// three fields' keys share "levelN" and sort together, timestamp, then x, then y.
+std::pair<std::string, std::string> recordingKeyRange(std::int32_t level) {
+    std::string from = Saver::recordingKey(level, "timestamp", 0);
+    std::string to = Saver::recordingKey(level, "y", 0);
+    from.pop_back();
+    to.pop_back();
+    ++to.back();
+    return {from, to};
+}
+}  // namespace
+
+void Saver::saveHighScoreRecording(const Recording& recordedGame, std::int32_t level) {
+    if (recordedGame.size() < MIN_RECORDING_FRAMES) return;
+    store().transact([&] { writeRecording(store(), recordedGame, level); }, false);
+}
+
+bool Saver::saveRecordingOfBestRun(const Recording& recordedGame, const LevelStats& run) {
+    if (recordedGame.size() < MIN_RECORDING_FRAMES) return false;
+    return writeRecordingOfBestRun(store(), recordedGame, run);
+}
+
+void Saver::saveRecordingOfBestRunInBackground(Recording recordedGame, const LevelStats& run) {
+    if (recordedGame.size() < MIN_RECORDING_FRAMES) return;
+    auto [from, to] = recordingKeyRange(run.level);
+    store().inBackground(std::move(from), std::move(to),
+                         [recording = std::move(recordedGame), run](tovrel::PreferenceStore& prefs) {
+                             writeRecordingOfBestRun(prefs, recording, run);
+                         });
+}
+
 std::optional<Recording> Saver::readHighScoreRecording(std::int32_t level) {
-    // The three fields' keys share "levelN" and sort together: timestamp, then x, then y, with
-    // nothing of the level's own between them but keys no build writes.
+    // Between the fields' keys lies nothing of the level's own but keys no build writes.
     const std::string prefix[3] = {recordingKey(level, "timestamp", 0), recordingKey(level, "x", 0),
                                    recordingKey(level, "y", 0)};
     std::string_view field[3];
     for (int f = 0; f < 3; ++f) field[f] = std::string_view(prefix[f]).substr(0, prefix[f].size() - 1);
-    std::string end(field[2]);
-    ++end.back();
+    const auto [from, end] = recordingKeyRange(level);
     // Stored as found, then placed: the keys come in text order (0, 1, 10, 100, 11 ...).
     struct Sample {
         int field;
@@ -213,7 +241,7 @@ std::optional<Recording> Saver::readHighScoreRecording(std::int32_t level) {
     };
     std::vector<Sample> found;
     std::size_t stamps = 0;
-    store().forEachFloat(field[0], end, [&](std::string_view key, std::optional<float> value) {
+    store().forEachFloat(from, end, [&](std::string_view key, std::optional<float> value) {
         for (int f = 0; f < 3; ++f) {
             if (!key.starts_with(field[f])) continue;
             const std::string_view digits = key.substr(field[f].size());

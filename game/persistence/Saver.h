@@ -58,6 +58,10 @@ public:
     // the stored best is still this run's score (another game may have beaten it meanwhile). A
     // recording that cannot be written (a full disk) is dropped; the best it came with stays.
     static bool saveRecordingOfBestRun(const Recording& recordedGame, const LevelStats& run);
+    // The same, written by the store's background thread so the frame does not wait for it. A
+    // read of the level's recording and any later write wait until it is done, and so does
+    // closing the store when the game quits.
+    static void saveRecordingOfBestRunInBackground(Recording recordedGame, const LevelStats& run);
 
     // Key names, for tools and tests that look at the store directly.
     static std::string failedAttemptsKey(std::int32_t level);

@@ -130,26 +130,62 @@ TEST_F(SharedStoreTest, StoredBestsTheGameCannotUseAreReplacedByARealRun) {
 }
 
 TEST_F(SharedStoreTest, AFullDiskCostsTheRecordingNeverTheBestTime) {
-    { PreferenceStore make(file); }
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "written off the frame" : "written at once");
+        fs::remove(file);
+        { PreferenceStore make(file); }
+        const int code = inChild([&] {
+            ::signal(SIGXFSZ, SIG_IGN);
+            // Room for a few pages more than the store has, not for a long recording.
+            struct rlimit limit{200 * 1024, 200 * 1024};
+            if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
+            Saver::SaveLevelStats({2, true, 30});
+            const Recording tooLong(40000, RecordedFrame{1, 2, 3});
+            if (background)
+                Saver::saveRecordingOfBestRunInBackground(tooLong, {2, true, 30});
+            else if (Saver::saveRecordingOfBestRun(tooLong, {2, true, 30}))
+                return 11;
+            // Later progress is not stuck behind the recording that did not fit.
+            Saver::SaveLevelStats({3, true, 44});
+            Saver::addFailedAttemptForLevel(5);
+            return PreferenceStore::global().pendingWrites() == 0 ? 0 : 12;
+        });
+        ASSERT_EQ(code, 0);
+        PreferenceStore::ScopedGlobal scope(file);
+        EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(2), 30);
+        EXPECT_TRUE(Saver::levelIsCompleted(2));
+        EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(3), 44);
+        EXPECT_EQ(Saver::getNumberOfFailedAttemptsForLevel(5), 1);
+        EXPECT_FALSE(Saver::readHighScoreRecording(2));
+    }
+}
+
+// The recording of a new best is written by a thread of the store's, yet the ghost's next read
+// finds it, a setting saved meanwhile is not lost, and a game that quits in the same frame (the
+// store closed, the process gone without another step) leaves it whole on disk.
+TEST_F(SharedStoreTest, ARecordingWrittenOffTheFrameIsReadBackAndSurvivesAnImmediateQuit) {
+    const Recording longer(3000, RecordedFrame{1, 2, 3});
+    const Recording shorter(2000, RecordedFrame{4, 5, 6});
     const int code = inChild([&] {
-        ::signal(SIGXFSZ, SIG_IGN);
-        // Room for a few pages more than the store has, not for a long recording.
-        struct rlimit limit{200 * 1024, 200 * 1024};
-        if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
-        Saver::SaveLevelStats({2, true, 30});
-        if (Saver::saveRecordingOfBestRun(Recording(40000, RecordedFrame{1, 2, 3}), {2, true, 30})) return 11;
-        // Later progress is not stuck behind the recording that did not fit.
-        Saver::SaveLevelStats({3, true, 44});
-        Saver::addFailedAttemptForLevel(5);
-        return PreferenceStore::global().pendingWrites() == 0 ? 0 : 12;
+        Saver::saveRunProgress({6, true, 30});
+        Saver::saveRecordingOfBestRunInBackground(longer, {6, true, 30});
+        const auto ghost = Saver::readHighScoreRecording(6);
+        if (!ghost || ghost->size() != longer.size()) return 20;
+        Saver::saveRunProgress({6, true, 25});
+        Saver::saveRecordingOfBestRunInBackground(shorter, {6, true, 25});
+        Saver::saveSFXVolume(0.25f);
+        PreferenceStore::global().close();
+        ::_exit(0);
     });
     ASSERT_EQ(code, 0);
     PreferenceStore::ScopedGlobal scope(file);
-    EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(2), 30);
-    EXPECT_TRUE(Saver::levelIsCompleted(2));
-    EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(3), 44);
-    EXPECT_EQ(Saver::getNumberOfFailedAttemptsForLevel(5), 1);
-    EXPECT_FALSE(Saver::readHighScoreRecording(2));
+    EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(6), 25);
+    EXPECT_FLOAT_EQ(Saver::readSFXVolume(), 0.25f);
+    const auto stored = Saver::readHighScoreRecording(6);
+    ASSERT_TRUE(stored);
+    EXPECT_EQ(stored->size(), shorter.size()) << "the longer one's tail went in the same commit";
+    EXPECT_FLOAT_EQ(stored->back().x, 5);
+    EXPECT_FALSE(PreferenceStore::global().hasKey(Saver::recordingKey(6, "timestamp", 2000)));
 }
 
 TEST_F(SharedStoreTest, AnIntactStoreThisUserMayNotWriteIsReadNeverMovedAside) {
