@@ -51,6 +51,12 @@ FailFlash& FailFlash::play(Engine& engine, const Vec3& contact) {
     return flash;
 }
 
+bool FailFlash::playing(const Engine& engine) {
+    const Object* root = engine.findRoot(kFlashName);
+    const FailFlash* flash = root ? root->getComponent<FailFlash>() : nullptr;
+    return flash && flash->elapsed_ < kDuration;
+}
+
 float FailFlash::alpha() const {
     const float left = 1 - clamp01(elapsed_ / kDuration);
     return kPeakAlpha * left * left;

@@ -14,6 +14,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/core/Controls.h"
+#include "game/core/FailFlash.h"
 #include "game/core/LevelCatalogue.h"
 #include "game/core/SharedState.h"
 #include "game/core/sphereControl.h"
@@ -120,7 +121,14 @@ void GameSummary::placeRepeatFirst(bool first) {
 }
 
 void GameSummary::onFrame() {
-    if (!allUI || !allUI->activeInHierarchy() || summaryCalls == 0) return;
+    if (!allUI || summaryCalls == 0) return;
+    if (revealPending_ && !FailFlash::playing(engine())) {
+        revealPending_ = false;
+        allUI->setActive(true);
+    }
+    // While the flash holds the overlay back the keys already act: restart, or confirm (which
+    // after a failure is the repeat too).
+    if (!allUI->activeInHierarchy() && !revealPending_) return;
     const tovrel::Input* in = engine().system<tovrel::Input>();
     if (!in) return;
     if (controls::restartPressed(*in)) {
@@ -138,7 +146,10 @@ void GameSummary::showSummary(std::int32_t level, bool completed, float score, b
     this->level = level;
     this->score = score;
     this->scoreIsTime = scoreIsTime;
-    if (allUI) allUI->setActive(true);
+    // A red contact's flash comes first; the overlay shows once it has faded. Everything else of
+    // the end happens now.
+    revealPending_ = allUI && objectPtr() && FailFlash::playing(engine());
+    if (allUI && !revealPending_) allUI->setActive(true);
     const LevelStats stats{level, completed, score};
     recordOutcome(stats, scoreIsTime);
     renderOutcome(stats, scoreIsTime);

@@ -63,7 +63,8 @@ public:
     static bool& completed;
 
     // Shows the result of a finished run, stores it, counts a failed attempt and reports the
-    // level's end. `score` is seconds when `scoreIsTime`, otherwise a distance.
+    // level's end. `score` is seconds when `scoreIsTime`, otherwise a distance. While a fail flash
+    // plays the overlay shows only once it is over; the rest happens at once.
     void showSummary(std::int32_t level, bool completed, float score, bool scoreIsTime);
     // showSummary again with the last arguments, every effect included.
     void reRenderGameSummary();
@@ -96,6 +97,8 @@ public:
 private:
     void placeRepeatFirst(bool first);
     bool swapped_ = false;
+    // The overlay waits for a playing fail flash to end.
+    bool revealPending_ = false;
     // What a finished run leaves behind: input off, `completed`, the run outcome, the
     // failed-attempt counter, the stored result and recording, the level-end event.
     void recordOutcome(const LevelStats& stats, bool scoreIsTime);

@@ -210,9 +210,10 @@ TEST_F(DesktopControls, ConfirmOnTheSummaryRepeatsAFailedLevel) {
     expectRestarted(before);
 }
 
-// Touching red flashes the screen red over the summary and throws sparks from the sphere; the
-// flash fades in real time although the game runs slowed, and never takes a tap from the summary.
-TEST_F(DesktopControls, TouchingRedFlashesAndThrowsSparksWithoutBlockingTheSummary) {
+// Touching red flashes the screen red and throws sparks from the sphere before the summary shows:
+// the run has ended and its result is stored at the contact, but the overlay waits until the flash
+// (in real time, although the game runs slowed) has faded; then its buttons take taps.
+TEST_F(DesktopControls, TouchingRedFlashesAndThrowsSparksBeforeTheSummary) {
     const Vec3 at = spherePosition();
     engine().findWithTag("Player")->getComponent<sphereControl>()->touchedRed(nullptr);
     session.frame();
@@ -222,12 +223,23 @@ TEST_F(DesktopControls, TouchingRedFlashesAndThrowsSparksWithoutBlockingTheSumma
     ASSERT_NE(flash, nullptr);
     EXPECT_GT(flash->alpha(), 0.4f) << "strong in the first frames";
     EXPECT_TRUE(session.ended());
+    EXPECT_EQ(RunOutcome::last().frame, engine().frameCount() - 1) << "the run ends at the contact";
     Object* sparks = engine().findRoot("FailSparks");
     ASSERT_NE(sparks, nullptr);
     EXPECT_LT(glm::length(sparks->transform().position() - at), 1.0f) << "the burst starts at the sphere";
     EXPECT_EQ(sparks->getComponent<ParticleSystem>()->particleCount(), FailFlash::kSparks);
 
-    // A tap on REPEAT goes through the flash.
+    Object* panel = engine().findPath("Summary/Panel");
+    ASSERT_NE(panel, nullptr);
+    int flashFrames = 1;
+    for (; engine().findRoot("FailFlash") && flashFrames < 120; ++flashFrames) {
+        EXPECT_FALSE(panel->activeInHierarchy()) << "frame " << flashFrames << ": the flash comes first";
+        session.frame();
+    }
+    EXPECT_NEAR(flashFrames, FailFlash::kDuration * 60, 2);
+    frames(1);
+    ASSERT_TRUE(panel->activeInHierarchy()) << "the summary once the flash is over";
+
     Object* repeat = engine().findPath("Summary/Panel/RepeatButton");
     ASSERT_NE(repeat, nullptr);
     ASSERT_TRUE(repeat->activeInHierarchy());
@@ -235,6 +247,27 @@ TEST_F(DesktopControls, TouchingRedFlashesAndThrowsSparksWithoutBlockingTheSumma
     const Vec2 c = repeat->getComponent<UiRect>()->worldRect().center();
     input->tap(c.x, c.y);
     frames(3);
+    expectRestarted(before);
+}
+
+// A level that ends without red (the goal, a fall) shows its summary at once; and while a flash
+// holds the summary back, R already restarts.
+TEST_F(DesktopControls, OnlyTheFailFlashHoldsTheSummaryBackAndRWorksDuringIt) {
+    Object* panel = engine().findPath("Summary/Panel");
+    ASSERT_NE(panel, nullptr);
+    engine().findWithTag("Player")->getComponent<sphereControl>()->endLevel(false);
+    EXPECT_TRUE(panel->activeInHierarchy());
+
+    input->pressKey("r");
+    frames(2);
+    frames(10);
+    engine().findWithTag("Player")->getComponent<sphereControl>()->touchedRed(nullptr);
+    frames(3);
+    ASSERT_NE(engine().findRoot("FailFlash"), nullptr);
+    ASSERT_FALSE(engine().findPath("Summary/Panel")->activeInHierarchy());
+    const GameUI* before = hud();
+    input->pressKey("r");
+    frames(2);
     expectRestarted(before);
 }
 
