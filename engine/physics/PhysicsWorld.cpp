@@ -110,7 +110,12 @@ struct PhysicsWorld::Impl {
     ~Impl() { destroyWorld(); }
 
     void createWorld() {
-        config = std::make_unique<btDefaultCollisionConfiguration>();
+        // Bullet's default pools (4096 of each) are 4 MB written through at start-up; the busiest level
+        // keeps about 40 pairs at once, and a pool that runs out falls back to the heap.
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        config = std::make_unique<btDefaultCollisionConfiguration>(info);
         dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
         broadphase = std::make_unique<btDbvtBroadphase>();
         solver = std::make_unique<btSequentialImpulseConstraintSolver>();
