@@ -257,6 +257,14 @@ void PreferenceStore::recover(const std::string& reason) {
         openDb(kMemory);
         return;
     }
+    if (options_.secondConnection) {
+        // The first connection moves a damaged file aside when it meets it, never this one.
+        onDisk_ = false;
+        log::info("preference store " + file_.string() + " could not be read (" + reason +
+                  "); what was to be written there is not saved");
+        openDb(kMemory);
+        return;
+    }
     onDisk_ = false;
     std::filesystem::path aside = asideName(file_);
     std::error_code ec;

@@ -297,3 +297,66 @@ TEST_F(PreferenceStoreTest, RangeOfKeysSeesTheFileAndTheBufferInKeyOrder) {
 }
 
 }  // namespace
+
+namespace {
+
+// Hundreds of writes in one flush go in batches of rows per statement: every row must land with
+// its own key, kind and value, deletions among them included, whatever the batch boundaries.
+TEST_F(PreferenceStoreTest, AFlushOfHundredsOfMixedWritesStoresEachAsWritten) {
+    auto key = [](int i) { return "k" + std::to_string(i); };
+    {
+        PreferenceStore store(file);
+        for (int i = 0; i < 300; ++i) store.setFloat(key(i), -1.0f);
+        ASSERT_TRUE(store.flush());
+        for (int i = 0; i < 300; ++i) {
+            if (i % 7 == 3) store.deleteKey(key(i));
+            else if (i % 2 == 0) store.setInt(key(i), i);
+            else store.setFloat(key(i), 0.5f * static_cast<float>(i));
+        }
+        for (int i = 300; i < 430; ++i) store.setInt(key(i), -i);  // new keys after the old ones
+        ASSERT_TRUE(store.flush());
+    }
+    PreferenceStore reopened(file);
+    for (int i = 0; i < 430; ++i) {
+        SCOPED_TRACE(key(i));
+        if (i >= 300) EXPECT_EQ(reopened.getInt(key(i), 1), -i);
+        else if (i % 7 == 3) EXPECT_FALSE(reopened.hasKey(key(i)));
+        else if (i % 2 == 0) EXPECT_EQ(reopened.getInt(key(i), -1), i);
+        else EXPECT_EQ(reopened.getFloat(key(i), -1.0f), 0.5f * static_cast<float>(i));
+    }
+}
+
+// A job handed to the background: a store in memory runs it at once against itself; on disk it
+// runs against a second connection, its keys are read after it, and a write made after it lands
+// after it.
+TEST_F(PreferenceStoreTest, ABackgroundJobIsSeenByTheNextReadOfItsKeysAndOrderedBeforeLaterWrites) {
+    PreferenceStore memory;
+    const PreferenceStore* ranOn = nullptr;
+    memory.inBackground("j", "k", [&](PreferenceStore& s) {
+        ranOn = &s;
+        s.setInt("j1", 1);
+    });
+    EXPECT_EQ(ranOn, &memory);
+    EXPECT_EQ(memory.getInt("j1"), 1);
+
+    PreferenceStore store(file);
+    store.setInt("before", 1);  // buffered, so it commits ahead of the job
+    store.inBackground("j", "k", [](PreferenceStore& s) {
+        s.transact(
+            [&] {
+                if (s.getInt("before") != 1) return;
+                for (int i = 0; i < 3000; ++i) s.setInt("j" + std::to_string(i), i);
+            },
+            false);
+    });
+    EXPECT_EQ(store.getInt("j2999", -1), 2999);
+    store.inBackground("j", "k", [](PreferenceStore& s) { s.transact([&] { s.setInt("j7", 70); }, false); });
+    store.setInt("j7", -7);
+    ASSERT_TRUE(store.flush());
+    store.close();
+    PreferenceStore reopened(file);
+    EXPECT_EQ(reopened.getInt("j7"), -7);
+    EXPECT_EQ(reopened.getInt("j1234"), 1234);
+}
+
+}  // namespace
