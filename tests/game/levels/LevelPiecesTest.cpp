@@ -10,20 +10,20 @@
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
 #include "engine/ui/UiImage.h"
-#include "game/levels/Level10.h"
+#include "game/levels/FourGears.h"
 #include "game/levels/Level17.h"
-#include "game/levels/Level18.h"
-#include "game/levels/Level20.h"
-#include "game/levels/Level26.h"
+#include "game/levels/OncomingBars.h"
 #include "game/levels/Pulse.h"
 #include "game/levels/Ramp.h"
+#include "game/levels/RisingRamps.h"
+#include "game/levels/SwingingClaw.h"
 #include "game/levels/Velocimeter.h"
 #include "game/levels/Wiggle.h"
-#include "game/levels/ZGLevel14.h"
-#include "game/levels/ZGLevel16.h"
-#include "game/levels/ZGLevel22.h"
+#include "game/levels/ZGInitialPush.h"
 #include "game/levels/ZGLevel29.h"
 #include "game/levels/ZGLevel4.h"
+#include "game/levels/ZGSlidingRamps.h"
+#include "game/levels/ZGTravellingWalls.h"
 
 namespace {
 
@@ -96,37 +96,37 @@ struct RampRow {
 
 TEST_F(Pieces, LevelRampsAreBuiltFromTheirTablesAndMoveAlongTheirAxes) {
     Object& script = add("Script");
-    auto& l10 = script.addComponent<Level10>();
-    auto& zg14 = script.addComponent<ZGLevel14>();
-    Object* r10[4];
-    Object* r14[5];
-    for (int i = 0; i < 4; ++i) r10[i] = &add("L10Ramp" + std::to_string(i), Vec3(0, 5, 0));
-    for (int i = 0; i < 5; ++i) r14[i] = &add("ZG14Ramp" + std::to_string(i), Vec3(0, 5, 0));
-    l10.ramp1 = r10[0], l10.ramp2 = r10[1], l10.ramp3 = r10[2], l10.ramp4 = r10[3];
-    zg14.ramp1 = r14[0], zg14.ramp2 = r14[1], zg14.ramp3 = r14[2], zg14.ramp4 = r14[3], zg14.ramp5 = r14[4];
+    auto& rising = script.addComponent<RisingRamps>();
+    auto& sliding = script.addComponent<ZGSlidingRamps>();
+    Object* risingRamps[4];
+    Object* slidingRamps[5];
+    for (int i = 0; i < 4; ++i) risingRamps[i] = &add("RisingRamp" + std::to_string(i), Vec3(0, 5, 0));
+    for (int i = 0; i < 5; ++i) slidingRamps[i] = &add("SlidingRamp" + std::to_string(i), Vec3(0, 5, 0));
+    rising.ramp1 = risingRamps[0], rising.ramp2 = risingRamps[1], rising.ramp3 = risingRamps[2], rising.ramp4 = risingRamps[3];
+    sliding.ramp1 = slidingRamps[0], sliding.ramp2 = slidingRamps[1], sliding.ramp3 = slidingRamps[2], sliding.ramp4 = slidingRamps[3], sliding.ramp5 = slidingRamps[4];
     frames(1);
-    const RampRow t10[] = {{1, -0.05f}, {0.7f, -0.125f}, {0.8f, -0.2f}, {2, -0.075f}};
-    const RampRow t14[] = {{14, -0.05f}, {7, -0.125f}, {6, -0.25f}, {2, -0.35f}, {2.5f, -0.4f}};
-    ASSERT_EQ(l10.getRamps().size(), 4u);
-    ASSERT_EQ(zg14.getRamps().size(), 5u);
+    const RampRow risingTable[] = {{1, -0.05f}, {0.7f, -0.125f}, {0.8f, -0.2f}, {2, -0.075f}};
+    const RampRow slidingTable[] = {{14, -0.05f}, {7, -0.125f}, {6, -0.25f}, {2, -0.35f}, {2.5f, -0.4f}};
+    ASSERT_EQ(rising.getRamps().size(), 4u);
+    ASSERT_EQ(sliding.getRamps().size(), 5u);
     for (int i = 0; i < 4; ++i) {
-        EXPECT_FLOAT_EQ(l10.getRamps()[i].period, t10[i].period) << i;
-        EXPECT_FLOAT_EQ(l10.getRamps()[i].speed, t10[i].speed) << i;
+        EXPECT_FLOAT_EQ(rising.getRamps()[i].period, risingTable[i].period) << i;
+        EXPECT_FLOAT_EQ(rising.getRamps()[i].speed, risingTable[i].speed) << i;
     }
     for (int i = 0; i < 5; ++i) {
-        EXPECT_FLOAT_EQ(zg14.getRamps()[i].period, t14[i].period) << i;
-        EXPECT_FLOAT_EQ(zg14.getRamps()[i].speed, t14[i].speed) << i;
+        EXPECT_FLOAT_EQ(sliding.getRamps()[i].period, slidingTable[i].period) << i;
+        EXPECT_FLOAT_EQ(sliding.getRamps()[i].speed, slidingTable[i].speed) << i;
     }
     frames(30);  // half a second more: every ramp still in its first sweep
     const float elapsed = 31 * kSixtieth;
     for (int i = 0; i < 4; ++i) {
-        Vec3 p = r10[i]->transform().position();
-        EXPECT_NEAR(p.y, 5 + t10[i].speed * 30 * elapsed, 1e-3) << "Level10 ramp " << i + 1;
+        Vec3 p = risingRamps[i]->transform().position();
+        EXPECT_NEAR(p.y, 5 + risingTable[i].speed * 30 * elapsed, 1e-3) << "rising ramp " << i + 1;
         EXPECT_FLOAT_EQ(p.x, 0);
     }
     for (int i = 0; i < 5; ++i) {
-        Vec3 p = r14[i]->transform().position();
-        EXPECT_NEAR(p.x, t14[i].speed * 20 * elapsed, 1e-3) << "ZGLevel14 ramp " << i + 1;
+        Vec3 p = slidingRamps[i]->transform().position();
+        EXPECT_NEAR(p.x, slidingTable[i].speed * 20 * elapsed, 1e-3) << "sliding ramp " << i + 1;
         EXPECT_FLOAT_EQ(p.y, 5);
     }
 }
@@ -136,12 +136,12 @@ TEST_F(Pieces, LevelRampsAreBuiltFromTheirTablesAndMoveAlongTheirAxes) {
 TEST_F(Pieces, GearsTurnAboutTheirOwnForwardAxisAtTheirRates) {
     Object& script = add("Script");
     auto& l17 = script.addComponent<Level17>();
-    auto& l20 = script.addComponent<Level20>();
+    auto& fourGears = script.addComponent<FourGears>();
     // Tilted gears: the turn is about each gear's own z, not the world's.
     std::vector<Object*> gears;
     for (int i = 0; i < 7; ++i) gears.push_back(&add("Gear" + std::to_string(i), Vec3(i, 0, 0), Vec3(30, 20, 0)));
     l17.gear1 = gears[0], l17.gear2 = gears[1], l17.gear3 = gears[2];
-    l20.gear1 = gears[3], l20.gear2 = gears[4], l20.gear3 = gears[5], l20.gear4 = gears[6];
+    fourGears.gear1 = gears[3], fourGears.gear2 = gears[4], fourGears.gear3 = gears[5], fourGears.gear4 = gears[6];
     std::vector<Quat> start;
     for (auto* g : gears) start.push_back(g->transform().rotation());
     std::vector<Vec3> forward;
@@ -159,18 +159,18 @@ TEST_F(Pieces, GearsTurnAboutTheirOwnForwardAxisAtTheirRates) {
 
 TEST_F(Pieces, TheClawWaitsForTheSphereBelow43AndThenSwingsForGood) {
     Object& script = add("Script");
-    auto& l18 = script.addComponent<Level18>();
+    auto& clawScript = script.addComponent<SwingingClaw>();
     Object& pivot = add("Pivot", Vec3(0, 50, 0));
     Object& claw = add("Claw", Vec3(0, 40, 0));
     Object& sphere = add("Sphere", Vec3(0, 43, 0));
-    l18.pivot = &pivot, l18.claw = &claw, l18.sphere = &sphere;
+    clawScript.pivot = &pivot, clawScript.claw = &claw, clawScript.sphere = &sphere;
     frames(60);  // exactly at 43: not below, so it waits
-    EXPECT_FALSE(l18.isStarted());
+    EXPECT_FALSE(clawScript.isStarted());
     EXPECT_NEAR(glm::length(claw.transform().position() - Vec3(0, 40, 0)), 0, 1e-5);
 
     sphere.transform().setPosition(Vec3(0, 42.9f, 0));
     frames(1);
-    EXPECT_TRUE(l18.isStarted());
+    EXPECT_TRUE(clawScript.isStarted());
     sphere.transform().setPosition(Vec3(0, 60, 0));  // climbs back: the claw swings on
     frames(59);
     // 10 degrees per second about the pivot's world z line: position and rotation together.
@@ -184,12 +184,12 @@ TEST_F(Pieces, TheClawWaitsForTheSphereBelow43AndThenSwingsForGood) {
 
 TEST_F(Pieces, TravellingWallsMoveAlongTheirOwnAxisOrTheWorldsX) {
     Object& script = add("Script");
-    auto& l26 = script.addComponent<Level26>();
-    auto& zg22 = script.addComponent<ZGLevel22>();
+    auto& bars = script.addComponent<OncomingBars>();
+    auto& walls = script.addComponent<ZGTravellingWalls>();
     Object& own = add("Own", Vec3(0), Vec3(0, 90, 0));  // own x points along world -z
     Object& world = add("World", Vec3(0), Vec3(0, 90, 0));
-    l26.obstacles = &own;
-    zg22.obstacles = &world;
+    bars.obstacles = &own;
+    walls.obstacles = &world;
     frames(60);
     const Vec3 ownX = own.transform().right();
     EXPECT_NEAR(glm::length(own.transform().position() - (-7.0f * ownX)), 0, 1e-3);
@@ -201,7 +201,7 @@ TEST_F(Pieces, ThePushSetsTheSpheresVelocityAtTheStart) {
     Object& sphere = add("Sphere");
     auto& body = sphere.addComponent<Rigidbody>();
     body.setVelocity(Vec3(0, -3, 1));
-    add("Script").addComponent<ZGLevel16>().sphere = &sphere;
+    add("Script").addComponent<ZGInitialPush>().sphere = &sphere;
     frames(1);
     EXPECT_EQ(body.velocity(), Vec3(8, 0, 0));
 }

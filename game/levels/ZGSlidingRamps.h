@@ -4,11 +4,11 @@
 #include "engine/scene/Component.h"
 #include "game/levels/Ramp.h"
 
-// Four ramps that rise and sink under the sphere's path.
-class Level10 : public tovrel::Component {
-    TOVREL_COMPONENT(Level10)
+// Five ramps that slide to and fro along the level in zero gravity.
+class ZGSlidingRamps : public tovrel::Component {
+    TOVREL_COMPONENT(ZGSlidingRamps)
 public:
-    tovrel::Handle<tovrel::Object> ramp1, ramp2, ramp3, ramp4;
+    tovrel::Handle<tovrel::Object> ramp1, ramp2, ramp3, ramp4, ramp5;
 
     const std::vector<Ramp>& getRamps() const { return ramps; }
 

@@ -1,16 +1,16 @@
-#include "game/levels/Level18.h"
+#include "game/levels/SwingingClaw.h"
 
 #include "engine/scene/Engine.h"
 
 using namespace tovrel;
 
-void Level18::describe(Describer& d) {
+void SwingingClaw::describe(Describer& d) {
     d.field("pivot", pivot);
     d.field("claw", claw);
     d.field("sphere", sphere);
 }
 
-void Level18::onFrame() {
+void SwingingClaw::onFrame() {
     if (!started) {
         if (!sphere || sphere->transform().position().y >= START_HEIGHT) return;
         started = true;

@@ -1,18 +1,18 @@
-#include "game/levels/Level20.h"
+#include "game/levels/FourGears.h"
 
 #include "engine/scene/Engine.h"
 #include "game/levels/Gear.h"
 
 using namespace tovrel;
 
-void Level20::describe(Describer& d) {
+void FourGears::describe(Describer& d) {
     d.field("gear1", gear1);
     d.field("gear2", gear2);
     d.field("gear3", gear3);
     d.field("gear4", gear4);
 }
 
-void Level20::onFrame() {
+void FourGears::onFrame() {
     const float step = 0.01f * speed * engine().time().deltaTime();
     turnGear(gear1, -step);
     turnGear(gear2, -step);

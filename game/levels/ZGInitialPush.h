@@ -3,8 +3,8 @@
 #include "engine/scene/Component.h"
 
 // Sends the sphere off along the level at the start.
-class ZGLevel16 : public tovrel::Component {
-    TOVREL_COMPONENT(ZGLevel16)
+class ZGInitialPush : public tovrel::Component {
+    TOVREL_COMPONENT(ZGInitialPush)
 public:
     static constexpr tovrel::Vec3 PUSH{8, 0, 0};  // units per second
 

@@ -2,8 +2,8 @@
 #include "engine/scene/Component.h"
 
 // Three gears turning one way and a fourth, faster one the other way.
-class Level20 : public tovrel::Component {
-    TOVREL_COMPONENT(Level20)
+class FourGears : public tovrel::Component {
+    TOVREL_COMPONENT(FourGears)
 public:
     tovrel::Handle<tovrel::Object> gear1, gear2, gear3, gear4;
 

@@ -1,4 +1,4 @@
-#include "game/levels/ZGLevel16.h"
+#include "game/levels/ZGInitialPush.h"
 
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
@@ -6,12 +6,12 @@
 
 using namespace tovrel;
 
-void ZGLevel16::describe(Describer& d) { d.field("sphere", sphere); }
+void ZGInitialPush::describe(Describer& d) { d.field("sphere", sphere); }
 
-void ZGLevel16::onStart() {
+void ZGInitialPush::onStart() {
     Rigidbody* body = sphere ? sphere->getComponent<Rigidbody>() : nullptr;
     if (!body) {
-        log::info("ZGLevel16: the sphere has no rigid body to push");
+        log::info("ZGInitialPush: the sphere has no rigid body to push");
         return;
     }
     body->setVelocity(PUSH);

@@ -2,10 +2,10 @@
 #include "game/levels/TravellingObstacles.h"
 
 // A wall of obstacles travelling towards world -x at 25 units per second, whatever its rotation.
-class ZGLevel22 : public TravellingObstacles {
-    TOVREL_COMPONENT(ZGLevel22)
+class ZGTravellingWalls : public TravellingObstacles {
+    TOVREL_COMPONENT(ZGTravellingWalls)
 public:
     static constexpr float SPEED = 25;  // units per second
 
-    ZGLevel22() : TravellingObstacles(SPEED, tovrel::Space::World) {}
+    ZGTravellingWalls() : TravellingObstacles(SPEED, tovrel::Space::World) {}
 };

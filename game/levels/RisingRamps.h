@@ -4,11 +4,11 @@
 #include "engine/scene/Component.h"
 #include "game/levels/Ramp.h"
 
-// Five ramps that slide to and fro along the level in zero gravity.
-class ZGLevel14 : public tovrel::Component {
-    TOVREL_COMPONENT(ZGLevel14)
+// Four ramps that rise and sink under the sphere's path.
+class RisingRamps : public tovrel::Component {
+    TOVREL_COMPONENT(RisingRamps)
 public:
-    tovrel::Handle<tovrel::Object> ramp1, ramp2, ramp3, ramp4, ramp5;
+    tovrel::Handle<tovrel::Object> ramp1, ramp2, ramp3, ramp4;
 
     const std::vector<Ramp>& getRamps() const { return ramps; }
 

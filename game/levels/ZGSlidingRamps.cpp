@@ -1,10 +1,10 @@
-#include "game/levels/ZGLevel14.h"
+#include "game/levels/ZGSlidingRamps.h"
 
 #include "engine/scene/Engine.h"
 
 using namespace tovrel;
 
-void ZGLevel14::describe(Describer& d) {
+void ZGSlidingRamps::describe(Describer& d) {
     d.field("ramp1", ramp1);
     d.field("ramp2", ramp2);
     d.field("ramp3", ramp3);
@@ -12,12 +12,12 @@ void ZGLevel14::describe(Describer& d) {
     d.field("ramp5", ramp5);
 }
 
-void ZGLevel14::onStart() {
+void ZGSlidingRamps::onStart() {
     ramps = {Ramp(ramp1, 14, -0.1f), Ramp(ramp2, 7, -0.25f), Ramp(ramp3, 6, -0.5f), Ramp(ramp4, 2, -0.7f),
              Ramp(ramp5, 2.5f, -0.8f)};
 }
 
-void ZGLevel14::onFrame() {
+void ZGSlidingRamps::onFrame() {
     const float dt = engine().time().deltaTime();
     for (auto& r : ramps) r.sweep(dt, kRight, 20);
 }

@@ -3,8 +3,8 @@
 
 // A claw that starts to swing about its pivot once the sphere has dropped below y = 43, and then
 // swings on for good.
-class Level18 : public tovrel::Component {
-    TOVREL_COMPONENT(Level18)
+class SwingingClaw : public tovrel::Component {
+    TOVREL_COMPONENT(SwingingClaw)
 public:
     static constexpr float START_HEIGHT = 43;  // world y
     static constexpr float SWING_SPEED = 10;   // degrees per second
