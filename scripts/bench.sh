@@ -36,16 +36,21 @@ for b in build/bench/bench_*; do
   run "$name"
 done
 
-# Start-up: the fastest of ten one-frame headless runs, in milliseconds, on a fresh data folder.
+# Start-up: the median (and the fastest) of 21 one-frame headless runs, in milliseconds, each
+# whole process timed from outside; the data folder is made by one run before them, as a player's is.
 data="$(mktemp -d)"
-best=""
-for _ in 1 2 3 4 5 6 7 8 9 10; do
+build/app/tovrel --headless --frames 1 --data-dir "$data" >/dev/null 2>&1
+times=()
+for _ in $(seq 21); do
   start=$(date +%s%N)
   build/app/tovrel --headless --frames 1 --data-dir "$data" >/dev/null 2>&1
-  ms=$(( ($(date +%s%N) - start) / 1000 ))
-  if [ -z "$best" ] || [ "$ms" -lt "$best" ]; then best=$ms; fi
+  times+=($(( ($(date +%s%N) - start) / 1000 )))
 done
 rm -rf "$data"
+sorted=($(printf '%s\n' "${times[@]}" | sort -n))
+median=${sorted[10]}
+best=${sorted[0]}
+ms() { echo "$(($1 / 1000)).$(printf '%03d' $(($1 % 1000)))"; }
 
 # The counter VALUE of benchmark NAME in FILE ("-" when absent).
 counter() {
@@ -80,6 +85,6 @@ for n in 600 3000; do
 done
 printf '%-56s %s\n' "long run, 400000 frames: RSS start / end MiB" \
   "$(counter long_run LongRunMemory/Level0 rss_start_MiB) / $(counter long_run LongRunMemory/Level0 rss_end_MiB)"
-printf '%-56s %s\n' "headless start-up, --frames 1 (best of 10)" "$((best / 1000)).$(printf '%03d' $((best % 1000))) ms"
+printf '%-56s %s\n' "headless start-up, --frames 1: median / fastest of 21" "$(ms "$median") / $(ms "$best") ms"
 echo
 echo "every benchmark's output: $out"
