@@ -6,12 +6,11 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <vector>
 
 #include "engine/services/Log.h"
 #include "engine/services/Paths.h"
 
-#define STB_VORBIS_HEADER_ONLY
-#include <stb/stb_vorbis.h>
 
 namespace tovrel {
 
@@ -34,6 +33,13 @@ std::string extensionOf(const std::filesystem::path& p) {
     return e;
 }
 
+// A little-endian unsigned number of `bytes` bytes.
+std::uint32_t le(const unsigned char* p, int bytes) {
+    std::uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
+    return v;
+}
+
 // Seconds of a PCM WAV file, from its "fmt " and "data" chunks, or a negative value when it cannot
 // be read. Only the header is read: a headless run needs the length alone, and no audio library.
 float wavLength(const std::filesystem::path& file) {
@@ -41,11 +47,6 @@ float wavLength(const std::filesystem::path& file) {
     char riff[12];
     if (!in.read(riff, sizeof riff) || std::memcmp(riff, "RIFF", 4) != 0 || std::memcmp(riff + 8, "WAVE", 4) != 0)
         return -1;
-    auto le = [](const unsigned char* p, int bytes) {
-        std::uint32_t v = 0;
-        for (int i = bytes - 1; i >= 0; --i) v = (v << 8) | p[i];
-        return v;
-    };
     std::uint32_t channels = 0, rate = 0, bits = 0;
     unsigned char chunk[8];
     while (in.read(reinterpret_cast<char*>(chunk), sizeof chunk)) {
@@ -75,13 +76,55 @@ float wavLength(const std::filesystem::path& file) {
     return -1;
 }
 
+// The checksum of an Ogg page, its own checksum field counted as zeros.
+std::uint32_t oggChecksum(const unsigned char* page, std::size_t bytes) {
+    std::uint32_t crc = 0;
+    for (std::size_t i = 0; i < bytes; ++i) {
+        crc ^= static_cast<std::uint32_t>(i >= 22 && i < 26 ? 0 : page[i]) << 24;
+        for (int bit = 0; bit < 8; ++bit) crc = crc & 0x80000000u ? (crc << 1) ^ 0x04C11DB7u : crc << 1;
+    }
+    return crc;
+}
+
+// Seconds of an Ogg Vorbis file, as the decoder counts them: the last page's granule position (the
+// samples before its end) over the sample rate of the identification header. Read from the pages
+// alone: setting the decoder up (its codebooks) costs more than a headless frame.
 float oggLength(const std::filesystem::path& file) {
-    int err = 0;
-    stb_vorbis* v = stb_vorbis_open_filename(file.string().c_str(), &err, nullptr);
-    if (!v) return -1;
-    float seconds = stb_vorbis_stream_length_in_seconds(v);
-    stb_vorbis_close(v);
-    return seconds;
+    std::ifstream in(file, std::ios::binary);
+    constexpr std::size_t kPageHeader = 27;
+    unsigned char first[kPageHeader + 255 + 16];
+    if (!in.read(reinterpret_cast<char*>(first), kPageHeader) || std::memcmp(first, "OggS", 4) != 0) return -1;
+    // The first page holds the identification header alone, after the segment table.
+    const std::size_t segments = first[26];
+    unsigned char* id = first + kPageHeader + segments;
+    if (!in.read(reinterpret_cast<char*>(first + kPageHeader), static_cast<std::streamsize>(segments + 16)) ||
+        id[0] != 1 || std::memcmp(id + 1, "vorbis", 6) != 0)
+        return -1;
+    const std::uint32_t rate = le(id + 12, 4);
+    if (rate == 0) return -1;
+    // A page is at most 65307 bytes, so the last one starts in the last 64 KiB.
+    in.seekg(0, std::ios::end);
+    const std::uint64_t size = static_cast<std::uint64_t>(in.tellg());
+    const std::uint64_t from = size > 65536 ? size - 65536 : 0;
+    std::vector<unsigned char> tail(size - from);
+    in.seekg(static_cast<std::streamoff>(from));
+    if (!in.read(reinterpret_cast<char*>(tail.data()), static_cast<std::streamsize>(tail.size()))) return -1;
+    for (std::size_t at = tail.size() >= kPageHeader ? tail.size() - kPageHeader + 1 : 0; at-- > 0;) {
+        const unsigned char* page = tail.data() + at;
+        if (std::memcmp(page, "OggS", 4) != 0 || page[4] != 0) continue;
+        // Only a whole page counts, whose checksum holds: "OggS" may also occur inside sound data.
+        const std::size_t count = page[26];
+        if (at + kPageHeader + count > tail.size()) continue;
+        std::size_t body = 0;
+        for (std::size_t k = 0; k < count; ++k) body += page[kPageHeader + k];
+        const std::size_t bytes = kPageHeader + count + body;
+        if (at + bytes > tail.size() || oggChecksum(page, bytes) != le(page + 22, 4)) continue;
+        const std::uint32_t lo = le(page + 6, 4), hi = le(page + 10, 4);
+        if (lo == 0xFFFFFFFFu && hi == 0xFFFFFFFFu) return 0;  // no position: length unknown
+        const std::uint32_t samples = hi ? 0xFFFFFFFEu : lo;
+        return static_cast<float>(samples) / static_cast<float>(rate);
+    }
+    return -1;
 }
 }  // namespace
 

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "TempDir.h"
+#define STB_VORBIS_HEADER_ONLY
+#include <stb/stb_vorbis.h>
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudio.h"
 #include "engine/audio/SdlMixerAudio.h"
@@ -327,6 +329,34 @@ TEST_F(ClipFiles, AWavLengthFromItsHeaderAgreesWithSdl) {
     }
     std::ofstream(dir / "notwav.wav") << "RIFF....WAVEdata";
     EXPECT_EQ(AudioClip::fromFile("notwav", dir / "notwav.wav")->length(), 0);
+}
+
+// A song's length comes from its pages alone; it must be what the decoder reports, to the bit.
+TEST_F(ClipFiles, AnOggLengthFromItsPagesIsTheDecodersToTheBit) {
+    std::vector<std::filesystem::path> songs;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(std::filesystem::path(TOVREL_BUILD_DIR) / "content/audio", ec))
+        if (e.path().extension() == ".ogg") songs.push_back(e.path());
+    ASSERT_FALSE(songs.empty());
+    for (const auto& song : songs) {
+        SCOPED_TRACE(song.string());
+        int err = 0;
+        stb_vorbis* v = stb_vorbis_open_filename(song.c_str(), &err, nullptr);
+        ASSERT_TRUE(v);
+        const float decoded = stb_vorbis_stream_length_in_seconds(v);
+        stb_vorbis_close(v);
+        EXPECT_GT(decoded, 1.0f);
+        EXPECT_EQ(AudioClip::fromFile(song.stem().string(), song)->length(), decoded);
+    }
+    // A song cut short ends on a page that does not hold together: the whole page before it counts.
+    std::ifstream whole(songs.front(), std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(whole)), {});
+    std::ofstream(dir / "cut.ogg", std::ios::binary) << bytes.substr(0, bytes.size() - 100);
+    const float cut = AudioClip::fromFile("cut", dir / "cut.ogg")->length();
+    EXPECT_GT(cut, 0.0f);
+    EXPECT_LT(cut, AudioClip::fromFile(songs.front().stem().string(), songs.front())->length());
+    std::ofstream(dir / "head.ogg", std::ios::binary) << bytes.substr(0, 20);
+    EXPECT_EQ(AudioClip::fromFile("head", dir / "head.ogg")->length(), 0);
 }
 
 TEST(SdlMixerAudioTest, WithoutADeviceTheGamePlaysSilently) {
