@@ -15,6 +15,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
 #include "engine/store/PreferenceStore.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSelectable.h"
 #include "engine/ui/UiSystem.h"
@@ -239,6 +240,11 @@ TEST_F(DesktopControls, TouchingRedFlashesAndThrowsSparksBeforeTheSummary) {
     EXPECT_NEAR(flashFrames, FailFlash::kDuration * 60, 2);
     frames(1);
     ASSERT_TRUE(panel->activeInHierarchy()) << "the summary once the flash is over";
+    // The way on after a failure is still offered, in the summary's one button colour.
+    Object* next = engine().findPath("Summary/Panel/NextLevelButton");
+    ASSERT_NE(next, nullptr);
+    EXPECT_TRUE(next->activeInHierarchy());
+    EXPECT_EQ(next->getComponent<UiImage>()->color, Color(0, 1, 0, 0.8f));
 
     Object* repeat = engine().findPath("Summary/Panel/RepeatButton");
     ASSERT_NE(repeat, nullptr);
