@@ -1,7 +1,6 @@
 #include "engine/services/StrictJson.h"
 
 #include <fstream>
-#include <set>
 #include <vector>
 
 namespace tovrel::strict_json {
@@ -10,11 +9,13 @@ namespace {
 
 using Json = nlohmann::json;
 
+// One object or array being read: where its next value goes, and its place for a failure's pointer.
 struct Level {
+    Json* value;
     bool array = false;
     long index = -1;
-    std::string key;
-    std::set<std::string, std::less<>> keys;
+    const std::string* key = nullptr;  // the member being read; the map's own copy
+    Json* member = nullptr;
 };
 
 struct Refused {
@@ -23,7 +24,7 @@ struct Refused {
 
 std::string pointerOf(const std::vector<Level>& stack) {
     std::string out;
-    for (const Level& l : stack) out += "/" + (l.array ? std::to_string(l.index) : escapePointer(l.key));
+    for (const Level& l : stack) out += "/" + (l.array ? std::to_string(l.index) : escapePointer(l.key ? *l.key : ""));
     return out;
 }
 
@@ -48,52 +49,87 @@ std::string escapePointer(std::string_view key) {
     return out;
 }
 
-bool parse(std::string_view text, Json& out, Failure& failure) {
-    std::vector<Level> stack;
-    auto enterValue = [&] {
-        if (!stack.empty() && stack.back().array) ++stack.back().index;
-    };
-    auto open = [&](bool array) {
-        enterValue();
-        if (static_cast<int>(stack.size()) >= kMaxDepth)
-            throw Refused{pointerOf(stack), "nested more than " + std::to_string(kMaxDepth) + " levels deep"};
-        stack.push_back(Level{array, -1, {}, {}});
-    };
-    Json::parser_callback_t cb = [&](int, Json::parse_event_t event, Json& parsed) {
-        switch (event) {
-            case Json::parse_event_t::object_start:
-                open(false);
-                break;
-            case Json::parse_event_t::array_start:
-                open(true);
-                break;
-            case Json::parse_event_t::key: {
-                Level& l = stack.back();
-                l.key = parsed.get<std::string>();
-                if (!l.keys.insert(l.key).second) throw Refused{pointerOf(stack), "key given twice"};
-                break;
-            }
-            case Json::parse_event_t::value:
-                enterValue();
-                break;
-            case Json::parse_event_t::object_end:
-            case Json::parse_event_t::array_end:
-                if (!stack.empty()) stack.pop_back();
-                break;
+// Builds the document as nlohmann's own DOM parser does, in one pass without a callback per value,
+// refusing a key the object already holds and nesting past kMaxDepth.
+class StrictSax {
+public:
+    explicit StrictSax(Json& root) : root_(root) {}
+
+    bool null() { return put(nullptr); }
+    bool boolean(bool v) { return put(v); }
+    bool number_integer(Json::number_integer_t v) { return put(v); }
+    bool number_unsigned(Json::number_unsigned_t v) { return put(v); }
+    bool number_float(Json::number_float_t v, const Json::string_t&) { return put(v); }
+    bool string(Json::string_t& v) { return put(std::move(v)); }
+    bool binary(Json::binary_t& v) { return put(Json::binary(std::move(v))); }
+    bool start_object(std::size_t) { return open(Json::value_t::object); }
+    bool start_array(std::size_t) { return open(Json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+    bool key(Json::string_t& name) {
+        Level& l = stack_.back();
+        auto [it, fresh] = l.value->get_ref<Json::object_t&>().try_emplace(std::move(name));
+        l.key = &it->first;
+        l.member = &it->second;
+        if (!fresh) throw Refused{pointerOf(stack_), "key given twice"};
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) {
+        if (dynamic_cast<const Json::out_of_range*>(&e)) {
+            // A number beyond a double's range; in an array it is the element after the last one read.
+            if (!stack_.empty() && stack_.back().array) ++stack_.back().index;
+            failure_ = {pointerOf(stack_), withoutTag(e.what())};
+        } else {
+            failure_ = {"", "not valid JSON: " + withoutTag(e.what())};
         }
+        return false;
+    }
+    const Failure& failure() const { return failure_; }
+
+private:
+    // Where the value starting now goes.
+    Json& slot() {
+        if (stack_.empty()) return root_;
+        Level& l = stack_.back();
+        if (!l.array) return *l.member;
+        ++l.index;
+        l.value->get_ref<Json::array_t&>().emplace_back();
+        return l.value->get_ref<Json::array_t&>().back();
+    }
+    template <class V>
+    bool put(V&& v) {
+        slot() = Json(std::forward<V>(v));
         return true;
-    };
+    }
+    bool open(Json::value_t type) {
+        Json& at = slot();
+        if (static_cast<int>(stack_.size()) >= kMaxDepth)
+            throw Refused{pointerOf(stack_), "nested more than " + std::to_string(kMaxDepth) + " levels deep"};
+        at = Json(type);
+        stack_.push_back(Level{&at, type == Json::value_t::array});
+        return true;
+    }
+    bool close() {
+        stack_.pop_back();
+        return true;
+    }
+
+    Json& root_;
+    std::vector<Level> stack_;
+    Failure failure_;
+};
+
+bool parse(std::string_view text, Json& out, Failure& failure) {
+    Json doc;
+    StrictSax sax(doc);
     try {
-        out = Json::parse(text.begin(), text.end(), cb);
-        return true;
+        if (Json::sax_parse(text.begin(), text.end(), &sax)) {
+            out = std::move(doc);
+            return true;
+        }
+        failure = sax.failure();
     } catch (const Refused& r) {
         failure = {r.pointer, r.message};
-    } catch (const Json::out_of_range& e) {
-        // A number beyond a double's range; in an array it is the element after the last one read.
-        if (!stack.empty() && stack.back().array) ++stack.back().index;
-        failure = {pointerOf(stack), withoutTag(e.what())};
-    } catch (const Json::exception& e) {
-        failure = {"", "not valid JSON: " + withoutTag(e.what())};
     }
     out = Json();
     return false;
