@@ -84,6 +84,7 @@ std::uint64_t playSteadyFrames(benchmark::State& state, const levelcheck::Stored
         benchalloc::stopTracing();
         if (f >= kWarmupFrames && !session.ended()) {
             out.add(us, made);
+            if (trace && made > 3) std::fprintf(stderr, "%s frame %lu: %lu allocations\n", s.scene.c_str(), f, made);
             inFramePhysics.add((world->stepSeconds() - stepsBefore) * 1e6, 0);
         } else {
             benchalloc::dropTracesAfter(mark);

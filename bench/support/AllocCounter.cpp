@@ -116,9 +116,8 @@ void printTraces(std::FILE* out, const char* title) {
     const bool was = tracing.exchange(false);
     std::map<std::vector<void*>, int> byStack;
     for (std::size_t i = 0; i < traceCount; ++i) {
-        // Frame 0 is the recorder, 1-2 the counting operator new.
         const Stack& s = traces[i];
-        byStack[std::vector<void*>(s.frames.begin() + std::min(s.depth, 3), s.frames.begin() + s.depth)]++;
+        byStack[std::vector<void*>(s.frames.begin(), s.frames.begin() + s.depth)]++;
     }
     std::vector<std::pair<int, std::vector<void*>>> sorted;
     for (auto& [stack, n] : byStack) sorted.emplace_back(n, stack);
@@ -130,6 +129,8 @@ void printTraces(std::FILE* out, const char* title) {
         for (void* frame : stack) {
             const std::string where = describe(frame);
             if (where.find("benchmark::") != std::string::npos) break;
+            // The counter itself.
+            if (where.find("AllocCounter.cpp") != std::string::npos) continue;
             std::fprintf(out, "   %s\n", where.c_str());
         }
     }

@@ -15,6 +15,7 @@ class AudioSource;
 // a sound device. Backends override the hooks to make the sound.
 class AudioSystem : public EngineSystem {
 public:
+    AudioSystem() { voices_.reserve(16); }  // a frame that starts a sound takes no memory
     ~AudioSystem() override;
 
     // Focus loss: every voice pauses (clocks stop) until resumeAll.

@@ -29,6 +29,18 @@ std::string Input::normalizeKeyName(std::string_view name) {
     return out;
 }
 
+// Room for a busy frame's events from the start: a tap allocates nothing.
+Input::Input() {
+    constexpr std::size_t kEvents = 16;
+    queue_.reserve(kEvents);
+    carried_.reserve(kEvents);
+    events_.reserve(kEvents);
+    fingers_.reserve(kEvents);
+    touches_.reserve(kEvents);
+    begunNow_.reserve(kEvents);
+    waitingFingers_.reserve(kEvents);
+}
+
 bool Input::keyIn(const KeySet& set, std::string_view name) const {
     if (set.empty()) return false;
     return set.count(normalizeKeyName(name)) != 0;

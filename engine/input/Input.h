@@ -47,6 +47,8 @@ public:
     // The mouse acts as this finger while its left button is held.
     static constexpr int kMouseFingerId = 0;
 
+    Input();
+
     int touchCount() const { return static_cast<int>(touches_.size()); }
     // 0 <= i < touchCount(); ordered by the time each finger went down.
     const Touch& touch(int i) const { return touches_.at(static_cast<size_t>(i)); }

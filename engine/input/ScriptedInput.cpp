@@ -135,6 +135,7 @@ ScriptedInput::Event parseEvent(const json& e, const std::string& path) {
 ScriptedInput::ScriptedInput(int width, int height)
     : timelineScreen_(static_cast<float>(width), static_cast<float>(height)) {
     setScreenSizeNow(width, height);
+    due_.reserve(8);
 }
 
 void ScriptedInput::followScreen(int width, int height) {

@@ -79,6 +79,29 @@ Mat4 localTrs(const Object& o) {
            glm::scale(Mat4(1), t.localScale);
 }
 
+// Bullet's per-step lists only grow, doubling from empty, so a level's first busy moments would
+// allocate in the middle of play: these start with room for a level's usual contacts.
+constexpr int kReservedContacts = 64;
+
+class ReservedDispatcher final : public btCollisionDispatcher {
+public:
+    explicit ReservedDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+        m_manifoldsPtr.reserve(kReservedContacts);
+    }
+};
+
+class ReservedSolver final : public btSequentialImpulseConstraintSolver {
+public:
+    ReservedSolver() {
+        m_tmpSolverBodyPool.reserve(kReservedContacts);
+        m_tmpSolverContactConstraintPool.reserve(kReservedContacts);
+        m_tmpSolverContactFrictionConstraintPool.reserve(2 * kReservedContacts);
+        m_tmpSolverContactRollingFrictionConstraintPool.reserve(kReservedContacts);
+        m_orderTmpConstraintPool.reserve(kReservedContacts);
+        m_orderFrictionConstraintPool.reserve(2 * kReservedContacts);
+    }
+};
+
 }  // namespace
 
 struct PhysicsWorld::Impl {
@@ -106,6 +129,7 @@ struct PhysicsWorld::Impl {
         std::fill(std::begin(matrix), std::end(matrix), 0xFFFFFFFFu);
         filter.matrix = matrix;
         createWorld();
+        reserveContactStorage();
     }
     ~Impl() { destroyWorld(); }
 
@@ -116,9 +140,9 @@ struct PhysicsWorld::Impl {
         info.m_defaultMaxPersistentManifoldPoolSize = 1024;
         info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
         config = std::make_unique<btDefaultCollisionConfiguration>(info);
-        dispatcher = std::make_unique<btCollisionDispatcher>(config.get());
+        dispatcher = std::make_unique<ReservedDispatcher>(config.get());
         broadphase = std::make_unique<btDbvtBroadphase>();
-        solver = std::make_unique<btSequentialImpulseConstraintSolver>();
+        solver = std::make_unique<ReservedSolver>();
         world =
             std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
         world->setGravity(btVector3(0, 0, 0));  // each body gets its own, see syncBody
@@ -709,6 +733,23 @@ struct PhysicsWorld::Impl {
     std::vector<const btCollisionObject*> queryObjects;  // overlapSphere's, kept with their storage
     std::vector<ColliderState*> queryFound;
     Contact contactA, contactB;
+
+    // Room for a level's usual contacts from the start, so the first busy step allocates nothing.
+    void reserveContactStorage() {
+        constexpr std::size_t kPairs = 32;
+        constexpr std::size_t kPointsPerPair = 8;  // two manifolds' worth
+        pairSlots.resize(kPairs);
+        for (PairSlot& slot : pairSlots) slot.event.points.reserve(kPointsPerPair);
+        pairOrder.reserve(kPairs);
+        touching.reserve(kPairs);
+        touchingNext.reserve(kPairs);
+        freshEvents.reserve(kPairs);
+        deliverList.reserve(16);
+        queryObjects.reserve(kPairs);
+        queryFound.reserve(kPairs);
+        contactA.points.reserve(kPointsPerPair);
+        contactB.points.reserve(kPointsPerPair);
+    }
 
     Event& pairEvent(const std::pair<uint64_t, uint64_t>& key, bool& fresh) {
         // A manifold's points belong to one pair as a rule: look at the last one first.

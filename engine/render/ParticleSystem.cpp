@@ -154,6 +154,8 @@ void ParticleSystem::onCreate() {
 void ParticleSystem::onStart() {
     // At start rather than creation, so fields set just after adding the component count.
     if (playOnAwake && !controlled_) play();
+    // Room for the most particles alive, so emitting in play takes no memory.
+    particles_.reserve(static_cast<std::size_t>(std::clamp(maxParticles, 0, 1000)));
 }
 
 // Particles are looks only, with their own random sequence: a run that draws nothing skips them.

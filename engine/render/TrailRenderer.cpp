@@ -1,5 +1,7 @@
 #include "engine/render/TrailRenderer.h"
 
+#include <algorithm>
+
 #include "engine/render/RenderSystem.h"
 #include "engine/scene/Engine.h"
 
@@ -17,16 +19,19 @@ float TrailRenderer::ageFraction(const TrailPoint& p, float now) const {
 float TrailRenderer::widthAt(float f) const { return lerp(startWidth, endWidth, f); }
 Color TrailRenderer::colorAt(float f) const { return lerp(startColor, endColor, f); }
 
+void TrailPoints::reserve(std::size_t n) {
+    if (n <= ring_.size()) return;
+    // Unrolled into the larger ring, oldest first.
+    std::vector<TrailPoint> larger;
+    larger.reserve(n);
+    for (std::size_t i = 0; i < size_; ++i) larger.push_back((*this)[i]);
+    larger.resize(n);
+    ring_ = std::move(larger);
+    first_ = 0;
+}
+
 void TrailPoints::push_back(const TrailPoint& p) {
-    if (size_ == ring_.size()) {
-        // Full: unroll into a larger ring, oldest first.
-        std::vector<TrailPoint> larger;
-        larger.reserve(ring_.empty() ? 16 : ring_.size() * 2);
-        for (std::size_t i = 0; i < size_; ++i) larger.push_back((*this)[i]);
-        larger.resize(larger.capacity());
-        ring_ = std::move(larger);
-        first_ = 0;
-    }
+    if (size_ == ring_.size()) reserve(ring_.empty() ? 16 : ring_.size() * 2);
     ring_[slot(size_)] = p;
     ++size_;
 }
@@ -54,7 +59,13 @@ void TrailRenderer::describe(Describer& d) {
     d.field("additive", additive);
 }
 
-void TrailRenderer::onCreate() { listed_.join(this, engine()); }
+void TrailRenderer::onCreate() {
+    listed_.join(this, engine());
+    // A point a frame at most: room for a trail's whole life at 60 frames a second from the start.
+    constexpr float kFramesPerSecond = 60;
+    constexpr float kMostPointsReserved = 2048;
+    if (time > 0) points_.reserve(static_cast<std::size_t>(std::min(time * kFramesPerSecond + 2, kMostPointsReserved)));
+}
 
 // A trail is only ever drawn: a run that draws nothing lays no points.
 void TrailRenderer::onAfterFrame() {

@@ -45,6 +45,8 @@ public:
     const_iterator end() const { return {this, size_}; }
 
     void push_back(const TrailPoint& p);
+    // Room for n points without growing again.
+    void reserve(std::size_t n);
     void pop_front() {
         first_ = slot(1);
         --size_;

@@ -39,6 +39,8 @@ void forEachObject(Object& o, const std::function<void(Object&)>& fn) {
 
 Engine::Engine() : scene_(std::make_unique<Scene>("")), persistent_(std::make_unique<Scene>("(persistent)")) {
     gCurrent = this;
+    startScratch_.reserve(32);
+    createScratch_.reserve(32);
 }
 
 Engine::~Engine() {
@@ -134,7 +136,9 @@ void Engine::insertDispatch(Component* c) {
 }
 
 void Engine::objectActivated(Object& o) {
-    std::vector<Component*> toCreate;
+    // The list's storage is kept between calls; an onCreate that shows another object takes a fresh one.
+    std::vector<Component*> toCreate = std::move(createScratch_);
+    toCreate.clear();
     std::function<void(Object&)> walk = [&](Object& x) {
         if (!x.activeSelf()) return;
         for (auto& c : x.components_)
@@ -151,6 +155,7 @@ void Engine::objectActivated(Object& o) {
         c->onCreate();
     }
     inFrame_ = wasInFrame;
+    createScratch_ = std::move(toCreate);
     if (!inFrame_) applyDestroys();
 }
 
@@ -521,7 +526,8 @@ void Engine::runStarts() {
             parked_.push_back(c);
             return true;
         });
-        std::vector<Component*> ready;
+        std::vector<Component*>& ready = startScratch_;
+        ready.clear();
         for (Component* c : unstarted_)
             if (c->created_ && !c->destroyPending_ && c->isActiveAndEnabled()) ready.push_back(c);
         if (ready.empty()) return;

@@ -201,6 +201,9 @@ private:
     std::vector<Component*> parked_;
     bool unpark_ = false;
     std::vector<Component*> deferredCreate_;
+    // Working lists of runStarts and objectActivated, kept with their storage.
+    std::vector<Component*> startScratch_;
+    std::vector<Component*> createScratch_;
     int holdCreate_ = 0;
     // Above 0 while the engine walks the object tree calling components (onDestroy).
     int treeWalks_ = 0;

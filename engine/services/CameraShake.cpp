@@ -38,6 +38,7 @@ void CameraShake::describe(Describer& d) {
 void CameraShake::onCreate() {
     live().push_back(this);
     seedOffset_ = nextNoiseStart();
+    shakes_.reserve(8);  // a crash's shake takes no memory in play
 }
 
 void CameraShake::onDestroy() {

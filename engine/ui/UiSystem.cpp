@@ -34,7 +34,10 @@ T* nearestUp(Object* o, Ok ok) {
 Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b * b.b, a.a * b.a}; }
 }  // namespace
 
-UiSystem::UiSystem() : shapes_(std::make_unique<ShapeCache>()) { pointers_.reserve(10); }
+UiSystem::UiSystem() : shapes_(std::make_unique<ShapeCache>()) {
+    pointers_.reserve(10);
+    ordered_.reserve(8);
+}
 
 // Textures die with the renderer's context; the renderer may already be gone here.
 UiSystem::~UiSystem() = default;

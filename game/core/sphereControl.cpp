@@ -71,6 +71,7 @@ MeshRenderer* sphereControl::ballRenderer() const {
 void sphereControl::onCreate() { ignoreInput = false; }
 
 void sphereControl::onStart() {
+    grownOverlaps_.reserve(32);
     if (gameUI) gameUIScript = gameUI->getComponent<GameUI>();
     sphereRigidbody = getComponent<Rigidbody>();
     sphereTransform = &transform();
