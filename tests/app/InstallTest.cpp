@@ -81,6 +81,14 @@ TEST(Install, IntoAPrefixGivesAValidDesktopGameThatRunsFromThere) {
     EXPECT_EQ(line["frames"], 30);
     const std::string log = slurp(data / "tovrel.log");
     EXPECT_NE(log.find("content from " + (share / "tovrel/content").string()), std::string::npos) << log;
+    // The window's code is a module the binary finds under the prefix's library folder.
+    if (std::getenv("DISPLAY")) {
+        const fs::path shot = prefix / "shot.png";
+        Shell window = sh((prefix / "bin/tovrel").string() + " --scene Level1 --frames 5 --screenshot " + shot.string() +
+                          " --data-dir " + data.string());
+        EXPECT_EQ(window.code, 0) << window.out;
+        EXPECT_TRUE(fs::exists(shot)) << window.out;
+    }
     fs::remove_all(prefix);
 }
 
