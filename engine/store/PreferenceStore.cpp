@@ -143,14 +143,15 @@ int PreferenceStore::openDb(const std::string& name, bool check) {
     }
     // Reading every page is what reveals a damaged file; a store is small enough for it.
     std::string verdict = "ok";
-    if (check)
+    if (check) {
         rc = sqlite3_exec(
-        db_, "PRAGMA quick_check(1)",
-        [](void* out, int, char** values, char**) {
-            *static_cast<std::string*>(out) = values[0] ? values[0] : "";
-            return 0;
-        },
-        &verdict, nullptr);
+            db_, "PRAGMA quick_check(1)",
+            [](void* out, int, char** values, char**) {
+                *static_cast<std::string*>(out) = values[0] ? values[0] : "";
+                return 0;
+            },
+            &verdict, nullptr);
+    }
     if (rc == SQLITE_OK && verdict != "ok") {
         why_ = "integrity check: " + verdict;
         rc = SQLITE_CORRUPT;
@@ -164,6 +165,19 @@ int PreferenceStore::openDb(const std::string& name, bool check) {
     // Switching to WAL can meet another process's lock; it then stays as it is, which is still safe.
     sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
     sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+    // Copying the journal back into the file (thousands of pages, and a sync) is not done inside
+    // a commit here, which may be the frame's: a second connection does it in the background.
+    // That connection keeps SQLite's own checkpoints, so a long write there makes its own room.
+    if (!options_.secondConnection) {
+        sqlite3_wal_hook(
+            db_,
+            [](void* self, sqlite3*, const char*, int pages) {
+                auto* store = static_cast<PreferenceStore*>(self);
+                if (pages >= store->options_.journalPagesBeforeCheckpoint) store->checkpointDue_ = true;
+                return SQLITE_OK;
+            },
+            this);
+    }
     if (!prepare()) {
         rc = sqlite3_errcode(db_);
         if ((rc & 0xff) != SQLITE_BUSY) {
@@ -452,6 +466,7 @@ bool PreferenceStore::flush() {
     std::string count = std::to_string(pending_.size());
     if (rc == SQLITE_OK) {
         pending_.clear();
+        checkpointIfDue();
         if (flushFailed_) log::info("preference store: saved " + count + " values that had been kept back");
         flushFailed_ = false;
         return true;
@@ -487,6 +502,7 @@ bool PreferenceStore::transact(const std::function<void()>& fn, bool keepOnFailu
     if (writePending() != SQLITE_OK) return failed("save an update");
     if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return failed("commit an update");
     pending_.clear();
+    checkpointIfDue();
     return true;
 }
 
@@ -530,6 +546,16 @@ void PreferenceStore::inBackground(std::string from, std::string to, std::functi
         // No thread to be had: the write is made now, as it would be without one.
         (*task)(*this);
     }
+}
+
+void PreferenceStore::checkpointIfDue() {
+    if (!checkpointDue_) return;
+    checkpointDue_ = false;
+    // Copies what it can without waiting for anyone; a reader of the journal keeps the rest for next time.
+    inBackground({}, {}, [](PreferenceStore& second) {
+        if (second.onDisk_)
+            sqlite3_wal_checkpoint_v2(second.db_, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+    });
 }
 
 void PreferenceStore::waitForBackground() {

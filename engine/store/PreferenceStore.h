@@ -21,6 +21,9 @@ struct PreferenceStoreOptions {
     // A second connection to a store this process already has open and has checked: no
     // integrity check at open, and a damaged file is never moved aside from here.
     bool secondConnection = false;
+    // Journal pages a commit leaves before the journal is copied back into the file, off the
+    // committing thread.
+    int journalPagesBeforeCheckpoint = 1000;
 };
 
 // Small durable key-value store on SQLite: 32-bit ints and floats under case-sensitive keys.
@@ -109,7 +112,7 @@ private:
     };
 
     int openDb(const std::string& name, bool check = true);
-    void waitForBackground(std::string_view from, std::string_view to);
+    void checkpointIfDue();
     bool prepare();
     void closeDb();
     void finish();
@@ -136,6 +139,7 @@ private:
     std::map<std::string, Value, std::less<>> pending_;
     bool flushFailed_ = false;
     bool readOnly_ = false;
+    bool checkpointDue_ = false;
     std::thread background_;
     std::string backgroundFrom_, backgroundTo_;  // the keys it writes
 };

@@ -360,3 +360,25 @@ TEST_F(PreferenceStoreTest, ABackgroundJobIsSeenByTheNextReadOfItsKeysAndOrdered
 }
 
 }  // namespace
+
+namespace {
+
+// The journal is copied back into the file by a second connection, not inside the commits here:
+// over many commits it stays as short as the threshold asks, as it would with SQLite's own.
+TEST_F(PreferenceStoreTest, TheJournalStaysShortOverManyCommits) {
+    PreferenceStore::Options options;
+    options.journalPagesBeforeCheckpoint = 4;
+    PreferenceStore store(file, options);
+    for (int round = 0; round < 80; ++round) {
+        for (int i = 0; i < 40; ++i) store.setInt("key" + std::to_string(i), round * 100 + i);
+        ASSERT_TRUE(store.flush());
+    }
+    store.waitForBackground();
+    fs::path journal = file;
+    journal += "-wal";
+    const auto pages = fs::file_size(journal) / 4096;
+    EXPECT_LT(pages, 16u) << "the journal grew with every commit";
+    EXPECT_EQ(store.getInt("key39"), 7939);
+}
+
+}  // namespace
