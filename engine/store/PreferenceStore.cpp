@@ -205,7 +205,8 @@ bool PreferenceStore::openReadOnly() {
     // Without a writable folder SQLite cannot make the journal's index: read the file as it is.
     for (const char* mode : {"?mode=ro", "?mode=ro&immutable=1"}) {
         const std::string name = uri + mode;
-        if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX, nullptr) != SQLITE_OK) {
+        if (sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
             closeDb();
             continue;
         }

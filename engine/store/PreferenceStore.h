@@ -35,7 +35,9 @@ struct PreferenceStoreOptions {
 // Writes are buffered until flush(), which commits them in one durable transaction
 // (WAL, synchronous=FULL). A flush that cannot commit (another process holds the lock past
 // the busy timeout, disk full) keeps the writes in memory, logs one line and tries again at
-// the next flush. Reads see buffered writes. Main thread only.
+// the next flush. Reads see buffered writes. One thread uses a store; the long writes it hands
+// to inBackground, and the copying of the journal back into the file, run on a thread of their
+// own with a connection of their own.
 class PreferenceStore {
 public:
     using Options = PreferenceStoreOptions;
