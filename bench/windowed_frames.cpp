@@ -77,12 +77,15 @@ void windowedFrames(benchmark::State& state, levelcheck::StoredSolution s, std::
         }
         auto* renderer = engine->system<RenderSystem>();
         state.ResumeTiming();
+        const bool trace = benchalloc::tracingWanted();
         for (std::uint64_t f = 0; f < std::min(s.endFrame, kFrames); ++f) {
+            if (trace && f >= kWarmUpFrames) benchalloc::startTracing();
             const benchalloc::Span span;
             const double c0 = threadCpuMicros();
             engine->frame(levelcheck::kFrameSeconds);
             const double c1 = threadCpuMicros();
             const std::uint64_t frameAllocations = span.allocations();
+            benchalloc::stopTracing();
             const double w1 = wallMicros();
             window.swap();
             const double c2 = threadCpuMicros();
@@ -99,6 +102,7 @@ void windowedFrames(benchmark::State& state, levelcheck::StoredSolution s, std::
             allocs.v.push_back(static_cast<double>(frameAllocations));
             maxDrawCalls = std::max(maxDrawCalls, renderer->stats().drawCalls);
         }
+        if (trace) benchalloc::printTraces(stderr, ("windowed frames of " + s.scene).c_str());
         state.PauseTiming();
         engine.reset();
         state.ResumeTiming();

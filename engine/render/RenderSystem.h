@@ -31,6 +31,11 @@ struct RenderTimings {
 // billboards, overlay list) is shared; a backend only turns the frame into pixels.
 class RenderSystem : public EngineSystem {
 public:
+    // Room for a level's usual picture from the start: more of the level coming into view takes no memory.
+    RenderSystem() {
+        overlay_.reserve(128);
+        candidates_.reserve(512);
+    }
     ~RenderSystem() override = default;
 
     void render(Engine& engine) override;

@@ -77,7 +77,9 @@ Vec2 TtfTextRasterizer::measure(const std::string& text, int px, bool bold) {
 }
 
 bool TtfTextRasterizer::render(const std::string& text, int px, bool bold, int wrapWidth, float horizontal, Image& out) {
-    out = Image{};
+    // Emptied with its storage kept: the caller reuses one image for every text.
+    out.width = out.height = 0;
+    out.rgba.clear();
     TTF_Font* f = font(px, bold);
     if (!f) return false;
     if (text.empty()) return true;

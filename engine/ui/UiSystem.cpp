@@ -37,6 +37,7 @@ Color times(const Color& a, const Color& b) { return {a.r * b.r, a.g * b.g, a.b 
 UiSystem::UiSystem() : shapes_(std::make_unique<ShapeCache>()) {
     pointers_.reserve(10);
     ordered_.reserve(8);
+    quads_.reserve(128);
 }
 
 // Textures die with the renderer's context; the renderer may already be gone here.
@@ -526,7 +527,10 @@ void UiSystem::drawText(UiText& t, const Rect2& r, float pixelScale, const Color
     bool needsUpload = renderer_ && !k.texture && k.width > 0;
     if (!k.valid || needsUpload || k.text != t.text || k.pixelSize != px || k.bold != t.bold ||
         k.wrapWidth != wrapWidth) {
-        TextRasterizer::Image img;
+        TextRasterizer::Image& img = textImage_;
+        // Room for a long line at a large size, so a text that grows a digit takes no memory.
+        constexpr std::size_t kTextBytesReserved = 1024 * 128 * 4;
+        if (img.rgba.capacity() < kTextBytesReserved) img.rgba.reserve(kTextBytesReserved);
         bool ok = TextRasterizer::shared().render(t.text, px, t.bold, wrapWidth, h, img);
         ++textRasterizations_;
         if (renderer_ && ok && img.width > 0) {

@@ -9,6 +9,7 @@
 #include "engine/scene/Handle.h"
 #include "engine/ui/PointerEvent.h"
 #include "engine/ui/Rect2.h"
+#include "engine/ui/TextRasterizer.h"
 
 namespace tovrel {
 
@@ -17,7 +18,6 @@ class UiRect;
 class UiGraphic;
 class UiSelectable;
 class UiDragHandler;
-class TextRasterizer;
 class ShapeCache;
 
 // Lays out every canvas, turns this frame's touches into presses, clicks and drags, and draws the
@@ -133,6 +133,8 @@ private:
     std::unique_ptr<TextRasterizer> text_;
     std::unique_ptr<ShapeCache> shapes_;
     int textRasterizations_ = 0;
+    // A changed text's pixels, the storage kept from one change to the next (a clock's text changes often).
+    TextRasterizer::Image textImage_;
     class RenderSystem* renderer_ = nullptr;
     bool scanned_ = false;
 };
