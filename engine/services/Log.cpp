@@ -27,6 +27,7 @@ std::vector<std::string> captured;
 // run that logs a line per sample pays an append, and a crash loses at most that quarter second.
 constexpr auto kFlushEvery = std::chrono::milliseconds(250);
 std::chrono::steady_clock::time_point lastFlush;
+constexpr std::size_t kKeptLineRoom = 64 * 1024;
 
 // Formats the date and time only when the second changes; the milliseconds each line.
 void appendTimestamp(std::string& out) {
@@ -88,6 +89,8 @@ void write(std::string_view level, std::string_view line) {
             lastFlush = now;
         }
     }
+    // One very long line does not keep its room for the rest of the run.
+    if (stamped.capacity() > kKeptLineRoom) std::string().swap(stamped);
 }
 }  // namespace
 
