@@ -24,8 +24,13 @@ run() {  # NAME [ARGS...]: runs build/bench/bench_NAME, its console output kept 
   local name="$1"
   shift
   echo "running bench_$name ..." >&2
-  "build/bench/bench_$name" --benchmark_counters_tabular=false "$@" >"$out/$name.txt" 2>"$out/$name.err" ||
-    echo "bench_$name failed; see $out/$name.err" >&2
+  local display=()
+  # The windowed benchmark needs a screen: a virtual one when there is none.
+  if [ "$name" = windowed_frames ] && [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
+    display=(xvfb-run -a -s "-screen 0 1280x720x24")
+  fi
+  "${display[@]}" "build/bench/bench_$name" --benchmark_counters_tabular=false "$@" >"$out/$name.txt" \
+    2>"$out/$name.err" || echo "bench_$name failed; see $out/$name.err" >&2
 }
 
 for b in build/bench/bench_*; do
@@ -53,9 +58,16 @@ best=${sorted[0]}
 ms() { echo "$(($1 / 1000)).$(printf '%03d' $(($1 % 1000)))"; }
 
 # The counter VALUE of benchmark NAME in FILE ("-" when absent).
+# The benchmark library writes counters with SI suffixes (1.5k, 3.2m); they come back as plain numbers.
 counter() {
   awk -v bench="$2" -v key="$3" '$1 == bench || index($1, bench "/") == 1 {
-      for (i = 2; i <= NF; i++) if (index($i, key "=") == 1) { print substr($i, length(key) + 2); exit }
+      for (i = 2; i <= NF; i++) if (index($i, key "=") == 1) {
+        v = substr($i, length(key) + 2); s = substr(v, length(v)); m = 1
+        if (s == "k") m = 1e3; else if (s == "M") m = 1e6; else if (s == "G") m = 1e9
+        else if (s == "m") m = 1e-3; else if (s == "u") m = 1e-6; else if (s == "n") m = 1e-9
+        if (m != 1) v = substr(v, 1, length(v) - 1)
+        printf "%.4g\n", v * m; exit
+      }
     }' "$out/$1.txt" | grep . || echo "-"
 }
 
@@ -63,7 +75,7 @@ counter() {
 # isolated: the frame beside the level's first-second world stepped alone (nothing scripted moves).
 printf '\n%-12s %9s %9s %10s %7s %9s %9s %10s %9s\n' level median_us p99_us physics_us ratio isolated allocs/fr allocs_max realtime
 for level in $(awk '$1 ~ /^LevelFrames\// { split($1, p, "/"); print p[2] }' "$out/level_frames.txt"); do
-  printf '%-12s %9s %9s %10s %7.3s %9.4s %9s %10s %9.5s\n' "$level" \
+  printf '%-12s %9s %9s %10s %7s %9s %9s %10s %9s\n' "$level" \
     "$(counter level_frames "LevelFrames/$level" median_us)" "$(counter level_frames "LevelFrames/$level" p99_us)" \
     "$(counter level_frames "LevelFrames/$level" physics_median_us)" "$(counter level_frames "LevelFrames/$level" ratio)" \
     "$(counter level_frames "LevelFrames/$level" isolated_ratio)" \
@@ -85,6 +97,12 @@ for n in 600 3000; do
 done
 printf '%-56s %s\n' "long run, 400000 frames: RSS start / end MiB" \
   "$(counter long_run LongRunMemory/Level0 rss_start_MiB) / $(counter long_run LongRunMemory/Level0 rss_end_MiB)"
+for level in $(awk '$1 ~ /^WindowedFrames\// { split($1, p, "/"); print p[2] }' "$out/windowed_frames.txt"); do
+  c() { counter windowed_frames "WindowedFrames/$level" "$1"; }
+  printf '%-56s %s\n' "windowed $level: main-thread CPU per frame, median us" \
+    "$(c frame_cpu_median_us) (game $(c game_median_us), building $(c build_median_us), GL submission $(c submit_median_us), swap $(c swap_cpu_median_us))"
+  printf '%-56s %s\n' "windowed $level: allocations per frame, draw calls at most" "$(c allocs_per_frame), $(c draw_calls_max)"
+done
 printf '%-56s %s\n' "headless start-up, --frames 1: median / fastest of 21" "$(ms "$median") / $(ms "$best") ms"
 echo
 echo "every benchmark's output: $out"
