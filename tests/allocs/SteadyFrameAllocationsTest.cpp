@@ -1,0 +1,105 @@
+// A steady frame of a shipped level takes no memory from the heap: rolling, contacts, taps, size
+// steps and the HUD included. This binary counts every operator new of the process, so the count
+// is exact and the same on every run; Bullet's own allocator is not counted (bench_level_frames
+// counts it).
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "engine/services/Log.h"
+#include "game/GameTestEnvironment.h"
+#include "tools/levelcheck/LevelSession.h"
+#include "tools/levelcheck/Solution.h"
+
+namespace {
+std::atomic<std::uint64_t> allocations{0};
+
+void* counted(std::size_t size) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    return std::malloc(size == 0 ? 1 : size);
+}
+}  // namespace
+
+void* operator new(std::size_t size) {
+    if (void* p = counted(size)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) { return operator new(size); }
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
+void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+// The first second (set-up, first contacts) is not steady; nor is the frame the level ends in.
+constexpr std::uint64_t kWarmupFrames = 60;
+
+struct Count {
+    std::uint64_t allocations = 0;
+    std::uint64_t worstFrame = 0;  // the frame with the most, 0 when none
+    bool completed = false;
+};
+
+Count playCounting(const levelcheck::StoredSolution& s) {
+    Count c;
+    levelcheck::LevelSession session(s.scene, s.seed);
+    std::string error;
+    if (!session.start(error)) {
+        ADD_FAILURE() << s.scene << ": " << error;
+        return c;
+    }
+    session.addEvents(s.events);
+    std::uint64_t most = 0;
+    for (std::uint64_t f = 0; f < s.endFrame && !session.ended(); ++f) {
+        const std::uint64_t before = allocations.load();
+        session.frame();
+        const std::uint64_t made = allocations.load() - before;
+        if (f < kWarmupFrames || session.ended()) continue;
+        c.allocations += made;
+        if (made > most) {
+            most = made;
+            c.worstFrame = f;
+        }
+    }
+    c.completed = session.completed();
+    return c;
+}
+
+// Every level with a stored solution but the ball shower, whose spawned balls take memory as they
+// are made.
+std::vector<std::string> steadyLevels() {
+    std::vector<std::string> scenes;
+    for (const auto& file : levelcheck::listSolutions(levelcheck::solutionsDir())) {
+        const std::string scene = file.stem().string();
+        if (scene != "ZGLevel29") scenes.push_back(scene);
+    }
+    return scenes;
+}
+
+class SteadyFrameAllocations : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SteadyFrameAllocations, StoredRunAllocatesNothingAfterItsFirstSecond) {
+    tovrel::log::setStderr(false);
+    std::string error;
+    const auto s = levelcheck::readSolution(levelcheck::timelinePath(levelcheck::solutionsDir(), GetParam()), error);
+    ASSERT_TRUE(s) << error;
+    // Once per process: the first play of each sound measures its clip, and the first haptic
+    // picks its backend. Those belong to the process's first run, not to a steady frame.
+    ASSERT_TRUE(playCounting(*s).completed);
+    const Count c = playCounting(*s);
+    EXPECT_TRUE(c.completed);
+    EXPECT_EQ(c.allocations, 0u) << GetParam() << ": the most in one frame at frame " << c.worstFrame
+                                 << "; bench_level_frames with TOVREL_ALLOC_TRACE=1 names them";
+}
+
+INSTANTIATE_TEST_SUITE_P(Levels, SteadyFrameAllocations, ::testing::ValuesIn(steadyLevels()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+}  // namespace
