@@ -1,5 +1,6 @@
 #include "engine/services/StrictJson.h"
 
+#include <array>
 #include <fstream>
 #include <vector>
 
@@ -119,7 +120,54 @@ private:
     Failure failure_;
 };
 
-bool parse(std::string_view text, Json& out, Failure& failure) {
+namespace {
+
+enum class Class : unsigned char { Other, Space, Quote };
+constexpr std::array<Class, 256> kClasses = [] {
+    std::array<Class, 256> t{};
+    for (unsigned char c : {' ', '\n', '\t', '\r'}) t[c] = Class::Space;
+    t['"'] = Class::Quote;
+    return t;
+}();
+Class classOf(char c) { return kClasses[static_cast<unsigned char>(c)]; }
+// Where a token ends or begins whatever follows or precedes it.
+bool isDelimiter(char c) {
+    return c == '{' || c == '}' || c == '[' || c == ']' || c == ':' || c == ',' || c == '"';
+}
+
+// The same tokens without the whitespace between them that no token needs: the lexer pays for
+// every character, and indentation is over half of a hand-written file. A run of whitespace
+// between two word characters ("1 2", "true false") stays as one space, so what is invalid
+// stays invalid.
+std::string compacted(std::string_view text) {
+    std::string out(text.size(), '\0');
+    char* w = out.data();
+    const char* const begin = w;
+    const char* r = text.data();
+    const char* const end = r + text.size();
+    while (r != end) {
+        const char c = *r++;
+        const Class k = classOf(c);
+        if (k == Class::Other) {
+            *w++ = c;
+        } else if (k == Class::Quote) {
+            *w++ = c;
+            while (r != end) {
+                const char s = *r++;
+                *w++ = s;
+                if (s == '"') break;
+                if (s == '\\' && r != end) *w++ = *r++;
+            }
+        } else {
+            while (r != end && classOf(*r) == Class::Space) ++r;
+            if (w != begin && r != end && !isDelimiter(w[-1]) && !isDelimiter(*r)) *w++ = ' ';
+        }
+    }
+    out.resize(static_cast<std::size_t>(w - begin));
+    return out;
+}
+
+bool parseAsGiven(std::string_view text, Json& out, Failure& failure) {
     Json doc;
     StrictSax sax(doc);
     try {
@@ -133,6 +181,14 @@ bool parse(std::string_view text, Json& out, Failure& failure) {
     }
     out = Json();
     return false;
+}
+
+}  // namespace
+
+bool parse(std::string_view text, Json& out, Failure& failure) {
+    if (parseAsGiven(compacted(text), out, failure)) return true;
+    // A failure names its line and column in the text as written.
+    return parseAsGiven(text, out, failure);
 }
 
 bool readFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& text, std::string& message) {
