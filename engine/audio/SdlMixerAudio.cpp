@@ -102,7 +102,13 @@ void SdlMixerAudio::backendStart(Voice& v) {
         for (auto& other : voices())
             if (&other != &v && other.active && other.backend == kMusicChannel) other.backend = -1;
         Mix_VolumeMusic(mixVolume(v.volume));
-        if (Mix_PlayMusic(static_cast<Mix_Music*>(data), v.loop ? -1 : 1) == 0) v.backend = kMusicChannel;
+        if (Mix_PlayMusic(static_cast<Mix_Music*>(data), v.loop ? -1 : 1) == 0) {
+            v.backend = kMusicChannel;
+            // One line per song started, so a player's log tells which music was heard when.
+            log::info("Music: " + v.clip->name());
+        } else {
+            log::info("Music " + v.clip->name() + " could not be played (" + Mix_GetError() + ")");
+        }
         return;
     }
     int ch = freeChannel();

@@ -404,4 +404,40 @@ TEST(SdlMixerAudioTest, PlaysAFileOnTheDummyDevice) {
     unsetenv("SDL_AUDIODRIVER");
 }
 
+TEST(SdlMixerAudioTest, EachSongStartedIsNamedInTheLog) {
+    setenv("SDL_AUDIODRIVER", "dummy", 1);
+    TestTempDir folder("mixer");
+    const std::filesystem::path& dir = folder.path();
+    const int seconds = static_cast<int>(SdlMixerAudio::kStreamFromSeconds) + 1;
+    writeWav(dir / "song_a.wav", 8000, seconds);
+    writeWav(dir / "song_b.wav", 8000, seconds);
+    writeWav(dir / "tone.wav", 8000, 1);
+    log::setStderr(false);
+    {
+        Engine engine;
+        auto& audio = engine.addSystem(std::make_unique<SdlMixerAudio>());
+        engine.aliasSystem<AudioSystem>(audio);
+        if (!audio.audible()) {
+            log::setStderr(true);
+            GTEST_SKIP() << "no dummy audio driver";
+        }
+        auto& music = engine.createObject("music").addComponent<AudioSource>();
+        auto& effect = engine.createObject("effect").addComponent<AudioSource>();
+        effect.clip = AudioClip::fromFile("tone", dir / "tone.wav");
+        log::startCapture();
+        music.clip = AudioClip::fromFile("song_a", dir / "song_a.wav");
+        music.play();
+        effect.play();
+        engine.frame(0.1f);
+        music.stop();
+        music.clip = AudioClip::fromFile("song_b", dir / "song_b.wav");
+        music.play();
+        engine.frame(0.1f);
+        auto lines = log::stopCapture();
+        EXPECT_EQ(lines, (std::vector<std::string>{"info: Music: song_a", "info: Music: song_b"}));
+    }
+    log::setStderr(true);
+    unsetenv("SDL_AUDIODRIVER");
+}
+
 }  // namespace
