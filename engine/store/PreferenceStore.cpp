@@ -23,6 +23,8 @@ constexpr const char* kUpsertTail = " ON CONFLICT(key) DO UPDATE SET value = exc
 // Rows one upsert statement carries: a long recording is thousands of keys, and a statement's
 // own start and end cost about as much as writing a row.
 constexpr int kRowsPerUpsert = 64;
+// The longest journal a closed store leaves for the next start to read (a visit to the menu adds two pages).
+constexpr int kJournalPagesLeftAtClose = 64;
 
 std::string upsertSql(int rows) {
     std::string sql = "INSERT INTO prefs(key, value) VALUES";
@@ -173,10 +175,18 @@ int PreferenceStore::openDb(const std::string& name, bool check) {
             db_,
             [](void* self, sqlite3*, const char*, int pages) {
                 auto* store = static_cast<PreferenceStore*>(self);
+                store->journalPages_ = pages;
                 if (pages >= store->options_.journalPagesBeforeCheckpoint) store->checkpointDue_ = true;
                 return SQLITE_OK;
             },
             this);
+        // What a commit wrote is on disk in the journal already: closing leaves a short journal
+        // (and its file) for the next start to read, instead of two syncs and two deletes per run.
+        if (name != kMemory) {
+            int keep = 1;
+            sqlite3_file_control(db_, "main", SQLITE_FCNTL_PERSIST_WAL, &keep);
+            sqlite3_db_config(db_, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        }
     }
     if (!prepare()) {
         rc = sqlite3_errcode(db_);
@@ -513,6 +523,10 @@ void PreferenceStore::finish() {
     if (!flush())
         log::info("preference store: closing " + file_.string() + " with " + std::to_string(pending_.size()) +
                   " values unsaved");
+    waitForBackground();  // the copying back that flush may have started
+    // Every start reads the journal left behind, so a long one is copied back before leaving.
+    if (journalPages_ >= kJournalPagesLeftAtClose)
+        sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
     onDisk_ = false;
 }
 

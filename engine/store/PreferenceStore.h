@@ -142,6 +142,7 @@ private:
     bool flushFailed_ = false;
     bool readOnly_ = false;
     bool checkpointDue_ = false;
+    int journalPages_ = 0;  // in the journal at the last commit
     std::thread background_;
     std::string backgroundFrom_, backgroundTo_;  // the keys it writes
 };

@@ -381,4 +381,24 @@ TEST_F(PreferenceStoreTest, TheJournalStaysShortOverManyCommits) {
     EXPECT_EQ(store.getInt("key39"), 7939);
 }
 
+// A closed store leaves its journal for the next start to read, so only a short one: a long one
+// is copied back at the close, even when the close's own commit is what made it long.
+TEST_F(PreferenceStoreTest, ClosingLeavesAShortJournalAndEverythingReadable) {
+    fs::path journal = file;
+    journal += "-wal";
+    for (const int keys : {3, 3000}) {
+        SCOPED_TRACE(keys);
+        {
+            PreferenceStore::Options options;
+            options.journalPagesBeforeCheckpoint = 4;
+            PreferenceStore store(file, options);
+            for (int i = 0; i < keys; ++i) store.setInt("key" + std::to_string(i), i + keys);
+        }
+        EXPECT_LT(fs::file_size(journal) / 4096, 64u);
+        PreferenceStore reopened(file);
+        EXPECT_EQ(reopened.getInt("key0"), keys);
+        EXPECT_EQ(reopened.getInt("key" + std::to_string(keys - 1)), 2 * keys - 1);
+    }
+}
+
 }  // namespace

@@ -235,6 +235,8 @@ TEST_F(SharedStoreTest, DamagedStoresNeverStopTheGame) {
                  PreferenceStore s(t.file);
                  for (int i = 0; i < 2000; ++i) s.setInt("k" + std::to_string(i), i);
              }
+             // The rows into the file itself, out of the journal a closed store leaves.
+             t.sql("PRAGMA wal_checkpoint(TRUNCATE)");
              fs::resize_file(t.file, fs::file_size(t.file) / 2);
          },
          true, "moved it to"},
