@@ -24,8 +24,10 @@ ContentLibrary::ContentLibrary(std::filesystem::path root) : root_(std::move(roo
 }
 
 std::shared_ptr<ContentLibrary> ContentLibrary::shipped() {
-    static std::shared_ptr<ContentLibrary> lib = std::make_shared<ContentLibrary>(paths::contentDir());
-    return lib;
+    // Kept to the process's end and never taken apart: the parsed documents are thousands of
+    // small blocks to free, and nothing of them is written anywhere.
+    static const auto* lib = new std::shared_ptr<ContentLibrary>(std::make_shared<ContentLibrary>(paths::contentDir()));
+    return *lib;
 }
 
 const char* ContentLibrary::folderOf(ContentKind kind) {

@@ -245,6 +245,11 @@ bool PreferenceStore::openReadOnly() {
 
 bool PreferenceStore::prepare() {
     if (ready_) return true;
+    if (!db_ && closed_) {
+        closed_ = false;
+        openDb(kMemory);
+        return ready_;
+    }
     if (!db_) return false;
     if (sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
                      nullptr, nullptr, nullptr) != SQLITE_OK)
@@ -252,8 +257,7 @@ bool PreferenceStore::prepare() {
     auto make = [this](const char* sql, sqlite3_stmt** out) {
         return sqlite3_prepare_v3(db_, sql, -1, SQLITE_PREPARE_PERSISTENT, out, nullptr) == SQLITE_OK;
     };
-    if (!make("SELECT value FROM prefs WHERE key = ?1", &select_) ||
-        !make(upsertSql(1).c_str(), &upsert_) || !make(upsertSql(kRowsPerUpsert).c_str(), &upsertMany_) ||
+    if (!make("SELECT value FROM prefs WHERE key = ?1", &select_) || !make(upsertSql(1).c_str(), &upsert_) ||
         !make("DELETE FROM prefs WHERE key = ?1", &erase_) || !make(kRangeQuery, &range_)) {
         finalizeStatements();
         return false;
@@ -448,7 +452,11 @@ int PreferenceStore::writePending() {
         auto end = it;
         int rows = 0;
         while (rows < kRowsPerUpsert && end != pending_.end() && end->second.kind != Kind::Erased) ++rows, ++end;
-        if (rows == kRowsPerUpsert) {
+        // Made when first needed: most runs never write that many keys at once.
+        if (rows == kRowsPerUpsert && !upsertMany_)
+            sqlite3_prepare_v3(db_, upsertSql(kRowsPerUpsert).c_str(), -1, SQLITE_PREPARE_PERSISTENT, &upsertMany_,
+                               nullptr);
+        if (rows == kRowsPerUpsert && upsertMany_) {
             for (int row = 0; it != end; ++it, ++row) {
                 bindText(upsertMany_, 2 * row + 1, it->first);
                 bindValue(upsertMany_, 2 * row + 2, it->second);
@@ -533,7 +541,9 @@ void PreferenceStore::finish() {
 void PreferenceStore::close() {
     if (!onDisk_) return;
     finish();
-    openDb(kMemory);
+    // The store in memory that takes over is made only if it is used.
+    closeDb();
+    closed_ = true;
 }
 
 void PreferenceStore::inBackground(std::string from, std::string to, std::function<void(PreferenceStore&)> job) {

@@ -143,6 +143,7 @@ private:
     bool readOnly_ = false;
     bool checkpointDue_ = false;
     int journalPages_ = 0;  // in the journal at the last commit
+    bool closed_ = false;   // close() left no connection: one in memory is made at the next use
     std::thread background_;
     std::string backgroundFrom_, backgroundTo_;  // the keys it writes
 };

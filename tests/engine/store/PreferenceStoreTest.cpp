@@ -127,6 +127,9 @@ TEST_F(PreferenceStoreTest, UnflushedWritesAreCommittedByCloseAndDestructor) {
         // The game may still write after closing; nothing crashes, nothing reaches the file.
         store.setInt("afterClose", 3);
         EXPECT_EQ(store.getInt("afterClose", 0), 3);
+        EXPECT_TRUE(store.flush());
+        EXPECT_EQ(store.getInt("afterClose", 0), 3);
+        EXPECT_FALSE(store.hasKey("byClose"));  // the store in memory starts empty
     }
     PreferenceStore store(file);
     EXPECT_EQ(store.getInt("byDestructor", 0), 1);
