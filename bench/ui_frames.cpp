@@ -90,8 +90,10 @@ void uiFrames(benchmark::State& state, const Screen& screen, bool drawn) {
             const auto t0 = Clock::now();
             uiSystem->beginFrame(engine);
             uiSystem->render(engine);
-            ui.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            // Read before the sample is stored: the samples' own list grows.
             allocations += allocs.allocations();
+            ui.push_back(us);
             renderer->render(engine);
         }
         // The whole frame of the same screen.
