@@ -125,6 +125,8 @@ struct GlRenderer::Impl {
     } mu{};
     GLint effViewProj = -1, effBillboard = -1, effAdditive = -1, effBoost = -1;
 
+    // Six vertices a quad, for a screen's usual quads: more of the HUD showing takes no memory.
+    Impl() { overlayVerts.reserve(6 * 128); }
     ~Impl() { release(); }
 
     void release() {

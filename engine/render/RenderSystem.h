@@ -35,6 +35,7 @@ public:
     RenderSystem() {
         overlay_.reserve(128);
         candidates_.reserve(512);
+        ribbon_.reserve(256);
     }
     ~RenderSystem() override = default;
 
