@@ -56,6 +56,16 @@ float readFloat(const Json& v, DecodeContext& ctx, const std::string& ptr, const
     return static_cast<float>(d);
 }
 
+float readFloatAt(const Json& array, std::size_t i, DecodeContext& ctx, const std::string& ptr, const FieldOptions& opt) {
+    const Json& v = array[i];
+    if (v.is_number()) {
+        const double d = v.get<double>();
+        if (std::isfinite(d) && (!opt.hasRange() || (d >= opt.min && d <= opt.max)) && std::fabs(d) <= FLT_MAX)
+            return static_cast<float>(d);
+    }
+    return readFloat(v, ctx, ptr + "/" + std::to_string(i), opt);
+}
+
 }  // namespace io
 
 void DecodeContext::fail(const std::string& pointer, const std::string& message) const {
@@ -100,6 +110,7 @@ namespace {
 
 using io::kindOf;
 using io::readFloat;
+using io::readFloatAt;
 
 template <int N, class V>
 FieldCodec vecCodec(const char* name) {
@@ -110,7 +121,7 @@ FieldCodec vecCodec(const char* name) {
                 ctx.fail(ptr, "expected an array of " + std::to_string(N) + " numbers, got " +
                                   (v.is_array() ? "an array of " + std::to_string(v.size()) : kindOf(v)));
             V out;
-            for (int i = 0; i < N; ++i) out[i] = readFloat(v[i], ctx, ptr + "/" + std::to_string(i), opt);
+            for (int i = 0; i < N; ++i) out[i] = readFloatAt(v, i, ctx, ptr, opt);
             *static_cast<V*>(f) = out;
         },
         [](const void* f, const EncodeContext&) {
@@ -146,9 +157,9 @@ Color readColor(const Json& v, DecodeContext& ctx, const std::string& ptr) {
         ctx.fail(ptr, expected + (v.is_array() ? "an array of " + std::to_string(v.size()) : kindOf(v)));
     float c[4] = {1, 1, 1, 1};
     for (size_t i = 0; i < v.size(); ++i) {
-        std::string p = ptr + "/" + std::to_string(i);
-        c[i] = readFloat(v[i], ctx, p);
-        if (c[i] < 0) ctx.fail(p, "colour components cannot be negative, got " + io::formatNumber(c[i]));
+        c[i] = readFloatAt(v, i, ctx, ptr);
+        if (c[i] < 0)
+            ctx.fail(ptr + "/" + std::to_string(i), "colour components cannot be negative, got " + io::formatNumber(c[i]));
     }
     return {c[0], c[1], c[2], c[3]};
 }
@@ -160,7 +171,7 @@ CurveKey readKey(const Json& v, DecodeContext& ctx, const std::string& ptr) {
             ctx.fail(ptr, "expected a key as [time, value] or [time, value, inTangent, outTangent], got an array of " +
                               std::to_string(v.size()));
         float* parts[4] = {&k.time, &k.value, &k.inTangent, &k.outTangent};
-        for (size_t i = 0; i < v.size(); ++i) *parts[i] = readFloat(v[i], ctx, ptr + "/" + std::to_string(i));
+        for (size_t i = 0; i < v.size(); ++i) *parts[i] = readFloatAt(v, i, ctx, ptr);
         return k;
     }
     if (!v.is_object()) ctx.fail(ptr, "expected a key as [time, value, inTangent, outTangent], got " + kindOf(v));
@@ -245,7 +256,7 @@ void addCoreCodecs(CodecRegistry& r) {
                 ctx.fail(ptr, "expected a rotation as Euler degrees [x, y, z], got " +
                                   (v.is_array() ? "an array of " + std::to_string(v.size()) : kindOf(v)));
             Vec3 e;
-            for (int i = 0; i < 3; ++i) e[i] = readFloat(v[i], ctx, ptr + "/" + std::to_string(i), opt);
+            for (int i = 0; i < 3; ++i) e[i] = readFloatAt(v, i, ctx, ptr, opt);
             *static_cast<Quat*>(f) = quatFromEuler(e);
         },
         [](const void* f, const EncodeContext&) {

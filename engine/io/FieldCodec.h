@@ -90,6 +90,9 @@ std::string formatNumber(double v);
 // Checks a number against the field's range and finiteness; fails through ctx.
 void checkNumber(double v, DecodeContext& ctx, const std::string& pointer, const FieldOptions& options);
 float readFloat(const Json& v, DecodeContext& ctx, const std::string& pointer, const FieldOptions& options = {});
+// Element `i` of an array, as readFloat reads it; its pointer ("pointer/i") is made only for a failure.
+float readFloatAt(const Json& array, std::size_t i, DecodeContext& ctx, const std::string& pointer,
+                  const FieldOptions& options = {});
 std::string escapePointer(const std::string& key);
 }  // namespace io
 
