@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <set>
+#include <string_view>
 #include <unordered_map>
 
 #include "engine/io/ContentError.h"
@@ -36,7 +37,7 @@ void checkKeys(const Json& j, const Keys& allowed, DecodeContext& ctx, const std
     }
 }
 
-const Json* member(const Json& j, const char* key) {
+const Json* member(const Json& j, std::string_view key) {
     auto it = j.find(key);
     return it == j.end() ? nullptr : &*it;
 }
@@ -146,9 +147,10 @@ void SceneLoader::decodeField(ComponentDesc& comp, const std::string& key, const
 void SceneLoader::decodeField(ComponentDesc& comp, const std::vector<FieldRef>& fields, const std::string& key,
                               const Json& value, DecodeContext& ctx, const std::string& ptr) const {
     Component& c = *comp.component;
+    // The last field of that key, as describe() listed them; the first letter rules most out.
     const FieldRef* ref = nullptr;
-    for (auto& f : fields)
-        if (key == f.key) ref = &f;
+    for (auto f = fields.rbegin(); f != fields.rend() && !ref; ++f)
+        if (f->key[0] == key[0] && key == f->key) ref = &*f;
     if (!ref) {
         std::vector<std::string> names;
         for (auto& f : fields) names.push_back(f.key);
