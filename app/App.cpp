@@ -121,6 +121,7 @@ int runHeadless(const AppOptions& o) {
             if (i >= static_cast<uint64_t>(kHeadlessDefaultFrames) && i - lastBusy >= kFramesAfterLastEvent) return false;
         }
         engine.frame(i < steps.size() ? steps[i] : kHeadlessFrame);
+        log::flushIfDue();
         return true;
     });
     const nlohmann::json outcome = outcomeJson(scene, frames);

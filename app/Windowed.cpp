@@ -92,6 +92,7 @@ int runWindowed(const AppOptions& o) {
             SDL_FlushEvents(SDL_FIRSTEVENT, SDL_LASTEVENT);
         }
         engine.frame(dt);
+        log::flushIfDue();
         ++run;
         if (recorder) recorder->capture(*input, engine.frameCount(), dt);
         if (quitEvent || input->quitRequested() || input->getKeyDown("q")) {

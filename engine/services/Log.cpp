@@ -2,6 +2,7 @@
 
 #include "engine/services/Printable.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
@@ -27,6 +28,8 @@ std::vector<std::string> captured;
 // run that logs a line per sample pays an append, and a crash loses at most that quarter second.
 constexpr auto kFlushEvery = std::chrono::milliseconds(250);
 std::chrono::steady_clock::time_point lastFlush;
+// Lines in the file's buffer that were not written out yet.
+std::atomic<bool> pending{false};
 constexpr std::size_t kKeptLineRoom = 64 * 1024;
 
 // Formats the date and time only when the second changes; the milliseconds each line.
@@ -87,6 +90,9 @@ void write(std::string_view level, std::string_view line) {
         if (level != "info" || now - lastFlush >= kFlushEvery) {
             file.flush();
             lastFlush = now;
+            pending = false;
+        } else {
+            pending = true;
         }
     }
     // One very long line does not keep its room for the rest of the run.
@@ -112,6 +118,17 @@ void flush() {
     std::lock_guard lock(mtx);
     if (file.is_open()) file.flush();
     lastFlush = std::chrono::steady_clock::now();
+    pending = false;
+}
+
+void flushIfDue() {
+    if (!pending.load(std::memory_order_relaxed)) return;
+    std::lock_guard lock(mtx);
+    const auto now = std::chrono::steady_clock::now();
+    if (now - lastFlush < kFlushEvery) return;
+    if (file.is_open()) file.flush();
+    lastFlush = now;
+    pending = false;
 }
 
 void setFileLimit(std::uintmax_t bytes) {

@@ -17,6 +17,9 @@ void error(std::string_view line);
 // Writes out what the file's buffer holds. Information lines are buffered (a warning or an error
 // writes everything out at once, and so does a quarter second since the last write-out).
 void flush();
+// Writes out what the buffer holds once it has waited a quarter second; the main loop calls it
+// every frame, so a line logged in a quiet spell reaches the file before a crash can take it.
+void flushIfDue();
 
 // Appends from now on to this file (its folder is created). An empty path closes it. When the
 // file grows past the cap it is moved to FILE.1 (replacing the older one) and a new one begins.

@@ -111,4 +111,22 @@ TEST(LogFile, BufferedInformationLinesReachTheFileInOrder) {
     std::filesystem::remove_all(dir);
 }
 
+// A line logged just after a write-out waits in the buffer; the frame's check writes it out once
+// its quarter second is up, though no other line follows it.
+TEST(LogFile, ALoneBufferedLineReachesTheFileWithoutAnotherLine) {
+    TestTempDir dir("log-due");
+    const auto file = dir / "tovrel.log";
+    tovrel::log::setStderr(false);
+    tovrel::log::setFile(file);
+    tovrel::log::flush();
+    tovrel::log::info("a quiet line");
+    tovrel::log::flushIfDue();
+    EXPECT_EQ(slurp(file).find("a quiet line"), std::string::npos) << "written out before its time";
+    ::usleep(300 * 1000);
+    tovrel::log::flushIfDue();
+    EXPECT_NE(slurp(file).find("info: a quiet line\n"), std::string::npos);
+    tovrel::log::setFile({});
+    tovrel::log::setStderr(true);
+}
+
 }  // namespace
