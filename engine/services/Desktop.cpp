@@ -28,8 +28,10 @@ bool loadModule() {
         if (!std::filesystem::exists(file, ec)) continue;
         // Loaded for good: its code registers itself and stays in use until the game exits.
         if (dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL)) return gProvided;
-        const char* why = dlerror();
-        gError = file.string() + ": " + (why ? why : "cannot be loaded");
+        // The loader's own message usually names the file already.
+        const char* raw = dlerror();
+        const std::string why = raw ? raw : "cannot be loaded";
+        gError = why.find(file.string()) == std::string::npos ? file.string() + ": " + why : why;
         return false;
     }
     gError = std::string(TOVREL_DESKTOP_MODULE) + " is neither beside " + exe.string() + " nor in " +

@@ -10,6 +10,7 @@
 #include <regex>
 #include <string>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 #include "TempDir.h"
@@ -211,6 +212,35 @@ TEST_F(CliTest, AHeadlessRunLoadsTheDesktopLibrariesOnlyWhenItNeedsThem) {
     EXPECT_EQ(r.code, 0);
     loaded = readFile(err);
     EXPECT_NE(loaded.find("tovrel-desktop"), std::string::npos);
+}
+
+// A game copied without its window module still plays headless; a window fails at once with the
+// reason, once, instead of a crash. A damaged module is named with the loader's reason.
+TEST_F(CliTest, WithoutItsWindowModuleTheGameRunsHeadlessAndRefusesAWindowClearly) {
+    const auto bin = dir / "bin";
+    std::filesystem::create_directories(bin);
+    std::filesystem::copy_file(std::string(TOVREL_BUILD_DIR) + "/app/tovrel", bin / "tovrel");
+    auto play = [&](const std::string& args) {
+        const auto err = dir / "err.txt";
+        const std::string cmd = (bin / "tovrel").string() + " " + args + " " + dataDir() + " >/dev/null 2>" + err.string();
+        const int status = std::system(cmd.c_str());
+        return std::make_pair(WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(err));
+    };
+    auto [code, err] = play("--headless --scene Level1 --frames 5");
+    EXPECT_EQ(code, 0) << err;
+    std::tie(code, err) = play("--scene Level1 --frames 5 --screenshot " + (dir / "shot.png").string());
+    EXPECT_EQ(code, 1) << err;
+    EXPECT_NE(err.find("tovrel: cannot open a window"), std::string::npos) << err;
+    EXPECT_NE(err.find("tovrel-desktop.so is neither beside"), std::string::npos) << err;
+
+    const auto module = bin / "tovrel-desktop.so";
+    writeFile(module, "not a library");
+    std::tie(code, err) = play("--scene Level1 --frames 5 --screenshot " + (dir / "shot.png").string());
+    EXPECT_EQ(code, 1) << err;
+    const std::string line = err.substr(err.find("tovrel: cannot open a window"));
+    const auto first = line.find(module.string());
+    ASSERT_NE(first, std::string::npos) << err;
+    EXPECT_EQ(line.find(module.string(), first + 1), std::string::npos) << "the module named twice: " << line;
 }
 
 TEST_F(CliTest, QQuitsAWindowedRunAtOnceWithSuccess) {
