@@ -59,8 +59,7 @@ void UiSystem::removeCanvas(UiCanvas& c) {
 
 void UiSystem::rescan(Engine& engine) {
     // Shapes are made here, hidden ones too, so that showing one (a tap's ring) costs nothing.
-    RenderSystem* renderer = engine.system<RenderSystem>();
-    if (renderer && !renderer->buildsFrames()) renderer = nullptr;
+    RenderSystem* renderer = RenderSystem::shown(engine) ? engine.system<RenderSystem>() : nullptr;
     std::function<void(Object&)> walk = [&](Object& o) {
         if (auto* c = o.getComponent<UiCanvas>(); c && c->created()) addCanvas(*c);
         if (renderer)
