@@ -82,6 +82,7 @@ Mat4 localTrs(const Object& o) {
 // Bullet's per-step lists only grow, doubling from empty, so a level's first busy moments would
 // allocate in the middle of play: these start with room for a level's usual contacts.
 constexpr int kReservedContacts = 64;
+constexpr int kPairPool = 128;
 
 class ReservedDispatcher final : public btCollisionDispatcher {
 public:
@@ -134,11 +135,11 @@ struct PhysicsWorld::Impl {
     ~Impl() { destroyWorld(); }
 
     void createWorld() {
-        // Bullet's default pools (4096 of each) are 4 MB written through at start-up; the busiest level
-        // keeps about 40 pairs at once, and a pool that runs out falls back to the heap.
+        // Bullet writes its whole pools through at start-up (its defaults of 4096 are 4 MB, a page fault per
+        // 4 KB); the busiest level keeps 40 pairs at once, and a pool that runs out falls back to the heap.
         btDefaultCollisionConstructionInfo info;
-        info.m_defaultMaxPersistentManifoldPoolSize = 1024;
-        info.m_defaultMaxCollisionAlgorithmPoolSize = 1024;
+        info.m_defaultMaxPersistentManifoldPoolSize = kPairPool;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = kPairPool;
         config = std::make_unique<btDefaultCollisionConfiguration>(info);
         dispatcher = std::make_unique<ReservedDispatcher>(config.get());
         broadphase = std::make_unique<btDbvtBroadphase>();
