@@ -54,12 +54,16 @@ void setDataDir(const std::filesystem::path& dir) { gDataDir = dir; }
 void setContentDir(const std::filesystem::path& dir) { gContentDir = dir; }
 
 std::filesystem::path installedContentDir() {
-    std::error_code ec;
-    const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-    if (ec || exe.empty()) return {};
-    // Where `cmake --install` puts the content, relative to the binary's folder.
-    const std::filesystem::path dir = (exe.parent_path() / TOVREL_CONTENT_FROM_BINARY).lexically_normal();
-    return std::filesystem::is_directory(dir / "scenes", ec) ? dir : std::filesystem::path();
+    // Asked for every clip and content look-up: the binary does not move while it runs.
+    static const std::filesystem::path found = [] {
+        std::error_code ec;
+        const std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+        if (ec || exe.empty()) return std::filesystem::path();
+        // Where `cmake --install` puts the content, relative to the binary's folder.
+        const std::filesystem::path dir = (exe.parent_path() / TOVREL_CONTENT_FROM_BINARY).lexically_normal();
+        return std::filesystem::is_directory(dir / "scenes", ec) ? dir : std::filesystem::path();
+    }();
+    return found;
 }
 
 std::filesystem::path contentDir() {
