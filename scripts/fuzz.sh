@@ -1,15 +1,17 @@
 #!/usr/bin/env bash
-# Runs one fuzz target for a while: bash scripts/fuzz.sh scene|timeline SECONDS
+# Runs one fuzz target for a while: bash scripts/fuzz.sh scene|timeline|json SECONDS
 # Builds the harnesses with clang (libFuzzer, AddressSanitizer, UndefinedBehaviorSanitizer) in
 # build-fuzz/ and starts from a corpus of the shipped files, kept in build-fuzz/corpus-TARGET.
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
-target="${1:?usage: fuzz.sh scene|timeline SECONDS}"
+target="${1:?usage: fuzz.sh scene|timeline|json SECONDS}"
 seconds="${2:-60}"
+options=(-max_len=65536)
 case "$target" in
   scene) seeds=("$here"/content/scenes/*.json "$here"/content/prefabs/*.json) ;;
   timeline) seeds=("$here"/content/solutions/*.json) ;;
-  *) echo "fuzz.sh: unknown target '$target' (scene or timeline)" >&2; exit 2 ;;
+  json) seeds=("$here"/content/*/*.json); options=(-max_len=4096 -dict="$here/fuzz/json.dict") ;;
+  *) echo "fuzz.sh: unknown target '$target' (scene, timeline or json)" >&2; exit 2 ;;
 esac
 build="$here/build-fuzz"
 if [ ! -f "$build/CMakeCache.txt" ]; then
@@ -23,7 +25,7 @@ cp -n "${seeds[@]}" "$corpus"/ 2>/dev/null || true
 export ASAN_OPTIONS="detect_leaks=0:abort_on_error=1"
 export UBSAN_OPTIONS="halt_on_error=1:print_stacktrace=1"
 cd "$build"
-"$build/fuzz/fuzz_$target" -max_total_time="$seconds" -max_len=65536 -timeout=10 -rss_limit_mb=2048 \
+"$build/fuzz/fuzz_$target" -max_total_time="$seconds" "${options[@]}" -timeout=10 -rss_limit_mb=2048 \
   -print_final_stats=1 "$corpus" 2>&1 | grep -E "^(stat::|#[0-9]+ +DONE|==[0-9]+==ERROR|SUMMARY)" || true
 # libFuzzer writes crash-* files into the working folder when it finds something.
 if ls "$build"/crash-* "$build"/leak-* "$build"/timeout-* >/dev/null 2>&1; then

@@ -15,6 +15,7 @@ cmake --build "$build" -j"$jobs"
 if [ "${TOVREL_SKIP_FUZZ:-0}" != "1" ] && command -v clang++ >/dev/null; then
   bash "$here/scripts/fuzz.sh" scene 45
   bash "$here/scripts/fuzz.sh" timeline 20
+  bash "$here/scripts/fuzz.sh" json 15
 fi
 # The windowed tests need a display: give them a virtual one when there is none.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then

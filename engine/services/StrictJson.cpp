@@ -1,7 +1,11 @@
 #include "engine/services/StrictJson.h"
 
 #include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
 #include <fstream>
+#include <locale.h>
 #include <vector>
 
 namespace tovrel::strict_json {
@@ -183,12 +187,319 @@ bool parseAsGiven(std::string_view text, Json& out, Failure& failure) {
     return false;
 }
 
+// Bytes a string holds as they stand, copied in runs: all but the quote, the backslash, control
+// characters and the bytes of multi-byte UTF-8, which are checked one at a time.
+constexpr std::array<bool, 256> kPlain = [] {
+    std::array<bool, 256> t{};
+    for (int c = 0x20; c < 0x80; ++c) t[c] = c != '"' && c != '\\';
+    return t;
+}();
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+int hexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+void appendUtf8(std::string& out, unsigned cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// nlohmann's lexer pays a call per character; this reads the same grammar in plain loops and gives
+// StrictSax the same calls in the same order, so refusals and their pointers cannot differ. It
+// gives up at the first thing it does not read exactly as nlohmann would, so every syntax error
+// and its message stay nlohmann's.
+class WellFormedReader {
+public:
+    WellFormedReader(std::string_view text, StrictSax& sax) : p_(text.data()), end_(p_ + text.size()), sax_(sax) {}
+
+    // False where nlohmann's reading must decide; StrictSax's refusals are thrown through.
+    bool read() {
+        if (at('\xEF')) {  // a byte-order mark, skipped as nlohmann does
+            if (end_ - p_ < 3 || p_[1] != '\xBB' || p_[2] != '\xBF') return false;
+            p_ += 3;
+        }
+        std::string open;  // '{' or '[' for each container being read
+        std::string text;
+        for (;;) {
+            skipSpace();
+            if (p_ == end_) return false;
+            switch (*p_) {
+                case '{':
+                case '[': {
+                    const bool object = *p_++ == '{';
+                    object ? sax_.start_object(kUnknownSize) : sax_.start_array(kUnknownSize);
+                    skipSpace();
+                    if (at(object ? '}' : ']')) {
+                        ++p_;
+                        close(object);
+                        break;
+                    }
+                    open += object ? '{' : '[';
+                    if (object && !member(text)) return false;
+                    continue;
+                }
+                case '"':
+                    if (!string(text)) return false;
+                    sax_.string(text);
+                    break;
+                case 't':
+                    if (!word("true")) return false;
+                    sax_.boolean(true);
+                    break;
+                case 'f':
+                    if (!word("false")) return false;
+                    sax_.boolean(false);
+                    break;
+                case 'n':
+                    if (!word("null")) return false;
+                    sax_.null();
+                    break;
+                default:
+                    if (!number()) return false;
+            }
+            // After a value: the next member or element, or the close of one or more containers.
+            for (;;) {
+                skipSpace();
+                if (open.empty()) return p_ == end_;
+                if (p_ == end_) return false;
+                const char c = *p_++;
+                const bool object = open.back() == '{';
+                if (c == ',') {
+                    if (object && !member(text)) return false;
+                    break;
+                }
+                if (c != (object ? '}' : ']')) return false;
+                open.pop_back();
+                close(object);
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kUnknownSize = static_cast<std::size_t>(-1);
+
+    bool at(char c) const { return p_ != end_ && *p_ == c; }
+    void close(bool object) { object ? sax_.end_object() : sax_.end_array(); }
+    void skipSpace() {
+        while (p_ != end_ && classOf(*p_) == Class::Space) ++p_;
+    }
+    bool digits() {
+        const char* const from = p_;
+        while (p_ != end_ && isDigit(*p_)) ++p_;
+        return p_ != from;
+    }
+    bool word(std::string_view w) {
+        if (static_cast<std::size_t>(end_ - p_) < w.size() || std::string_view(p_, w.size()) != w) return false;
+        p_ += w.size();
+        return true;
+    }
+
+    // A key and its colon; nlohmann hands over the key before it looks for the colon.
+    bool member(std::string& text) {
+        skipSpace();
+        if (!at('"') || !string(text)) return false;
+        sax_.key(text);
+        skipSpace();
+        if (!at(':')) return false;
+        ++p_;
+        return true;
+    }
+
+    bool string(std::string& out) {
+        out.clear();
+        ++p_;
+        for (;;) {
+            const char* const run = p_;
+            while (p_ != end_ && kPlain[static_cast<unsigned char>(*p_)]) ++p_;
+            out.append(run, p_);
+            if (p_ == end_) return false;
+            const auto c = static_cast<unsigned char>(*p_);
+            if (c == '"') {
+                ++p_;
+                return true;
+            }
+            if (c == '\\') {
+                if (!escape(out)) return false;
+            } else if (c < 0x20 || !utf8(out)) {
+                return false;
+            }
+        }
+    }
+
+    bool escape(std::string& out) {
+        ++p_;
+        if (p_ == end_) return false;
+        switch (*p_++) {
+            case '"': out += '"'; return true;
+            case '\\': out += '\\'; return true;
+            case '/': out += '/'; return true;
+            case 'b': out += '\b'; return true;
+            case 'f': out += '\f'; return true;
+            case 'n': out += '\n'; return true;
+            case 'r': out += '\r'; return true;
+            case 't': out += '\t'; return true;
+            case 'u': break;
+            default: return false;
+        }
+        long cp = hex4();
+        if (cp >= 0xD800 && cp <= 0xDBFF) {
+            if (end_ - p_ < 2 || p_[0] != '\\' || p_[1] != 'u') return false;
+            p_ += 2;
+            const long low = hex4();
+            if (low < 0xDC00 || low > 0xDFFF) return false;
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (low - 0xDC00);
+        } else if (cp < 0 || (cp >= 0xDC00 && cp <= 0xDFFF)) {
+            return false;
+        }
+        appendUtf8(out, static_cast<unsigned>(cp));
+        return true;
+    }
+
+    // Four hex digits, or -1.
+    long hex4() {
+        if (end_ - p_ < 4) return -1;
+        long v = 0;
+        for (int i = 0; i < 4; ++i) {
+            const int d = hexDigit(*p_++);
+            if (d < 0) return -1;
+            v = v * 16 + d;
+        }
+        return v;
+    }
+
+    // One multi-byte character, with the byte ranges nlohmann accepts (no overlong forms, no
+    // surrogates, nothing past U+10FFFF).
+    bool utf8(std::string& out) {
+        const auto lead = static_cast<unsigned char>(*p_);
+        unsigned char lo = 0x80, hi = 0xBF;
+        int more;
+        if (lead >= 0xC2 && lead <= 0xDF) {
+            more = 1;
+        } else if (lead >= 0xE0 && lead <= 0xEF) {
+            more = 2;
+            if (lead == 0xE0) lo = 0xA0;
+            if (lead == 0xED) hi = 0x9F;
+        } else if (lead >= 0xF0 && lead <= 0xF4) {
+            more = 3;
+            if (lead == 0xF0) lo = 0x90;
+            if (lead == 0xF4) hi = 0x8F;
+        } else {
+            return false;
+        }
+        if (end_ - p_ <= more) return false;
+        for (int i = 1; i <= more; ++i) {
+            const auto b = static_cast<unsigned char>(p_[i]);
+            if (b < lo || b > hi) return false;
+            lo = 0x80;
+            hi = 0xBF;
+        }
+        out.append(p_, static_cast<std::size_t>(more) + 1);
+        p_ += more + 1;
+        return true;
+    }
+
+    // nlohmann's types: an integer that fits is signed with a '-', unsigned without; anything else
+    // is a double rounded as strtod rounds it.
+    bool number() {
+        const char* const from = p_;
+        const bool negative = at('-');
+        if (negative) ++p_;
+        if (at('0')) {
+            ++p_;
+        } else if (p_ == end_ || *p_ < '1' || *p_ > '9' || !digits()) {
+            return false;
+        }
+        bool integral = true;
+        if (at('.')) {
+            ++p_;
+            if (!digits()) return false;
+            integral = false;
+        }
+        if (at('e') || at('E')) {
+            ++p_;
+            if (at('+') || at('-')) ++p_;
+            if (!digits()) return false;
+            integral = false;
+        }
+        if (integral && negative) {
+            Json::number_integer_t v;
+            if (std::from_chars(from, p_, v).ec == std::errc{}) return sax_.number_integer(v);
+        } else if (integral) {
+            Json::number_unsigned_t v;
+            if (std::from_chars(from, p_, v).ec == std::errc{}) return sax_.number_unsigned(v);
+        }
+        double v;
+        const auto [end, ec] = std::from_chars(from, p_, v);
+        if (ec == std::errc::result_out_of_range) {
+            // from_chars leaves an underflow to us; strtod gives it as zero, and so does nlohmann.
+            static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+            if (c == locale_t{}) return false;
+            v = strtod_l(std::string(from, p_).c_str(), nullptr, c);
+        } else if (ec != std::errc{} || end != p_) {
+            return false;
+        }
+        // Past a double's range nlohmann reports the overflow itself.
+        if (!std::isfinite(v)) return false;
+        return sax_.number_float(v, kNoText);
+    }
+
+    inline static const Json::string_t kNoText;
+    const char* p_;
+    const char* const end_;
+    StrictSax& sax_;
+};
+
 }  // namespace
 
-bool parse(std::string_view text, Json& out, Failure& failure) {
+namespace detail {
+
+Reading readWellFormed(std::string_view text, Json& out, Failure& failure) {
+    Json doc;
+    StrictSax sax(doc);
+    try {
+        if (!WellFormedReader(text, sax).read()) return Reading::Declined;
+    } catch (const Refused& r) {
+        failure = {r.pointer, r.message};
+        out = Json();
+        return Reading::Refused;
+    }
+    out = std::move(doc);
+    return Reading::Read;
+}
+
+bool parseByLexer(std::string_view text, Json& out, Failure& failure) {
     if (parseAsGiven(compacted(text), out, failure)) return true;
     // A failure names its line and column in the text as written.
     return parseAsGiven(text, out, failure);
+}
+
+}  // namespace detail
+
+bool parse(std::string_view text, Json& out, Failure& failure) {
+    switch (detail::readWellFormed(text, out, failure)) {
+        case detail::Reading::Read: return true;
+        case detail::Reading::Refused: return false;
+        case detail::Reading::Declined: break;
+    }
+    return detail::parseByLexer(text, out, failure);
 }
 
 bool readFile(const std::filesystem::path& file, std::size_t maxBytes, std::string& text, std::string& message) {

@@ -28,4 +28,19 @@ bool readFile(const std::filesystem::path& file, std::size_t maxBytes, std::stri
 // The JSON pointer form of one key ("~" and "/" escaped).
 std::string escapePointer(std::string_view key);
 
+// parse() in its two halves, apart so that tests can hold one against the other.
+namespace detail {
+
+enum class Reading { Read, Refused, Declined };
+
+// The quick reader for well-formed documents: Read, Refused with `failure` set for a repeated key
+// or nesting past kMaxDepth, or Declined for anything else it does not read exactly as nlohmann
+// would (a syntax error, a number beyond a double's range), leaving the failure to parseByLexer.
+Reading readWellFormed(std::string_view text, nlohmann::json& out, Failure& failure);
+
+// The same refusals on nlohmann's own lexer, whose messages name the line and column of a fault.
+bool parseByLexer(std::string_view text, nlohmann::json& out, Failure& failure);
+
+}  // namespace detail
+
 }  // namespace tovrel::strict_json
