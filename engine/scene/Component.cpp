@@ -22,12 +22,12 @@ bool schedulable(Component& c, std::string_view method) {
 
 void Component::invoke(std::string_view method, float delay) {
     if (!schedulable(*this, method)) return;
-    engine().time().invoke(*this, std::string(method), delay);
+    engine().time().invoke(*this, method, delay);
 }
 
 void Component::invokeRepeating(std::string_view method, float delay, float interval) {
     if (!schedulable(*this, method)) return;
-    engine().time().invokeRepeating(*this, std::string(method), delay, interval);
+    engine().time().invokeRepeating(*this, method, delay, interval);
 }
 
 void Component::cancelInvoke() { engine().time().cancelInvoke(*this); }

@@ -1,21 +1,40 @@
 #include "engine/time/Time.h"
 
 #include <algorithm>
+#include <mutex>
 #include <string>
+#include <unordered_set>
 
 #include "engine/scene/Object.h"
 #include "engine/services/Log.h"
 
 namespace tovrel {
 
-void Time::invoke(Component& c, std::string method, float delay) {
+namespace {
+// The names of delayed calls are a few dozen, scheduled again and again: each is kept once, so a
+// call that schedules itself allocates nothing (a name longer than a short string's room would).
+const std::string* named(std::string_view method) {
+    struct Hash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    static std::mutex guard;
+    static auto* names = new std::unordered_set<std::string, Hash, std::equal_to<>>();
+    std::lock_guard lock(guard);
+    auto it = names->find(method);
+    if (it == names->end()) it = names->emplace(method).first;
+    return &*it;
+}
+}  // namespace
+
+void Time::invoke(Component& c, std::string_view method, float delay) {
     calls_.push_back(
-        {Handle<Component>(&c), std::move(method), gameTime_ + std::max(0.0f, delay), -1, nextOrder_++, running_ ? pass_ : 0});
+        {Handle<Component>(&c), named(method), gameTime_ + std::max(0.0f, delay), -1, nextOrder_++, running_ ? pass_ : 0});
 }
 
-void Time::invokeRepeating(Component& c, std::string method, float delay, float interval) {
+void Time::invokeRepeating(Component& c, std::string_view method, float delay, float interval) {
     calls_.push_back(
-        {Handle<Component>(&c), std::move(method), gameTime_ + std::max(0.0f, delay), std::max(0.0f, interval), nextOrder_++,
+        {Handle<Component>(&c), named(method), gameTime_ + std::max(0.0f, delay), std::max(0.0f, interval), nextOrder_++,
          running_ ? pass_ : 0});
 }
 
@@ -74,8 +93,8 @@ void Time::runDueCalls() {
             continue;
         }
         // Looked up before the list changes: the name goes with the entry.
-        const auto method = target->findMethod(best->method);
-        if (!method) log::info("Delayed call of " + best->method + " on " + target->typeName() + ": no such method");
+        const auto method = target->findMethod(*best->method);
+        if (!method) log::info("Delayed call of " + *best->method + " on " + target->typeName() + ": no such method");
         if (best->interval < 0) {
             calls_.erase(best);
         } else {

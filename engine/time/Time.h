@@ -1,6 +1,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "engine/scene/Handle.h"
@@ -31,8 +32,8 @@ public:
     float physicsStep = kDefaultPhysicsStep;
 
     // Delayed calls of a component's named method.
-    void invoke(Component& c, std::string method, float delay);
-    void invokeRepeating(Component& c, std::string method, float delay, float interval);
+    void invoke(Component& c, std::string_view method, float delay);
+    void invokeRepeating(Component& c, std::string_view method, float delay, float interval);
     void cancelInvoke(const Component& c);
     bool isInvoking(const Component& c) const;
     size_t pendingCalls() const { return calls_.size(); }
@@ -48,7 +49,7 @@ public:
 private:
     struct Call {
         Handle<Component> target;
-        std::string method;
+        const std::string* method;  // kept once for the process: see named()
         double due;
         float interval;  // < 0: once
         uint64_t order;
