@@ -81,7 +81,7 @@ Mat4 localTrs(const Object& o) {
 
 // Bullet's per-step lists only grow, doubling from empty, so a level's first busy moments would
 // allocate in the middle of play: these start with room for a level's usual contacts.
-constexpr int kReservedContacts = 64;
+constexpr int kReservedContacts = 128;
 constexpr int kPairPool = 128;
 
 class ReservedDispatcher final : public btCollisionDispatcher {
@@ -440,7 +440,8 @@ struct PhysicsWorld::Impl {
     }
 
     void rebuildBodyShape(BodyState& b) {
-        std::vector<ColliderState*> parts;
+        std::vector<ColliderState*>& parts = b.parts;  // refilled in its own storage
+        parts.clear();
         for (auto& c : colliders)
             if (c->owner == &b && c->shape()) parts.push_back(c.get());
         if (b.inWorld) {
@@ -459,7 +460,6 @@ struct PhysicsWorld::Impl {
             for (ColliderState* p : parts) b.compound->addChildShape(p->localPose, p->shape());
             b.body->setCollisionShape(b.compound.get());
         }
-        b.parts = std::move(parts);
         b.partsDirty = false;
         b.shapeChanged = true;
     }
@@ -737,7 +737,7 @@ struct PhysicsWorld::Impl {
 
     // Room for a level's usual contacts from the start, so the first busy step allocates nothing.
     void reserveContactStorage() {
-        constexpr std::size_t kPairs = 32;
+        constexpr std::size_t kPairs = 64;  // the ball shower keeps 40
         constexpr std::size_t kPointsPerPair = 8;  // two manifolds' worth
         pairSlots.resize(kPairs);
         for (PairSlot& slot : pairSlots) slot.event.points.reserve(kPointsPerPair);
@@ -1135,6 +1135,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     if (rb.physicsState()) return;
     Vec3 v = rb.velocity(), w = rb.angularVelocity();
     auto bs = std::make_unique<BodyState>();
+    bs->parts.reserve(1);  // its collider joins in the next step, which should not allocate
     bs->rb = &rb;
     bs->seq = rb.sequence();
     bs->empty = std::make_unique<btEmptyShape>();

@@ -1,5 +1,8 @@
 #include "game/levels/ZGLevel29.h"
 
+#include <algorithm>
+#include <utility>
+
 #include "engine/math/Random.h"
 #include "engine/scene/Engine.h"
 #include "game/core/Templates.h"
@@ -16,12 +19,23 @@ void ZGLevel29::describe(Describer& d) {
 void ZGLevel29::onStart() {
     dropSelfCopyingTemplate(*this, redSphere, "redSphere");
     dropSelfCopyingTemplate(*this, goalSphere, "goalSphere");
+    // Copies of an inactive template stay inactive until they drop.
+    if (redSphere && !redSphere->activeSelf()) {
+        spare_.reserve(BALLS);
+        for (int i = 0; i < BALLS; ++i) spare_.push_back(&engine().instantiate(*redSphere));
+        std::reverse(spare_.begin(), spare_.end());
+    }
+    if (goalSphere && !goalSphere->activeSelf()) spareGoal_ = &engine().instantiate(*goalSphere);
     invoke("instantiateRandomSphere", FIRST_BALL);
     invoke("instantiateGoalSphere", GOAL_TIME);
 }
 
-Object* ZGLevel29::place(const Object& original, float x, float scale) {
-    Object& copy = engine().instantiate(original, Vec3(x, 0, 0), Quat(1, 0, 0, 0));
+Object* ZGLevel29::place(Object* ready, const Object& original, float x, float scale) {
+    Object& copy = ready ? *ready : engine().instantiate(original, Vec3(x, 0, 0), Quat(1, 0, 0, 0));
+    if (ready) {
+        copy.transform().setPosition(Vec3(x, 0, 0));
+        copy.transform().setRotation(Quat(1, 0, 0, 0));
+    }
     copy.transform().localScale = Vec3(scale);
     copy.setActive(true);
     return &copy;
@@ -30,12 +44,14 @@ Object* ZGLevel29::place(const Object& original, float x, float scale) {
 void ZGLevel29::instantiateRandomSphere() {
     if (redSphere) {
         const float x = Random::range(-SPREAD, SPREAD);
-        place(*redSphere, x, Random::range(MIN_SCALE, MAX_SCALE));
+        Object* ready = spare_.empty() ? nullptr : spare_.back();
+        if (ready) spare_.pop_back();
+        place(ready, *redSphere, x, Random::range(MIN_SCALE, MAX_SCALE));
     }
     invoke("instantiateRandomSphere", BALL_INTERVAL);
 }
 
 void ZGLevel29::instantiateGoalSphere() {
     cancelInvoke();
-    if (goalSphere) place(*goalSphere, Random::range(-SPREAD, SPREAD), GOAL_SCALE);
+    if (goalSphere) place(std::exchange(spareGoal_, nullptr), *goalSphere, Random::range(-SPREAD, SPREAD), GOAL_SCALE);
 }

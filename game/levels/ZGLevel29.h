@@ -1,6 +1,8 @@
 #pragma once
 #include "engine/scene/Component.h"
 
+#include <vector>
+
 // The ball shower: after a quiet start a red ball every half second at a random place and size,
 // until the goal ball drops in at 45 s and the shower stops.
 class ZGLevel29 : public tovrel::Component {
@@ -23,5 +25,10 @@ public:
     void onStart() override;
 
 private:
-    tovrel::Object* place(const tovrel::Object& original, float x, float scale);
+    // Every ball of the shower, copied before play: a copy made in the frame it drops would cost
+    // dozens of allocations there.
+    static constexpr int BALLS = static_cast<int>((GOAL_TIME - FIRST_BALL) / BALL_INTERVAL) + 2;
+    std::vector<tovrel::Object*> spare_;
+    tovrel::Object* spareGoal_ = nullptr;
+    tovrel::Object* place(tovrel::Object* ready, const tovrel::Object& original, float x, float scale);
 };
