@@ -1,7 +1,6 @@
 #include "game/levels/ZGLevel29.h"
 
 #include <algorithm>
-#include <utility>
 
 #include "engine/math/Random.h"
 #include "engine/scene/Engine.h"
@@ -22,7 +21,7 @@ void ZGLevel29::onStart() {
     // Copies of an inactive template stay inactive until they drop.
     if (redSphere && !redSphere->activeSelf()) {
         spare_.reserve(BALLS);
-        for (int i = 0; i < BALLS; ++i) spare_.push_back(&engine().instantiate(*redSphere));
+        for (int i = 0; i < BALLS; ++i) spare_.emplace_back(engine().instantiate(*redSphere));
         std::reverse(spare_.begin(), spare_.end());
     }
     if (goalSphere && !goalSphere->activeSelf()) spareGoal_ = &engine().instantiate(*goalSphere);
@@ -44,8 +43,8 @@ Object* ZGLevel29::place(Object* ready, const Object& original, float x, float s
 void ZGLevel29::instantiateRandomSphere() {
     if (redSphere) {
         const float x = Random::range(-SPREAD, SPREAD);
-        Object* ready = spare_.empty() ? nullptr : spare_.back();
-        if (ready) spare_.pop_back();
+        Object* ready = spare_.empty() ? nullptr : spare_.back().get();
+        if (!spare_.empty()) spare_.pop_back();
         place(ready, *redSphere, x, Random::range(MIN_SCALE, MAX_SCALE));
     }
     invoke("instantiateRandomSphere", BALL_INTERVAL);
@@ -53,5 +52,8 @@ void ZGLevel29::instantiateRandomSphere() {
 
 void ZGLevel29::instantiateGoalSphere() {
     cancelInvoke();
-    if (goalSphere) place(std::exchange(spareGoal_, nullptr), *goalSphere, Random::range(-SPREAD, SPREAD), GOAL_SCALE);
+    // A copy the shower did not need stays switched off and goes with the scene.
+    Object* ready = spareGoal_.get();
+    spareGoal_ = nullptr;
+    if (goalSphere) place(ready, *goalSphere, Random::range(-SPREAD, SPREAD), GOAL_SCALE);
 }

@@ -28,7 +28,7 @@ private:
     // Every ball of the shower, copied before play: a copy made in the frame it drops would cost
     // dozens of allocations there.
     static constexpr int BALLS = static_cast<int>((GOAL_TIME - FIRST_BALL) / BALL_INTERVAL) + 2;
-    std::vector<tovrel::Object*> spare_;
-    tovrel::Object* spareGoal_ = nullptr;
+    std::vector<tovrel::Handle<tovrel::Object>> spare_;
+    tovrel::Handle<tovrel::Object> spareGoal_;
     tovrel::Object* place(tovrel::Object* ready, const tovrel::Object& original, float x, float scale);
 };

@@ -234,7 +234,9 @@ TEST_F(Pieces, TheShowerIsQuietThenRainsEveryHalfSecondThenDropsTheGoalAndStops)
     auto copies = [&](const std::string& name) {
         int n = 0;
         for (const auto& root : engine->scene().roots())
-            if (root->name == name && root.get() != &red && root.get() != &goal && !root->destroyPending()) ++n;
+            if (root->name == name && root.get() != &red && root.get() != &goal && !root->destroyPending() &&
+                root->activeSelf())
+                ++n;
         return n;
     };
     // The script starts in the first frame, a quarter second in; its clock runs from there.
@@ -255,10 +257,10 @@ TEST_F(Pieces, TheShowerIsQuietThenRainsEveryHalfSecondThenDropsTheGoalAndStops)
 
     float minX = 1e9, maxX = -1e9, minS = 1e9, maxS = -1e9;
     for (const auto& root : engine->scene().roots()) {
-        if (root.get() == &red || root.get() == &goal) continue;
+        // Copies made ahead that never dropped stay switched off.
+        if (root.get() == &red || root.get() == &goal || !root->activeSelf()) continue;
         const Transform& t = root->transform();
         if (root->name == "RedTemplate") {
-            EXPECT_TRUE(root->activeSelf());
             EXPECT_EQ(t.position().y, 0);
             EXPECT_EQ(t.position().z, 0);
             EXPECT_EQ(t.localScale.x, t.localScale.y);
@@ -269,7 +271,6 @@ TEST_F(Pieces, TheShowerIsQuietThenRainsEveryHalfSecondThenDropsTheGoalAndStops)
         } else if (root->name == "GoalTemplate") {
             EXPECT_EQ(t.localScale, Vec3(8));
             EXPECT_LE(std::abs(t.position().x), 20);
-            EXPECT_TRUE(root->activeSelf());
         }
     }
     // Spread over both ranges, with both ends included.
