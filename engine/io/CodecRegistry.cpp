@@ -2,6 +2,7 @@
 
 #include <cxxabi.h>
 
+#include <charconv>
 #include <cfloat>
 #include <climits>
 #include <cmath>
@@ -41,6 +42,21 @@ std::string formatNumber(double v) {
 }
 
 std::string escapePointer(const std::string& key) { return strict_json::escapePointer(key); }
+
+PointerPart::PointerPart(std::string& pointer, std::string_view key) : pointer_(pointer), size_(pointer.size()) {
+    pointer += '/';
+    bool plain = true;
+    for (char c : key) plain = plain && c != '~' && c != '/';
+    if (plain) pointer += key;
+    else pointer += strict_json::escapePointer(key);
+}
+
+PointerPart::PointerPart(std::string& pointer, std::size_t index) : pointer_(pointer), size_(pointer.size()) {
+    char digits[24];
+    auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;
+    pointer += '/';
+    pointer.append(digits, end);
+}
 
 void checkNumber(double v, DecodeContext& ctx, const std::string& ptr, const FieldOptions& opt) {
     if (!std::isfinite(v)) ctx.fail(ptr, "expected a finite number, got " + formatNumber(v));

@@ -17,11 +17,19 @@ public:
     void add(std::type_index type, FieldCodec codec) { codecs_[type] = std::move(codec); }
     template <class T>
     void add(FieldCodec codec) {
-        add(std::type_index(typeid(T)), std::move(codec));
+        FieldCodec& stored = codecs_[std::type_index(typeid(T))];
+        stored = std::move(codec);
+        byField_[fieldTypeOf<T>()] = &stored;
     }
     const FieldCodec* find(std::type_index type) const {
         auto it = codecs_.find(type);
         return it == codecs_.end() ? nullptr : &it->second;
+    }
+    // The codec of a described field's type. Loading asks this once per field, and a type's name
+    // is slow to hash, so codecs added by their C++ type are found by its FieldType first.
+    const FieldCodec* find(const FieldType* type) const {
+        auto it = byField_.find(type);
+        return it != byField_.end() ? it->second : find(type->type);
     }
     bool has(std::type_index type) const { return codecs_.count(type) != 0; }
 
@@ -49,6 +57,8 @@ public:
 
 private:
     std::unordered_map<std::type_index, FieldCodec> codecs_;
+    // Into codecs_, whose elements stay put as it grows.
+    std::unordered_map<const FieldType*, const FieldCodec*> byField_;
 };
 
 // bool, numbers, strings, vectors, rotations, colours, curves, object handles and lists of them.
@@ -68,7 +78,11 @@ void CodecRegistry::addVectorOf() {
             if (!v.is_array()) ctx.fail(ptr, "expected an array, got " + io::kindOf(v));
             auto& out = *static_cast<std::vector<T>*>(f);
             std::vector<T> values(v.size());
-            for (size_t i = 0; i < v.size(); ++i) element.decode(v[i], &values[i], ctx, ptr + "/" + std::to_string(i), opt);
+            std::string at = ptr;
+            for (size_t i = 0; i < v.size(); ++i) {
+                io::PointerPart part(at, i);
+                element.decode(v[i], &values[i], ctx, at, opt);
+            }
             out = std::move(values);
         },
         [element](const void* f, const EncodeContext& ctx) {
@@ -128,7 +142,7 @@ void CodecRegistry::addHandle() {
             h.reset();
             if (v.is_null()) return;
             if (!v.is_string()) ctx.fail(ptr, "expected a path like \"HUD/Chronometer\" or null, got " + io::kindOf(v));
-            ctx.addReference(v.get<std::string>(), ptr, wanted, accepts,
+            ctx.addReference(v.get_ref<const std::string&>(), ptr, wanted, accepts,
                              [f](Object* o) { return detail::HandleAssign<Handle<T>>::assign(f, o); });
         },
         [](const void* f, const EncodeContext& ctx) {
@@ -155,7 +169,7 @@ void CodecRegistry::addAsset(
                 return;
             }
             if (!v.is_string()) ctx.fail(ptr, "expected the name of a " + typeName + " or null, got " + io::kindOf(v));
-            out = resolve(v.get<std::string>(), ctx, ptr);
+            out = resolve(v.get_ref<const std::string&>(), ctx, ptr);
         },
         [nameOf](const void* f, const EncodeContext&) {
             const auto& p = *static_cast<const std::shared_ptr<T>*>(f);

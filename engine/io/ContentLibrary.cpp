@@ -10,6 +10,8 @@ namespace tovrel {
 
 
 ContentLibrary::ContentLibrary(std::filesystem::path root) : root_(std::move(root)) {
+    shownRoot_ = root_.filename().string();
+    if (shownRoot_.empty()) shownRoot_ = root_.parent_path().filename().string();
     for (ContentKind kind : {ContentKind::Scene, ContentKind::Prefab, ContentKind::Material}) {
         std::error_code ec;
         std::filesystem::directory_iterator it(root_ / folderOf(kind), ec), end;
@@ -63,9 +65,7 @@ const ContentLibrary::Entry* ContentLibrary::entry(ContentKind kind, const std::
 }
 
 std::string ContentLibrary::displayPath(ContentKind kind, const std::string& name) const {
-    std::string base = root_.filename().string();
-    if (base.empty()) base = root_.parent_path().filename().string();
-    return base + "/" + folderOf(kind) + "/" + name + ".json";
+    return shownRoot_ + "/" + folderOf(kind) + "/" + name + ".json";
 }
 
 Json ContentLibrary::parse(const std::string& text, const std::string& displayFile) {
@@ -88,10 +88,10 @@ void ContentLibrary::checkFormat(const Json& doc, const std::string& displayFile
 
 const Json& ContentLibrary::document(ContentKind kind, const std::string& name) const {
     const Entry* e = entry(kind, name);
+    if (e && e->doc) return *e->doc;
     std::string shown = displayPath(kind, name);
     if (!e) throw ContentError(shown, "", std::string("no such ") + kindName(kind));
     if (!e->error.empty()) throw ContentError(shown, e->errorPointer, e->errorMessage);
-    if (e->doc) return *e->doc;
     try {
         std::string text, why;
         if (!strict_json::readFile(e->file, kMaxFileBytes, text, why)) throw ContentError(shown, "", why);

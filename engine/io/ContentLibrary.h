@@ -55,6 +55,7 @@ private:
     const Entry* entry(ContentKind kind, const std::string& name) const;
 
     std::filesystem::path root_;
+    std::string shownRoot_;  // the folder's own name, as files are shown
     std::map<std::string, Entry> entries_[3];
 };
 

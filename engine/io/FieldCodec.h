@@ -3,6 +3,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <vector>
 
@@ -94,6 +95,21 @@ float readFloat(const Json& v, DecodeContext& ctx, const std::string& pointer, c
 float readFloatAt(const Json& array, std::size_t i, DecodeContext& ctx, const std::string& pointer,
                   const FieldOptions& options = {});
 std::string escapePointer(const std::string& key);
+
+// Adds one part to a JSON pointer for as long as it lives. One buffer serves a whole walk down a
+// file instead of a new string per element; a pointer is copied only where it is kept or reported.
+class PointerPart {
+public:
+    PointerPart(std::string& pointer, std::string_view key);
+    PointerPart(std::string& pointer, std::size_t index);
+    ~PointerPart() { pointer_.resize(size_); }
+    PointerPart(const PointerPart&) = delete;
+    PointerPart& operator=(const PointerPart&) = delete;
+
+private:
+    std::string& pointer_;
+    std::size_t size_;
+};
 }  // namespace io
 
 }  // namespace tovrel

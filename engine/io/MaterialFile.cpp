@@ -25,10 +25,11 @@ std::shared_ptr<Material> readMaterialFile(const ContentLibrary& library, const 
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         bool known = false;
         for (const char* k : kMaterialKeys) known = known || it.key() == k;
+        if (known) continue;
         std::string list;
         for (const char* k : kMaterialKeys)
             if (std::string(k) != "format") list += (list.empty() ? "" : ", ") + std::string(k);
-        if (!known) ctx.fail("/" + io::escapePointer(it.key()), "unknown key \"" + it.key() + "\" in a material (expected " + list + ")");
+        ctx.fail("/" + io::escapePointer(it.key()), "unknown key \"" + it.key() + "\" in a material (expected " + list + ")");
     }
     read("color", m->color);
     Color emission;

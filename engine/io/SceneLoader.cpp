@@ -27,15 +27,36 @@ std::string join(const std::vector<std::string>& names) {
     return out.empty() ? "none" : out;
 }
 
-template <class Keys>
-void checkKeys(const Json& j, const Keys& allowed, DecodeContext& ctx, const std::string& ptr, const char* what) {
-    for (auto it = j.begin(); it != j.end(); ++it) {
-        if (std::find(std::begin(allowed), std::end(allowed), it.key()) != std::end(allowed)) continue;
-        std::vector<std::string> list(std::begin(allowed), std::end(allowed));
-        ctx.fail(ptr + "/" + escapePointer(it.key()),
-                 "unknown key \"" + it.key() + "\" in " + what + " (expected " + join(list) + ")");
+// The members of a JSON object by the keys it may have, found in one pass over it; a key it may not
+// have fails, naming the keys it may.
+template <size_t N>
+class Members {
+public:
+    Members(const Json& j, const std::string_view (&allowed)[N], DecodeContext& ctx, const std::string& ptr,
+            const char* what)
+        : allowed_(allowed) {
+        for (auto it = j.begin(); it != j.end(); ++it) {
+            const std::string& key = it.key();
+            size_t i = 0;
+            while (i < N && allowed[i] != key) ++i;
+            if (i == N) {
+                std::vector<std::string> list(std::begin(allowed), std::end(allowed));
+                ctx.fail(ptr + "/" + escapePointer(key), "unknown key \"" + key + "\" in " + what + " (expected " + join(list) + ")");
+            }
+            found_[i] = &*it;
+        }
     }
-}
+    // Null when the object lacks the key; `key` must be one of the allowed.
+    const Json* operator[](std::string_view key) const {
+        for (size_t i = 0; i < N; ++i)
+            if (allowed_[i] == key) return found_[i];
+        return nullptr;
+    }
+
+private:
+    const std::string_view (&allowed_)[N];
+    const Json* found_[N] = {};
+};
 
 const Json* member(const Json& j, std::string_view key) {
     auto it = j.find(key);
@@ -50,18 +71,6 @@ std::string readName(const Json& v, DecodeContext& ctx, const std::string& ptr) 
     return s;
 }
 
-std::vector<std::string> split(const std::string& path) {
-    std::vector<std::string> parts;
-    size_t start = 0;
-    while (start <= path.size()) {
-        size_t slash = path.find('/', start);
-        if (slash == std::string::npos) slash = path.size();
-        parts.push_back(path.substr(start, slash - start));
-        start = slash + 1;
-    }
-    return parts;
-}
-
 // Finds the object at `path` below `base` (or from the roots when base is null). Empty on failure,
 // with the reason in `why`.
 NodeDesc* resolvePath(const std::vector<std::unique_ptr<NodeDesc>>& roots, NodeDesc* base, const std::string& path,
@@ -73,8 +82,12 @@ NodeDesc* resolvePath(const std::vector<std::unique_ptr<NodeDesc>>& roots, NodeD
     }
     const std::vector<std::unique_ptr<NodeDesc>>* level = base ? &base->children : &roots;
     NodeDesc* cur = base;
-    std::string sofar;
-    for (const std::string& part : split(path)) {
+    const std::string_view all(path);
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t slash = all.find('/', start);
+        if (slash == std::string_view::npos) slash = all.size();
+        const std::string_view part = all.substr(start, slash - start);
         if (part.empty()) {
             why = "\"" + path + "\" has an empty part";
             return nullptr;
@@ -86,23 +99,26 @@ NodeDesc* resolvePath(const std::vector<std::unique_ptr<NodeDesc>>& roots, NodeD
                 if (!found) found = n.get();
                 ++count;
             }
-        std::string where = !sofar.empty() ? "\"" + sofar + "\""
-                            : base    ? (base->prefab.empty() ? std::string("the prefab") : "prefab " + base->prefab)
-                                      : std::string("the scene");
-        if (!found) {
-            std::vector<std::string> names;
-            for (auto& n : *level) names.push_back(n->name);
-            why = "no object \"" + part + "\" in " + where + " (" + (base || !sofar.empty() ? "children" : "objects") +
-                  ": " + join(names) + ")";
+        if (!found || count > 1) {
+            // The parts before this one, all found and none empty.
+            const std::string sofar(start == 0 ? std::string_view() : all.substr(0, start - 1));
+            std::string where = !sofar.empty() ? "\"" + sofar + "\""
+                                : base    ? (base->prefab.empty() ? std::string("the prefab") : "prefab " + base->prefab)
+                                          : std::string("the scene");
+            if (!found) {
+                std::vector<std::string> names;
+                for (auto& n : *level) names.push_back(n->name);
+                why = "no object \"" + std::string(part) + "\" in " + where + " (" +
+                      (base || !sofar.empty() ? "children" : "objects") + ": " + join(names) + ")";
+            } else {
+                why = "\"" + path + "\" is ambiguous: " + std::to_string(count) + " objects named \"" + std::string(part) +
+                      "\" in " + where;
+            }
             return nullptr;
         }
-        if (count > 1) {
-            why = "\"" + path + "\" is ambiguous: " + std::to_string(count) + " objects named \"" + part + "\" in " + where;
-            return nullptr;
-        }
-        sofar += (sofar.empty() ? "" : "/") + part;
         cur = found;
         level = &found->children;
+        start = slash + 1;
     }
     return cur;
 }
@@ -118,22 +134,30 @@ std::string handleTarget(const FieldType* type) {
     return colon == std::string::npos ? n : n.substr(colon + 2);
 }
 
-constexpr const char* kObjectKeys[] = {"name", "tag", "layer", "active", "transform", "components", "children", "comment"};
-constexpr const char* kPrefabRootKeys[] = {"format",     "name",     "tag",    "layer",  "active",
-                                           "transform",  "components", "children", "comment"};
-constexpr const char* kPlacementKeys[] = {"prefab",   "name",       "tag",      "layer",  "active",
-                                          "transform", "overrides", "components", "children", "comment"};
-constexpr const char* kTransformKeys[] = {"position", "rotation", "scale"};
+constexpr std::string_view kObjectKeys[] = {"name",      "tag",        "layer",    "active",
+                                            "transform", "components", "children", "comment"};
+constexpr std::string_view kPrefabRootKeys[] = {"format",    "name",       "tag",      "layer",  "active",
+                                                "transform", "components", "children", "comment"};
+constexpr std::string_view kPlacementKeys[] = {"prefab",    "name",      "tag",        "layer",    "active",
+                                               "transform", "overrides", "components", "children", "comment"};
+constexpr std::string_view kTransformKeys[] = {"position", "rotation", "scale"};
 const FieldOptions kPositionRange = range(-Transform::kMaxCoordinate, Transform::kMaxCoordinate);
 const FieldOptions kAngleRange = range(-Transform::kMaxAngle, Transform::kMaxAngle);
 const FieldOptions kScaleRange = range(-Transform::kMaxScale, Transform::kMaxScale);
-constexpr const char* kSceneKeys[] = {"format", "objects", "physicsStep", "comment"};
+constexpr std::string_view kSceneKeys[] = {"format", "objects", "physicsStep", "comment"};
 
 }  // namespace
 
 SceneLoader::SceneLoader(std::shared_ptr<const ContentLibrary> library, const ComponentRegistry& components,
                          const CodecRegistry& codecs)
-    : library_(std::move(library)), components_(components), codecs_(codecs) {}
+    : library_(std::move(library)),
+      components_(components),
+      codecs_(codecs),
+      boolCodec_(codecs.find(typeid(bool))),
+      intCodec_(codecs.find(typeid(int))),
+      floatCodec_(codecs.find(typeid(float))),
+      vec3Codec_(codecs.find(typeid(Vec3))),
+      quatCodec_(codecs.find(typeid(Quat))) {}
 
 // ---- fields ----
 
@@ -141,11 +165,11 @@ void SceneLoader::decodeField(ComponentDesc& comp, const std::string& key, const
                               const std::string& ptr) const {
     FieldCollector fields;
     comp.component->describe(fields);
-    decodeField(comp, fields.fields, key, value, ctx, ptr);
+    decodeField(comp, fields.fields, key, value, ctx, ptr, true);
 }
 
 void SceneLoader::decodeField(ComponentDesc& comp, const std::vector<FieldRef>& fields, const std::string& key,
-                              const Json& value, DecodeContext& ctx, const std::string& ptr) const {
+                              const Json& value, DecodeContext& ctx, const std::string& ptr, bool setAgain) const {
     Component& c = *comp.component;
     // The last field of that key, as describe() listed them; the first letter rules most out.
     const FieldRef* ref = nullptr;
@@ -156,16 +180,19 @@ void SceneLoader::decodeField(ComponentDesc& comp, const std::vector<FieldRef>& 
         for (auto& f : fields) names.push_back(f.key);
         ctx.fail(ptr, "unknown field \"" + key + "\" of " + c.typeName() + " (its fields: " + join(names) + ")");
     }
-    // A field set again (an override) drops the references its earlier value made.
-    auto& refs = ctx.scene().references;
-    std::erase_if(refs, [&](const ReferenceDesc& r) { return r.fieldKey == ref->ptr; });
+    // A field set again (an override) drops the references its earlier value made. A component
+    // read for the first time has none yet.
+    if (setAgain) {
+        auto& refs = ctx.scene().references;
+        std::erase_if(refs, [&](const ReferenceDesc& r) { return r.fieldKey == ref->ptr; });
+    }
     struct KeyScope {
         DecodeContext& ctx;
         const void* saved;
         ~KeyScope() { ctx.fieldKey = saved; }
     } scope{ctx, ctx.fieldKey};
     ctx.fieldKey = ref->ptr;
-    if (const FieldCodec* codec = codecs_.find(ref->type->type)) {
+    if (const FieldCodec* codec = codecs_.find(ref->type)) {
         codec->decode(value, ref->ptr, ctx, ptr, ref->options);
         return;
     }
@@ -178,7 +205,7 @@ void SceneLoader::decodeField(ComponentDesc& comp, const std::vector<FieldRef>& 
         if (!value.is_string())
             ctx.fail(ptr, "expected a path like \"HUD/Chronometer\" or null, got " + kindOf(value));
         std::string wanted = type->handleToComponent ? "a " + handleTarget(type) + " component" : "an object";
-        ctx.addReference(value.get<std::string>(), ptr, wanted, {},
+        ctx.addReference(value.get_ref<const std::string&>(), ptr, wanted, {},
                          [type, field](Object* o) { return type->assignHandle(field, o); });
         return;
     }
@@ -214,92 +241,124 @@ Json SceneLoader::encodeComponent(Component& c, const EncodeContext& ctx) const 
 
 // ---- objects ----
 
-void SceneLoader::parseTransform(const Json& j, NodeDesc& node, DecodeContext& ctx, const std::string& ptr) const {
+void SceneLoader::parseTransform(const Json& j, NodeDesc& node, DecodeContext& ctx, std::string& ptr) const {
     if (!j.is_object()) ctx.fail(ptr, "expected a transform object {position, rotation, scale}, got " + kindOf(j));
-    checkKeys(j, kTransformKeys, ctx, ptr, "a transform");
-    if (auto* p = member(j, "position")) codecs_.find(typeid(Vec3))->decode(*p, &node.position, ctx, ptr + "/position", kPositionRange);
-    if (auto* r = member(j, "rotation")) codecs_.find(typeid(Quat))->decode(*r, &node.rotation, ctx, ptr + "/rotation", kAngleRange);
-    if (auto* s = member(j, "scale")) {
-        if (s->is_number()) {
-            float k = io::readFloat(*s, ctx, ptr + "/scale", kScaleRange);
-            node.scale = Vec3(k);
-        } else {
-            codecs_.find(typeid(Vec3))->decode(*s, &node.scale, ctx, ptr + "/scale", kScaleRange);
-        }
+    Members m(j, kTransformKeys, ctx, ptr, "a transform");
+    if (auto* p = m["position"]) {
+        io::PointerPart part(ptr, "position");
+        vec3Codec_->decode(*p, &node.position, ctx, ptr, kPositionRange);
+    }
+    if (auto* r = m["rotation"]) {
+        io::PointerPart part(ptr, "rotation");
+        quatCodec_->decode(*r, &node.rotation, ctx, ptr, kAngleRange);
+    }
+    if (auto* s = m["scale"]) {
+        io::PointerPart part(ptr, "scale");
+        if (s->is_number()) node.scale = Vec3(io::readFloat(*s, ctx, ptr, kScaleRange));
+        else vec3Codec_->decode(*s, &node.scale, ctx, ptr, kScaleRange);
     }
 }
 
-void SceneLoader::parseComponents(const Json& j, NodeDesc& node, DecodeContext& ctx, const std::string& ptr) const {
+void SceneLoader::readSettings(const Json* tag, const Json* layer, const Json* active, NodeDesc& node, DecodeContext& ctx,
+                               std::string& ptr) const {
+    if (tag) {
+        if (!tag->is_string()) ctx.fail(ptr + "/tag", "expected a tag name, got " + kindOf(*tag));
+        node.tag = tag->get_ref<const std::string&>();
+    }
+    if (layer) {
+        io::PointerPart part(ptr, "layer");
+        intCodec_->decode(*layer, &node.layer, ctx, ptr, range(0, 31));
+    }
+    if (active) {
+        io::PointerPart part(ptr, "active");
+        boolCodec_->decode(*active, &node.active, ctx, ptr, {});
+    }
+}
+
+void SceneLoader::parseComponents(const Json& j, NodeDesc& node, DecodeContext& ctx, std::string& ptr) const {
     if (!j.is_array()) ctx.fail(ptr, "expected an array of components, got " + kindOf(j));
+    node.components.reserve(node.components.size() + j.size());
+    FieldCollector fields;
     for (size_t i = 0; i < j.size(); ++i) {
         const Json& cj = j[i];
-        std::string cp = ptr + "/" + std::to_string(i);
-        if (!cj.is_object()) ctx.fail(cp, "expected a component object {\"type\": ...}, got " + kindOf(cj));
+        io::PointerPart at(ptr, i);
+        if (!cj.is_object()) ctx.fail(ptr, "expected a component object {\"type\": ...}, got " + kindOf(cj));
         const Json* type = member(cj, "type");
-        if (!type) ctx.fail(cp, "a component needs a \"type\"");
-        if (!type->is_string()) ctx.fail(cp + "/type", "expected a component type name, got " + kindOf(*type));
+        if (!type) ctx.fail(ptr, "a component needs a \"type\"");
+        if (!type->is_string()) ctx.fail(ptr + "/type", "expected a component type name, got " + kindOf(*type));
         const std::string& typeName = type->get_ref<const std::string&>();
         auto made = components_.create(typeName);
-        if (!made) ctx.fail(cp + "/type", "unknown component type \"" + typeName + "\"");
-        ComponentDesc cd{std::move(made), true, cp, ctx.file()};
-        if (const Json* en = member(cj, "enabled")) {
-            if (!en->is_boolean()) ctx.fail(cp + "/enabled", "expected true or false, got " + kindOf(*en));
-            cd.enabled = en->get<bool>();
-        }
-        node.components.push_back(std::move(cd));
-        ComponentDesc& stored = node.components.back();
-        FieldCollector fields;
+        if (!made) ctx.fail(ptr + "/type", "unknown component type \"" + typeName + "\"");
+        const Json* en = member(cj, "enabled");
+        if (en && !en->is_boolean()) ctx.fail(ptr + "/enabled", "expected true or false, got " + kindOf(*en));
+        ComponentDesc& stored =
+            node.components.emplace_back(ComponentDesc{std::move(made), en ? en->get<bool>() : true, ptr, ctx.file()});
+        fields.fields.clear();
         stored.component->describe(fields);
         for (auto it = cj.begin(); it != cj.end(); ++it) {
-            if (it.key() == "type" || it.key() == "enabled") continue;
-            decodeField(stored, fields.fields, it.key(), *it, ctx, cp + "/" + escapePointer(it.key()));
+            const std::string& key = it.key();
+            if (key == "type" || key == "enabled") continue;
+            io::PointerPart field(ptr, key);
+            decodeField(stored, fields.fields, key, *it, ctx, ptr, false);
         }
     }
 }
 
-void SceneLoader::parseChildren(const Json& j, NodeDesc& node, DecodeContext& ctx, const std::string& ptr,
-                                int depth) const {
+void SceneLoader::parseChildren(const Json& j, NodeDesc& node, DecodeContext& ctx, std::string& ptr, int depth) const {
     if (!j.is_array()) ctx.fail(ptr, "expected an array of objects, got " + kindOf(j));
+    node.children.reserve(node.children.size() + j.size());
     for (size_t i = 0; i < j.size(); ++i) {
-        auto child = std::make_unique<NodeDesc>();
-        child->parent = &node;
-        NodeDesc& ref = *child;
-        node.children.push_back(std::move(child));
-        parseObject(j[i], ref, ctx, ptr + "/" + std::to_string(i), depth + 1, false);
+        NodeDesc& child = *node.children.emplace_back(std::make_unique<NodeDesc>());
+        child.parent = &node;
+        io::PointerPart at(ptr, i);
+        parseObject(j[i], child, ctx, ptr, depth + 1, false);
     }
 }
 
-void SceneLoader::parseObject(const Json& j, NodeDesc& node, DecodeContext& ctx, const std::string& ptr, int depth,
+void SceneLoader::parseContents(const Json* components, const Json* children, NodeDesc& node, DecodeContext& ctx,
+                                std::string& ptr, int depth) const {
+    if (components) {
+        io::PointerPart part(ptr, "components");
+        parseComponents(*components, node, ctx, ptr);
+    }
+    if (children) {
+        io::PointerPart part(ptr, "children");
+        parseChildren(*children, node, ctx, ptr, depth);
+    }
+}
+
+void SceneLoader::parseObject(const Json& j, NodeDesc& node, DecodeContext& ctx, std::string& ptr, int depth,
                               bool prefabRoot) const {
     if (depth > kMaxDepth)
         ctx.fail(ptr, "objects are nested deeper than " + std::to_string(kMaxDepth) + " levels");
     if (!j.is_object()) ctx.fail(ptr, "expected an object, got " + kindOf(j));
-    node.file = ctx.file();
-    node.pointer = ptr;
     if (!prefabRoot && member(j, "prefab")) {
         placePrefab(j, node, ctx, ptr, depth);
         return;
     }
-    if (prefabRoot) checkKeys(j, kPrefabRootKeys, ctx, ptr, "a prefab");
-    else checkKeys(j, kObjectKeys, ctx, ptr, "an object");
-    const Json* name = member(j, "name");
-    if (!name) ctx.fail(ptr, "an object needs a \"name\"");
-    node.name = readName(*name, ctx, ptr + "/name");
-    if (auto* t = member(j, "tag")) {
-        if (!t->is_string()) ctx.fail(ptr + "/tag", "expected a tag name, got " + kindOf(*t));
-        node.tag = t->get<std::string>();
-    }
-    if (auto* l = member(j, "layer")) codecs_.find(typeid(int))->decode(*l, &node.layer, ctx, ptr + "/layer", range(0, 31));
-    if (auto* a = member(j, "active")) codecs_.find(typeid(bool))->decode(*a, &node.active, ctx, ptr + "/active", {});
-    if (auto* t = member(j, "transform")) parseTransform(*t, node, ctx, ptr + "/transform");
-    if (auto* c = member(j, "components")) parseComponents(*c, node, ctx, ptr + "/components");
-    if (auto* c = member(j, "children")) parseChildren(*c, node, ctx, ptr + "/children", depth);
+    node.file = ctx.file();
+    node.pointer = ptr;
+    auto read = [&](const auto& m) {
+        const Json* name = m["name"];
+        if (!name) ctx.fail(ptr, "an object needs a \"name\"");
+        {
+            io::PointerPart part(ptr, "name");
+            node.name = readName(*name, ctx, ptr);
+        }
+        readSettings(m["tag"], m["layer"], m["active"], node, ctx, ptr);
+        if (auto* t = m["transform"]) {
+            io::PointerPart part(ptr, "transform");
+            parseTransform(*t, node, ctx, ptr);
+        }
+        parseContents(m["components"], m["children"], node, ctx, ptr, depth);
+    };
+    if (prefabRoot) read(Members(j, kPrefabRootKeys, ctx, ptr, "a prefab"));
+    else read(Members(j, kObjectKeys, ctx, ptr, "an object"));
 }
 
-void SceneLoader::placePrefab(const Json& j, NodeDesc& node, DecodeContext& ctx, const std::string& ptr,
-                              int depth) const {
-    checkKeys(j, kPlacementKeys, ctx, ptr, "a prefab placement");
-    const Json& pj = j["prefab"];
+void SceneLoader::placePrefab(const Json& j, NodeDesc& node, DecodeContext& ctx, std::string& ptr, int depth) const {
+    Members m(j, kPlacementKeys, ctx, ptr, "a prefab placement");
+    const Json& pj = *m["prefab"];
     if (!pj.is_string()) ctx.fail(ptr + "/prefab", "expected a prefab name, got " + kindOf(pj));
     const std::string& prefab = pj.get_ref<const std::string&>();
     if (!library_->has(ContentKind::Prefab, prefab))
@@ -313,35 +372,39 @@ void SceneLoader::placePrefab(const Json& j, NodeDesc& node, DecodeContext& ctx,
     if (static_cast<int>(ctx.prefabStack.size()) >= kMaxPrefabDepth)
         ctx.fail(ptr + "/prefab", "prefabs are placed inside each other deeper than " + std::to_string(kMaxPrefabDepth) +
                                       " levels");
-    const Json& doc = library_->document(ContentKind::Prefab, prefab);
-    DecodeContext inner = ctx.withFile(library_->displayPath(ContentKind::Prefab, prefab), &node);
-    inner.prefabStack.push_back(prefab);
-    parseObject(doc, node, inner, "", depth, true);
+    {
+        const Json& doc = library_->document(ContentKind::Prefab, prefab);
+        DecodeContext inner = ctx.withFile(library_->displayPath(ContentKind::Prefab, prefab), &node);
+        inner.prefabStack.push_back(prefab);
+        std::string innerPtr;
+        parseObject(doc, node, inner, innerPtr, depth, true);
+    }
     node.prefab = prefab;
     node.file = ctx.file();
     node.pointer = ptr;
 
     // The placement's own settings win over the prefab's.
-    if (auto* n = member(j, "name")) node.name = readName(*n, ctx, ptr + "/name");
-    if (auto* t = member(j, "tag")) {
-        if (!t->is_string()) ctx.fail(ptr + "/tag", "expected a tag name, got " + kindOf(*t));
-        node.tag = t->get<std::string>();
+    if (auto* n = m["name"]) {
+        io::PointerPart part(ptr, "name");
+        node.name = readName(*n, ctx, ptr);
     }
-    if (auto* l = member(j, "layer")) codecs_.find(typeid(int))->decode(*l, &node.layer, ctx, ptr + "/layer", range(0, 31));
-    if (auto* a = member(j, "active")) codecs_.find(typeid(bool))->decode(*a, &node.active, ctx, ptr + "/active", {});
-    if (auto* t = member(j, "transform")) {
+    readSettings(m["tag"], m["layer"], m["active"], node, ctx, ptr);
+    if (auto* t = m["transform"]) {
         node.position = Vec3(0);
         node.rotation = Quat(1, 0, 0, 0);
         node.scale = Vec3(1);
-        parseTransform(*t, node, ctx, ptr + "/transform");
+        io::PointerPart part(ptr, "transform");
+        parseTransform(*t, node, ctx, ptr);
     }
-    if (auto* o = member(j, "overrides")) {
-        if (!o->is_object()) ctx.fail(ptr + "/overrides", "expected an object of overrides, got " + kindOf(*o));
-        for (auto it = o->begin(); it != o->end(); ++it)
-            applyOverride(node, prefab, it.key(), *it, ctx, ptr + "/overrides/" + escapePointer(it.key()));
+    if (auto* o = m["overrides"]) {
+        io::PointerPart part(ptr, "overrides");
+        if (!o->is_object()) ctx.fail(ptr, "expected an object of overrides, got " + kindOf(*o));
+        for (auto it = o->begin(); it != o->end(); ++it) {
+            io::PointerPart key(ptr, it.key());
+            applyOverride(node, prefab, it.key(), *it, ctx, ptr);
+        }
     }
-    if (auto* c = member(j, "components")) parseComponents(*c, node, ctx, ptr + "/components");
-    if (auto* c = member(j, "children")) parseChildren(*c, node, ctx, ptr + "/children", depth);
+    parseContents(m["components"], m["children"], node, ctx, ptr, depth);
 }
 
 // Keys read "path/Component.field" (or "path/Component" with an object of fields); the path is inside
@@ -380,9 +443,9 @@ void SceneLoader::applyOverride(NodeDesc& root, const std::string& prefab, const
                 if (!v->is_string()) ctx.fail(p, "expected a tag name, got " + kindOf(*v));
                 target->tag = v->get<std::string>();
             } else if (f == "layer") {
-                codecs_.find(typeid(int))->decode(*v, &target->layer, ctx, p, range(0, 31));
+                intCodec_->decode(*v, &target->layer, ctx, p, range(0, 31));
             } else if (f == "active") {
-                codecs_.find(typeid(bool))->decode(*v, &target->active, ctx, p, {});
+                boolCodec_->decode(*v, &target->active, ctx, p, {});
             } else if (f == "name") {
                 target->name = readName(*v, ctx, p);
             } else {
@@ -394,10 +457,10 @@ void SceneLoader::applyOverride(NodeDesc& root, const std::string& prefab, const
     if (compSpec == "Transform") {
         for (auto& [f, v] : sets) {
             std::string p = subPtr(f);
-            if (f == "position") codecs_.find(typeid(Vec3))->decode(*v, &target->position, ctx, p, kPositionRange);
-            else if (f == "rotation") codecs_.find(typeid(Quat))->decode(*v, &target->rotation, ctx, p, kAngleRange);
+            if (f == "position") vec3Codec_->decode(*v, &target->position, ctx, p, kPositionRange);
+            else if (f == "rotation") quatCodec_->decode(*v, &target->rotation, ctx, p, kAngleRange);
             else if (f == "scale" && v->is_number()) target->scale = Vec3(io::readFloat(*v, ctx, p, kScaleRange));
-            else if (f == "scale") codecs_.find(typeid(Vec3))->decode(*v, &target->scale, ctx, p, kScaleRange);
+            else if (f == "scale") vec3Codec_->decode(*v, &target->scale, ctx, p, kScaleRange);
             else ctx.fail(p, "unknown setting \"" + f + "\" of a transform (expected position, rotation, scale)");
         }
         return;
@@ -450,20 +513,22 @@ SceneDesc SceneLoader::parseSceneDocument(const Json& doc, const std::string& fi
     desc.file = file;
     DecodeContext ctx(desc, library_.get(), codecs_, components_, file, nullptr);
     ContentLibrary::checkFormat(doc, file);
-    checkKeys(doc, kSceneKeys, ctx, "", "a scene");
-    if (auto* step = member(doc, "physicsStep")) {
+    std::string ptr;
+    Members m(doc, kSceneKeys, ctx, ptr, "a scene");
+    if (auto* step = m["physicsStep"]) {
         float s = 0;
-        codecs_.find(typeid(float))->decode(*step, &s, ctx, "/physicsStep", range(0.001, 0.1));
+        floatCodec_->decode(*step, &s, ctx, "/physicsStep", range(0.001, 0.1));
         desc.physicsStep = s;
     }
-    const Json* objects = member(doc, "objects");
+    const Json* objects = m["objects"];
     if (!objects) ctx.fail("", "a scene needs \"objects\"");
     if (!objects->is_array()) ctx.fail("/objects", "expected an array of objects, got " + kindOf(*objects));
+    desc.roots.reserve(objects->size());
+    io::PointerPart part(ptr, "objects");
     for (size_t i = 0; i < objects->size(); ++i) {
-        auto node = std::make_unique<NodeDesc>();
-        NodeDesc& ref = *node;
-        desc.roots.push_back(std::move(node));
-        parseObject((*objects)[i], ref, ctx, "/objects/" + std::to_string(i), 1, false);
+        NodeDesc& node = *desc.roots.emplace_back(std::make_unique<NodeDesc>());
+        io::PointerPart at(ptr, i);
+        parseObject((*objects)[i], node, ctx, ptr, 1, false);
     }
     resolveReferences(desc);
     return desc;
@@ -481,7 +546,8 @@ SceneDesc SceneLoader::parsePrefab(const std::string& name) const {
     auto node = std::make_unique<NodeDesc>();
     NodeDesc& ref = *node;
     desc.roots.push_back(std::move(node));
-    placePrefab(Json{{"prefab", name}}, ref, ctx, "", 1);
+    std::string ptr;
+    placePrefab(Json{{"prefab", name}}, ref, ctx, ptr, 1);
     resolveReferences(desc);
     return desc;
 }
@@ -489,7 +555,7 @@ SceneDesc SceneLoader::parsePrefab(const std::string& name) const {
 void SceneLoader::build(SceneDesc& desc, Engine& engine, Scene& scene) const {
     if (desc.physicsStep) scene.physicsStep = desc.physicsStep;
     std::unordered_map<const NodeDesc*, Object*> made;
-    std::function<void(NodeDesc&, Object*)> create = [&](NodeDesc& n, Object* parent) {
+    auto create = [&](auto& self, NodeDesc& n, Object* parent) -> void {
         Object& o = engine.createObject(n.name, parent);
         made[&n] = &o;
         o.tag = n.tag;
@@ -502,9 +568,9 @@ void SceneLoader::build(SceneDesc& desc, Engine& engine, Scene& scene) const {
             c.component->enabled = c.enabled;
             o.addComponent(c.component);
         }
-        for (auto& ch : n.children) create(*ch, &o);
+        for (auto& ch : n.children) self(self, *ch, &o);
     };
-    for (auto& r : desc.roots) create(*r, nullptr);
+    for (auto& r : desc.roots) create(create, *r, nullptr);
     for (auto& r : desc.references) {
         auto it = made.find(r.target);
         Object* target = it == made.end() ? nullptr : it->second;

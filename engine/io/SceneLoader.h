@@ -49,13 +49,18 @@ public:
 
 private:
     void decodeField(ComponentDesc& comp, const std::vector<FieldRef>& fields, const std::string& key, const Json& value,
-                     DecodeContext& ctx, const std::string& pointer) const;
-    void parseObject(const Json& j, NodeDesc& node, DecodeContext& ctx, const std::string& ptr, int depth,
+                     DecodeContext& ctx, const std::string& pointer, bool setAgain) const;
+    // `ptr` is the JSON pointer of `j`: one buffer for the walk, grown and cut back as it goes.
+    void parseObject(const Json& j, NodeDesc& node, DecodeContext& ctx, std::string& ptr, int depth,
                      bool prefabRoot) const;
-    void placePrefab(const Json& j, NodeDesc& node, DecodeContext& ctx, const std::string& ptr, int depth) const;
-    void parseTransform(const Json& j, NodeDesc& node, DecodeContext& ctx, const std::string& ptr) const;
-    void parseComponents(const Json& j, NodeDesc& node, DecodeContext& ctx, const std::string& ptr) const;
-    void parseChildren(const Json& j, NodeDesc& node, DecodeContext& ctx, const std::string& ptr, int depth) const;
+    void placePrefab(const Json& j, NodeDesc& node, DecodeContext& ctx, std::string& ptr, int depth) const;
+    void parseTransform(const Json& j, NodeDesc& node, DecodeContext& ctx, std::string& ptr) const;
+    void readSettings(const Json* tag, const Json* layer, const Json* active, NodeDesc& node, DecodeContext& ctx,
+                      std::string& ptr) const;
+    void parseComponents(const Json& j, NodeDesc& node, DecodeContext& ctx, std::string& ptr) const;
+    void parseChildren(const Json& j, NodeDesc& node, DecodeContext& ctx, std::string& ptr, int depth) const;
+    void parseContents(const Json* components, const Json* children, NodeDesc& node, DecodeContext& ctx,
+                       std::string& ptr, int depth) const;
     void applyOverride(NodeDesc& root, const std::string& prefab, const std::string& key, const Json& value,
                        DecodeContext& ctx, const std::string& ptr) const;
     void resolveReferences(SceneDesc& desc) const;
@@ -63,6 +68,12 @@ private:
     std::shared_ptr<const ContentLibrary> library_;
     const ComponentRegistry& components_;
     const CodecRegistry& codecs_;
+    // The codecs of an object's own settings, looked up once rather than per object.
+    const FieldCodec* boolCodec_;
+    const FieldCodec* intCodec_;
+    const FieldCodec* floatCodec_;
+    const FieldCodec* vec3Codec_;
+    const FieldCodec* quatCodec_;
 };
 
 }  // namespace tovrel
