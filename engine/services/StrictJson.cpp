@@ -1,9 +1,12 @@
 #include "engine/services/StrictJson.h"
 
 #include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <locale.h>
 #include <vector>
@@ -111,6 +114,8 @@ private:
         if (static_cast<int>(stack_.size()) >= kMaxDepth)
             throw Refused{pointerOf(stack_), "nested more than " + std::to_string(kMaxDepth) + " levels deep"};
         at = Json(type);
+        // Most arrays are vectors and colours: room for four spares them growing one by one.
+        if (type == Json::value_t::array) at.get_ref<Json::array_t&>().reserve(4);
         stack_.push_back(Level{&at, type == Json::value_t::array});
         return true;
     }
@@ -299,7 +304,23 @@ private:
     bool at(char c) const { return p_ != end_ && *p_ == c; }
     void close(bool object) { object ? sax_.end_object() : sax_.end_array(); }
     void skipSpace() {
-        while (p_ != end_ && classOf(*p_) == Class::Space) ++p_;
+        const char* p = p_;
+        while (p != end_ && classOf(*p) == Class::Space) {
+            ++p;
+            // Indentation comes in runs of spaces: the spaces among the next eight bytes at once.
+            while (end_ - p >= 8) {
+                std::uint64_t bytes;
+                std::memcpy(&bytes, p, 8);
+                const std::uint64_t other = bytes ^ 0x2020202020202020u;
+                if (other != 0) {
+                    // The first byte in memory is the low one on a little-endian machine.
+                    p += (std::endian::native == std::endian::little ? std::countr_zero(other) : std::countl_zero(other)) / 8;
+                    break;
+                }
+                p += 8;
+            }
+        }
+        p_ = p;
     }
     bool digits() {
         const char* const from = p_;
@@ -328,7 +349,9 @@ private:
         ++p_;
         for (;;) {
             const char* const run = p_;
-            while (p_ != end_ && kPlain[static_cast<unsigned char>(*p_)]) ++p_;
+            const char* p = p_;
+            while (p != end_ && kPlain[static_cast<unsigned char>(*p)]) ++p;
+            p_ = p;
             out.append(run, p_);
             if (p_ == end_) return false;
             const auto c = static_cast<unsigned char>(*p_);
@@ -513,12 +536,14 @@ bool readFile(const std::filesystem::path& file, std::size_t maxBytes, std::stri
         message = "is a folder, not a file";
         return false;
     }
+    std::uintmax_t expected = 0;
     if (std::filesystem::is_regular_file(status)) {
         const auto size = std::filesystem::file_size(file, ec);
         if (!ec && size > maxBytes) {
             message = "is too large (" + std::to_string(size) + " bytes; at most " + std::to_string(maxBytes) + ")";
             return false;
         }
+        if (!ec) expected = size;
     }
     std::ifstream in(file, std::ios::binary);
     if (!in) {
@@ -526,6 +551,8 @@ bool readFile(const std::filesystem::path& file, std::size_t maxBytes, std::stri
         return false;
     }
     text.clear();
+    // Read into room made once; a file that grows meanwhile still stops at the cap.
+    text.reserve(static_cast<std::size_t>(expected));
     char chunk[1 << 16];
     while (in.read(chunk, sizeof chunk) || in.gcount() > 0) {
         text.append(chunk, static_cast<std::size_t>(in.gcount()));

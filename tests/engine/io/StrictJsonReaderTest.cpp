@@ -55,7 +55,15 @@ TEST(StrictJsonReader, ReadsWhatNlohmannReadsTypeForType) {
         "{\"a/b\":1,\"a~c\":2,\"a\\/d\":[\"x\"]}", " \t\n\r[ 1 ,\n\t2 ]\r\n ", "{ \"k\" :\n \"v\" }",
         "\xEF\xBB\xBF{\"bom\":1}", "\xEF\xBB\xBF 7",
     };
-    for (const std::string& text : docs) {
+    // Runs of whitespace of every length up to past two words of eight, ending anywhere near the
+    // end of the text, where fewer than eight bytes are left.
+    std::vector<std::string> laidOut = docs;
+    for (int n = 0; n <= 17; ++n) {
+        const std::string run(static_cast<std::size_t>(n), ' ');
+        laidOut.push_back(run + "[" + run + "1" + run + "," + run + "\n" + run + "{" + run + "}" + run + "]" + run);
+        laidOut.push_back("{\"a\":" + run + "\t" + run + "\"b\"" + "\r\n" + run + "}" + run + "\n");
+    }
+    for (const std::string& text : laidOut) {
         Json quick;
         sj::Failure why;
         EXPECT_EQ(sj::detail::readWellFormed(text, quick, why), Reading::Read) << shownAs(text);
@@ -95,7 +103,7 @@ TEST(StrictJsonReader, LeavesEveryFaultToNlohmann) {
         "\"\xC2\x7F\"", "\"\xC2\xC0\"", "\"\xE0\x80\xAF\"", "\"\xE0\x9F\xBF\"", "\"\xED\xA0\x80\"", "\"\xEF\xBF\"",
         "\"\xF0\x80\x80\x80\"", "\"\xF0\x8F\xBF\xBF\"", "\"\xF4\x90\x80\x80\"", "\"\xF5\x80\x80\x80\"", "\"\xFF\"",
         "\"\xC3\"", "\"\xE2\x82\"", "\xEF\xBB{}", "\xEF{}", "\xEF\xBB\xBF", "\xBB\xBF{}", "{}\xEF\xBB\xBF",
-        std::string("[1]\0", 4), std::string("\"a\0b\"", 5), std::string("\0", 1), "[1]\f", "\v[1]",
+        "[1]         x", "[1,          ]", std::string("[1]\0", 4), std::string("\"a\0b\"", 5), std::string("\0", 1), "[1]\f", "\v[1]",
         "/* c */ 1", "[1] // c",
     };
     for (const std::string& text : docs) {
