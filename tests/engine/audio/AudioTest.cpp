@@ -355,6 +355,10 @@ TEST_F(ClipFiles, AnOggLengthFromItsPagesIsTheDecodersToTheBit) {
     const float cut = AudioClip::fromFile("cut", dir / "cut.ogg")->length();
     EXPECT_GT(cut, 0.0f);
     EXPECT_LT(cut, AudioClip::fromFile(songs.front().stem().string(), songs.front())->length());
+    // Bytes after the last page (a tag, a torn copy) put it beyond the short tail read first.
+    std::ofstream(dir / "trailer.ogg", std::ios::binary) << bytes << std::string(10000, '\0');
+    EXPECT_EQ(AudioClip::fromFile("trailer", dir / "trailer.ogg")->length(),
+              AudioClip::fromFile(songs.front().stem().string(), songs.front())->length());
     std::ofstream(dir / "head.ogg", std::ios::binary) << bytes.substr(0, 20);
     EXPECT_EQ(AudioClip::fromFile("head", dir / "head.ogg")->length(), 0);
 }
