@@ -17,10 +17,14 @@ ContentLibrary::ContentLibrary(std::filesystem::path root) : root_(std::move(roo
         std::filesystem::directory_iterator it(root_ / folderOf(kind), ec), end;
         for (; !ec && it != end; it.increment(ec)) {
             const auto& p = it->path();
-            if (p.extension() != ".json") continue;
+            // The stem of "NAME.json"; a file named just ".json" has no extension, as path::extension says.
+            const std::string& file = p.native();
+            const size_t nameAt = file.rfind('/') + 1;
+            constexpr std::string_view kExt = ".json";
+            if (file.size() - nameAt <= kExt.size() || !std::string_view(file).ends_with(kExt)) continue;
             std::error_code fe;
             if (!it->is_regular_file(fe)) continue;
-            entries_[static_cast<int>(kind)][p.stem().string()].file = p;
+            entries_[static_cast<int>(kind)][file.substr(nameAt, file.size() - nameAt - kExt.size())].file = p;
         }
     }
 }

@@ -279,6 +279,7 @@ void SceneLoader::parseComponents(const Json& j, NodeDesc& node, DecodeContext& 
     if (!j.is_array()) ctx.fail(ptr, "expected an array of components, got " + kindOf(j));
     node.components.reserve(node.components.size() + j.size());
     FieldCollector fields;
+    fields.fields.reserve(32);  // more than most components describe
     for (size_t i = 0; i < j.size(); ++i) {
         const Json& cj = j[i];
         io::PointerPart at(ptr, i);

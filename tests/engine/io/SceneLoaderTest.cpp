@@ -178,6 +178,13 @@ TEST_F(SceneLoaderTest, OnlyValidShippedScenesCanBeLoaded) {
     }
 }
 
+TEST_F(SceneLoaderTest, TheListingHoldsTheStemsOfJsonFilesOnly) {
+    for (const char* file : {"A.json", "B.b.json", ".json", "C.txt", "D.JSON", "E.json.bak", "json"})
+        content.write(std::string("prefabs/") + file, R"({"format": 1, "name": "P"})");
+    std::filesystem::create_directories(content.root() / "prefabs" / "F.json");
+    EXPECT_EQ(content.library()->names(ContentKind::Prefab), (std::vector<std::string>{"A", "B.b"}));
+}
+
 // Start-up only lists the folder: a broken scene is offered like any other and refused when it is
 // loaded, with the same fault, while the engine stays in the scene it was in.
 TEST_F(SceneLoaderTest, ALazilyRegisteredSceneIsValidatedWhenItIsLoaded) {
