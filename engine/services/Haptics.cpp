@@ -3,8 +3,15 @@
 namespace tovrel {
 
 namespace {
+// The silent backend needs no memory of its own: the first haptic of a run, in the middle of
+// play, took some.
+std::shared_ptr<HapticsBackend> none() {
+    static NullHaptics silent;
+    return std::shared_ptr<HapticsBackend>(std::shared_ptr<HapticsBackend>(), &silent);
+}
+
 std::shared_ptr<HapticsBackend>& current() {
-    static std::shared_ptr<HapticsBackend> b = std::make_shared<NullHaptics>();
+    static std::shared_ptr<HapticsBackend> b = none();
     return b;
 }
 }  // namespace
@@ -28,7 +35,7 @@ const char* hapticTypeName(HapticType type) {
 void Haptics::play(HapticType type) { current()->play(type); }
 
 void Haptics::setBackend(std::shared_ptr<HapticsBackend> backend) {
-    current() = backend ? std::move(backend) : std::make_shared<NullHaptics>();
+    current() = backend ? std::move(backend) : none();
 }
 
 HapticsBackend& Haptics::backend() { return *current(); }
