@@ -42,8 +42,8 @@ void read(benchmark::State& state, Reader reader, bool all) {
         }
     }
     state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * bytes));
-    state.counters["allocs"] = benchmark::Counter(static_cast<double>(allocations.allocations()),
-                                                  benchmark::Counter::kAvgIterations);
+    state.counters["allocs"] =
+        benchmark::Counter(static_cast<double>(allocations.allocations()), benchmark::Counter::kAvgIterations);
 }
 
 BENCHMARK_CAPTURE(read, menu_quick, sj::parse, false)->Unit(benchmark::kMicrosecond);

@@ -1,5 +1,7 @@
 #include "engine/services/StrictJson.h"
 
+#include <locale.h>
+
 #include <array>
 #include <bit>
 #include <charconv>
@@ -8,7 +10,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
-#include <locale.h>
 #include <vector>
 
 namespace tovrel::strict_json {
@@ -314,7 +315,8 @@ private:
                 const std::uint64_t other = bytes ^ 0x2020202020202020u;
                 if (other != 0) {
                     // The first byte in memory is the low one on a little-endian machine.
-                    p += (std::endian::native == std::endian::little ? std::countr_zero(other) : std::countl_zero(other)) / 8;
+                    constexpr bool little = std::endian::native == std::endian::little;
+                    p += (little ? std::countr_zero(other) : std::countl_zero(other)) / 8;
                     break;
                 }
                 p += 8;
@@ -370,17 +372,13 @@ private:
     bool escape(std::string& out) {
         ++p_;
         if (p_ == end_) return false;
-        switch (*p_++) {
-            case '"': out += '"'; return true;
-            case '\\': out += '\\'; return true;
-            case '/': out += '/'; return true;
-            case 'b': out += '\b'; return true;
-            case 'f': out += '\f'; return true;
-            case 'n': out += '\n'; return true;
-            case 'r': out += '\r'; return true;
-            case 't': out += '\t'; return true;
-            case 'u': break;
-            default: return false;
+        const char e = *p_++;
+        if (e != 'u') {
+            constexpr std::string_view kNames = "\"\\/bfnrt", kMeanings = "\"\\/\b\f\n\r\t";
+            const auto at = kNames.find(e);
+            if (at == std::string_view::npos) return false;
+            out += kMeanings[at];
+            return true;
         }
         long cp = hex4();
         if (cp >= 0xD800 && cp <= 0xDBFF) {
@@ -518,9 +516,12 @@ bool parseByLexer(std::string_view text, Json& out, Failure& failure) {
 
 bool parse(std::string_view text, Json& out, Failure& failure) {
     switch (detail::readWellFormed(text, out, failure)) {
-        case detail::Reading::Read: return true;
-        case detail::Reading::Refused: return false;
-        case detail::Reading::Declined: break;
+        case detail::Reading::Read:
+            return true;
+        case detail::Reading::Refused:
+            return false;
+        case detail::Reading::Declined:
+            break;
     }
     return detail::parseByLexer(text, out, failure);
 }

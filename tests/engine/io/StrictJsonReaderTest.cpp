@@ -47,7 +47,8 @@ TEST(StrictJsonReader, ReadsWhatNlohmannReadsTypeForType) {
         "100000000000000000000000000000000000000000000000000000000000e-40",
         // Strings: every escape, surrogate pairs, raw UTF-8 at each length and range edge.
         "\"\"", "\"\\\"\\\\\\/\\b\\f\\n\\r\\t\"", "\"\\u0000\"", "\"a\\u0000b\"", "\"\\u00e9\\u20AC\\uFFFF\"",
-        "\"\\ud83d\\ude00\"", "\"\\uD800\\uDC00\\uDBFF\\uDFFF\"", "\"\xC2\x80\xDF\xBF\"", "\"\xE0\xA0\x80\xED\x9F\xBF\"",
+        "\"\\ud83d\\ude00\"", "\"\\uD800\\uDC00\\uDBFF\\uDFFF\"", "\"\xC2\x80\xDF\xBF\"",
+        "\"\xE0\xA0\x80\xED\x9F\xBF\"",
         "\"\xEE\x80\x80\xEF\xBF\xBF\"", "\"\xF0\x90\x80\x80\xF4\x8F\xBF\xBF\"", "\"\xF3\xBF\xBF\xBF\"",
         "\"caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80\"", "\"\xEF\xBB\xBF\"", "\"~/\x7F\"",
         // Structures and layout.
@@ -103,7 +104,8 @@ TEST(StrictJsonReader, LeavesEveryFaultToNlohmann) {
         "\"\xC2\x7F\"", "\"\xC2\xC0\"", "\"\xE0\x80\xAF\"", "\"\xE0\x9F\xBF\"", "\"\xED\xA0\x80\"", "\"\xEF\xBF\"",
         "\"\xF0\x80\x80\x80\"", "\"\xF0\x8F\xBF\xBF\"", "\"\xF4\x90\x80\x80\"", "\"\xF5\x80\x80\x80\"", "\"\xFF\"",
         "\"\xC3\"", "\"\xE2\x82\"", "\xEF\xBB{}", "\xEF{}", "\xEF\xBB\xBF", "\xBB\xBF{}", "{}\xEF\xBB\xBF",
-        "[1]         x", "[1,          ]", std::string("[1]\0", 4), std::string("\"a\0b\"", 5), std::string("\0", 1), "[1]\f", "\v[1]",
+        "[1]         x", "[1,          ]", std::string("[1]\0", 4), std::string("\"a\0b\"", 5), std::string("\0", 1),
+        "[1]\f", "\v[1]",
         "/* c */ 1", "[1] // c",
     };
     for (const std::string& text : docs) {
