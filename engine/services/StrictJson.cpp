@@ -563,6 +563,12 @@ bool readFile(const std::filesystem::path& file, std::size_t maxBytes, std::stri
             return false;
         }
     }
+    // A read that failed part way is no shorter file.
+    if (in.bad()) {
+        text.clear();
+        message = "cannot be read";
+        return false;
+    }
     return true;
 }
 

@@ -152,4 +152,12 @@ TEST(StrictJsonReader, RefusesAsTheLexerDoes) {
     }
 }
 
+// Reading /proc/self/mem from its start fails at once; that is no empty file.
+TEST(StrictJsonFile, AFailedReadIsNotAnEmptyFile) {
+    std::string text = "left over", why;
+    EXPECT_FALSE(sj::readFile("/proc/self/mem", 1 << 20, text, why));
+    EXPECT_EQ(why, "cannot be read");
+    EXPECT_EQ(text, "");
+}
+
 }  // namespace
