@@ -20,7 +20,7 @@ std::shared_ptr<Material> readMaterialFile(const ContentLibrary& library, const 
         auto it = doc.find(key);
         if (it == doc.end()) return;
         using T = std::decay_t<decltype(into)>;
-        codecs.find(typeid(T))->decode(*it, &into, ctx, std::string("/") + key, opt);
+        codecs.find(fieldTypeOf<T>())->decode(*it, &into, ctx, std::string("/") + key, opt);
     };
     for (auto it = doc.begin(); it != doc.end(); ++it) {
         bool known = false;
@@ -45,7 +45,7 @@ std::shared_ptr<Material> readMaterialFile(const ContentLibrary& library, const 
         if (!it->is_object()) ctx.fail("/colors", "expected an object of named colours, got " + io::kindOf(*it));
         for (auto c = it->begin(); c != it->end(); ++c) {
             Color value;
-            codecs.find(typeid(Color))->decode(*c, &value, ctx, "/colors/" + io::escapePointer(c.key()), {});
+            codecs.find(fieldTypeOf<Color>())->decode(*c, &value, ctx, "/colors/" + io::escapePointer(c.key()), {});
             m->setColor(c.key(), value);
         }
     }

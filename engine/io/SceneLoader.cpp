@@ -150,14 +150,12 @@ constexpr std::string_view kSceneKeys[] = {"format", "objects", "physicsStep", "
 
 SceneLoader::SceneLoader(std::shared_ptr<const ContentLibrary> library, const ComponentRegistry& components,
                          const CodecRegistry& codecs)
-    : library_(std::move(library)),
-      components_(components),
-      codecs_(codecs),
-      boolCodec_(codecs.find(typeid(bool))),
-      intCodec_(codecs.find(typeid(int))),
-      floatCodec_(codecs.find(typeid(float))),
-      vec3Codec_(codecs.find(typeid(Vec3))),
-      quatCodec_(codecs.find(typeid(Quat))) {}
+    : library_(std::move(library)), components_(components), codecs_(codecs) {}
+
+template <class T>
+const FieldCodec& SceneLoader::codecOf() const {
+    return *codecs_.find(fieldTypeOf<T>());
+}
 
 // ---- fields ----
 
@@ -246,16 +244,16 @@ void SceneLoader::parseTransform(const Json& j, NodeDesc& node, DecodeContext& c
     Members m(j, kTransformKeys, ctx, ptr, "a transform");
     if (auto* p = m["position"]) {
         io::PointerPart part(ptr, "position");
-        vec3Codec_->decode(*p, &node.position, ctx, ptr, kPositionRange);
+        codecOf<Vec3>().decode(*p, &node.position, ctx, ptr, kPositionRange);
     }
     if (auto* r = m["rotation"]) {
         io::PointerPart part(ptr, "rotation");
-        quatCodec_->decode(*r, &node.rotation, ctx, ptr, kAngleRange);
+        codecOf<Quat>().decode(*r, &node.rotation, ctx, ptr, kAngleRange);
     }
     if (auto* s = m["scale"]) {
         io::PointerPart part(ptr, "scale");
         if (s->is_number()) node.scale = Vec3(io::readFloat(*s, ctx, ptr, kScaleRange));
-        else vec3Codec_->decode(*s, &node.scale, ctx, ptr, kScaleRange);
+        else codecOf<Vec3>().decode(*s, &node.scale, ctx, ptr, kScaleRange);
     }
 }
 
@@ -267,11 +265,11 @@ void SceneLoader::readSettings(const Json* tag, const Json* layer, const Json* a
     }
     if (layer) {
         io::PointerPart part(ptr, "layer");
-        intCodec_->decode(*layer, &node.layer, ctx, ptr, range(0, 31));
+        codecOf<int>().decode(*layer, &node.layer, ctx, ptr, range(0, 31));
     }
     if (active) {
         io::PointerPart part(ptr, "active");
-        boolCodec_->decode(*active, &node.active, ctx, ptr, {});
+        codecOf<bool>().decode(*active, &node.active, ctx, ptr, {});
     }
 }
 
@@ -444,9 +442,9 @@ void SceneLoader::applyOverride(NodeDesc& root, const std::string& prefab, const
                 if (!v->is_string()) ctx.fail(p, "expected a tag name, got " + kindOf(*v));
                 target->tag = v->get<std::string>();
             } else if (f == "layer") {
-                intCodec_->decode(*v, &target->layer, ctx, p, range(0, 31));
+                codecOf<int>().decode(*v, &target->layer, ctx, p, range(0, 31));
             } else if (f == "active") {
-                boolCodec_->decode(*v, &target->active, ctx, p, {});
+                codecOf<bool>().decode(*v, &target->active, ctx, p, {});
             } else if (f == "name") {
                 target->name = readName(*v, ctx, p);
             } else {
@@ -458,10 +456,10 @@ void SceneLoader::applyOverride(NodeDesc& root, const std::string& prefab, const
     if (compSpec == "Transform") {
         for (auto& [f, v] : sets) {
             std::string p = subPtr(f);
-            if (f == "position") vec3Codec_->decode(*v, &target->position, ctx, p, kPositionRange);
-            else if (f == "rotation") quatCodec_->decode(*v, &target->rotation, ctx, p, kAngleRange);
+            if (f == "position") codecOf<Vec3>().decode(*v, &target->position, ctx, p, kPositionRange);
+            else if (f == "rotation") codecOf<Quat>().decode(*v, &target->rotation, ctx, p, kAngleRange);
             else if (f == "scale" && v->is_number()) target->scale = Vec3(io::readFloat(*v, ctx, p, kScaleRange));
-            else if (f == "scale") vec3Codec_->decode(*v, &target->scale, ctx, p, kScaleRange);
+            else if (f == "scale") codecOf<Vec3>().decode(*v, &target->scale, ctx, p, kScaleRange);
             else ctx.fail(p, "unknown setting \"" + f + "\" of a transform (expected position, rotation, scale)");
         }
         return;
@@ -518,7 +516,7 @@ SceneDesc SceneLoader::parseSceneDocument(const Json& doc, const std::string& fi
     Members m(doc, kSceneKeys, ctx, ptr, "a scene");
     if (auto* step = m["physicsStep"]) {
         float s = 0;
-        floatCodec_->decode(*step, &s, ctx, "/physicsStep", range(0.001, 0.1));
+        codecOf<float>().decode(*step, &s, ctx, "/physicsStep", range(0.001, 0.1));
         desc.physicsStep = s;
     }
     const Json* objects = m["objects"];

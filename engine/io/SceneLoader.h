@@ -64,16 +64,13 @@ private:
     void applyOverride(NodeDesc& root, const std::string& prefab, const std::string& key, const Json& value,
                        DecodeContext& ctx, const std::string& ptr) const;
     void resolveReferences(SceneDesc& desc) const;
+    // The codec of a type the core codecs hold, as the registry has it now.
+    template <class T>
+    const FieldCodec& codecOf() const;
 
     std::shared_ptr<const ContentLibrary> library_;
     const ComponentRegistry& components_;
     const CodecRegistry& codecs_;
-    // The codecs of an object's own settings, looked up once rather than per object.
-    const FieldCodec* boolCodec_;
-    const FieldCodec* intCodec_;
-    const FieldCodec* floatCodec_;
-    const FieldCodec* vec3Codec_;
-    const FieldCodec* quatCodec_;
 };
 
 }  // namespace tovrel

@@ -255,3 +255,32 @@ TEST_F(SceneLoaderTest, TestTypesSurviveFileAndCopy) {
 }
 
 }  // namespace
+
+namespace {
+
+// A codec added again replaces the first for loading, whether it is added by its type or by its
+// type's index, and also for a loader made before the change.
+TEST(CodecRegistryTest, TheLastCodecAddedForATypeIsTheOneUsed) {
+    auto fixed = [](float value) {
+        return FieldCodec{"number", [value](const Json&, void* f, DecodeContext&, const std::string&, const FieldOptions&) {
+                              *static_cast<float*>(f) = value;
+                          },
+                          [](const void*, const EncodeContext&) { return Json(0); }};
+    };
+    TempContent content;
+    content.write("scenes/S.json", R"({"format": 1, "objects": [{"name": "A", "components": [{"type": "Probe", "speed": 1}]}]})");
+    CodecRegistry codecs;
+    addCoreCodecs(codecs);
+    SceneLoader loader(content.library(), testComponents(), codecs);
+    auto speed = [&] {
+        SceneDesc desc = loader.parseScene("S");
+        return static_cast<Probe&>(*desc.roots[0]->components[0].component).speed;
+    };
+    EXPECT_EQ(speed(), 1.0f);
+    codecs.add<float>(fixed(2));
+    EXPECT_EQ(speed(), 2.0f);
+    codecs.add(typeid(float), fixed(3));
+    EXPECT_EQ(speed(), 3.0f);
+}
+
+}  // namespace
