@@ -129,6 +129,11 @@ PreferenceStore::~PreferenceStore() {
 
 int PreferenceStore::openDb(const std::string& name, bool check) {
     closeDb();
+    // SQLite sets twenty pages aside for each connection up front and writes through them (a page
+    // fault each); a store of a few pages takes its pages as it reads them. Only possible before
+    // SQLite's first use in the process: afterwards the call is refused and changes nothing.
+    static const bool pagesOnDemand = sqlite3_config(SQLITE_CONFIG_PAGECACHE, nullptr, 0, 0) == SQLITE_OK;
+    (void)pagesOnDemand;
     // One thread per store, so SQLite's own locking of the connection is not needed.
     int rc = sqlite3_open_v2(name.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                              nullptr);
