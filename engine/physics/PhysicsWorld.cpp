@@ -148,8 +148,25 @@ struct PhysicsWorld::Impl {
             std::make_unique<btDiscreteDynamicsWorld>(dispatcher.get(), broadphase.get(), solver.get(), config.get());
         world->setGravity(btVector3(0, 0, 0));  // each body gets its own, see syncBody
         world->setForceUpdateAllAabbs(false);
+        growPairCache();
         world->getPairCache()->setOverlapFilterCallback(&filter);
         pristine = true;
+    }
+
+    // Bullet's list of overlapping pairs and its hash table double from two as pairs appear, in the
+    // middle of play: they are grown here to a busy level's size, by pairs of stand-in proxies added
+    // and taken away again. Pairs are kept in the order they were added whatever the table's size.
+    void growPairCache() {
+        constexpr int kPairs = 128;
+        std::vector<btBroadphaseProxy> proxies(kPairs + 1);
+        for (int i = 0; i <= kPairs; ++i) {
+            proxies[size_t(i)].m_uniqueId = i + 1;
+            proxies[size_t(i)].m_collisionFilterGroup = btBroadphaseProxy::DefaultFilter;
+            proxies[size_t(i)].m_collisionFilterMask = btBroadphaseProxy::AllFilter;
+        }
+        btOverlappingPairCache* pairs = world->getPairCache();
+        for (int i = 1; i <= kPairs; ++i) pairs->addOverlappingPair(&proxies[0], &proxies[size_t(i)]);
+        for (int i = 1; i <= kPairs; ++i) pairs->removeOverlappingPair(&proxies[0], &proxies[size_t(i)], dispatcher.get());
     }
 
     void destroyWorld() {
