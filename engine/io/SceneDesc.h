@@ -19,8 +19,6 @@ class Object;
 struct ComponentDesc {
     std::shared_ptr<Component> component;
     bool enabled = true;
-    std::string pointer;  // JSON pointer of the component in `file`
-    std::string file;
 };
 
 struct NodeDesc {
@@ -34,8 +32,6 @@ struct NodeDesc {
     std::vector<ComponentDesc> components;
     std::vector<std::unique_ptr<NodeDesc>> children;
     NodeDesc* parent = nullptr;
-    std::string file;
-    std::string pointer;
     std::string prefab;  // the prefab this node was placed from, if any
 };
 

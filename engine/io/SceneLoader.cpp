@@ -291,7 +291,7 @@ void SceneLoader::parseComponents(const Json& j, NodeDesc& node, DecodeContext& 
         const Json* en = member(cj, "enabled");
         if (en && !en->is_boolean()) ctx.fail(ptr + "/enabled", "expected true or false, got " + kindOf(*en));
         ComponentDesc& stored =
-            node.components.emplace_back(ComponentDesc{std::move(made), en ? en->get<bool>() : true, ptr, ctx.file()});
+            node.components.emplace_back(ComponentDesc{std::move(made), en ? en->get<bool>() : true});
         fields.fields.clear();
         stored.component->describe(fields);
         for (auto it = cj.begin(); it != cj.end(); ++it) {
@@ -335,8 +335,6 @@ void SceneLoader::parseObject(const Json& j, NodeDesc& node, DecodeContext& ctx,
         placePrefab(j, node, ctx, ptr, depth);
         return;
     }
-    node.file = ctx.file();
-    node.pointer = ptr;
     auto read = [&](const auto& m) {
         const Json* name = m["name"];
         if (!name) ctx.fail(ptr, "an object needs a \"name\"");
@@ -379,8 +377,6 @@ void SceneLoader::placePrefab(const Json& j, NodeDesc& node, DecodeContext& ctx,
         parseObject(doc, node, inner, innerPtr, depth, true);
     }
     node.prefab = prefab;
-    node.file = ctx.file();
-    node.pointer = ptr;
 
     // The placement's own settings win over the prefab's.
     if (auto* n = m["name"]) {
