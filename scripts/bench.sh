@@ -43,13 +43,15 @@ done
 
 # Start-up: the median (and the fastest) of 21 one-frame headless runs, in milliseconds, each
 # whole process timed from outside; the data folder is made by one run before them, as a player's is.
+# The shell's own clock is read, not `date`: two more processes per run added about 1.5 ms.
 data="$(mktemp -d)"
 build/app/tovrel --headless --frames 1 --data-dir "$data" >/dev/null 2>&1
 times=()
 for _ in $(seq 21); do
-  start=$(date +%s%N)
+  start=${EPOCHREALTIME/[.,]/}
   build/app/tovrel --headless --frames 1 --data-dir "$data" >/dev/null 2>&1
-  times+=($(( ($(date +%s%N) - start) / 1000 )))
+  end=${EPOCHREALTIME/[.,]/}
+  times+=($((end - start)))
 done
 rm -rf "$data"
 sorted=($(printf '%s\n' "${times[@]}" | sort -n))
