@@ -1,10 +1,10 @@
-// Bullet allocates through its own hook, not operator new: route it through the counter too, so
-// a physics container that grows in a frame shows up in the figures.
-#include <LinearMath/btAlignedAllocator.h>
-
+// Bullet allocates through its own hook, not operator new: the blocks the physics world's keeper
+// of Bullet's memory takes from the heap go through the counter too, so a physics container that
+// grows in a frame shows up in the figures (a block handed out again does not).
 #include <cstdlib>
 
 #include "bench/support/AllocCounter.h"
+#include "engine/physics/BulletMemory.h"
 
 namespace {
 
@@ -14,7 +14,7 @@ void* countedAlloc(std::size_t size) {
 }
 
 const bool installed = [] {
-    btAlignedAllocSetCustom(countedAlloc, std::free);
+    tovrel::bullet_memory::setUpstream(countedAlloc);
     return true;
 }();
 

@@ -6,6 +6,7 @@
 #include <map>
 #include <unordered_map>
 
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/detail/Geometry.h"
 #include "engine/physics/detail/PhysicsState.h"
@@ -919,7 +920,7 @@ void BodyState::retireCompound(std::vector<std::unique_ptr<btCompoundShape>>& bi
 
 // ---- PhysicsWorld ----
 
-PhysicsWorld::PhysicsWorld() : impl_(std::make_unique<Impl>()) {
+PhysicsWorld::PhysicsWorld() : impl_((bullet_memory::installed(), std::make_unique<Impl>())) {
     // Two touching materials use the mean of their values, not the product.
     gCalculateCombinedFrictionCallback = &meanFriction;
     gCalculateCombinedRestitutionCallback = &meanRestitution;
