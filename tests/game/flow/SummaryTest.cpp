@@ -473,7 +473,9 @@ TEST_F(SummaryTest, ParLineAndMedalComeFromTheStoredPar) {
     for (const Case& c : cases) {
         ui.summary->showSummary(c.level, c.completed, c.score, c.scoreIsTime);
         EXPECT_EQ(ui.par->objectPtr()->activeSelf(), c.shown) << c.what;
-        if (c.text) EXPECT_EQ(ui.par->text, c.text) << c.what;
+        if (c.text) {
+            EXPECT_EQ(ui.par->text, c.text) << c.what;
+        }
     }
     // The best stored above (19.5 s) is at par: the selector's medal.
     EXPECT_TRUE(ParTimes::hasMedal(5));

@@ -205,7 +205,9 @@ TEST(ZGRiverTest, TimingIsJudgedAgainstTheOldestMatchingChange) {
     for (const Case& c : cases) {
         const auto got = ZGRiver::timingOffset(drawn, c.now, c.target);
         ASSERT_EQ(got.has_value(), c.offset.has_value()) << c.now << " " << c.target;
-        if (got) EXPECT_NEAR(*got, *c.offset, 1e-4f) << c.now << " " << c.target;
+        if (got) {
+            EXPECT_NEAR(*got, *c.offset, 1e-4f) << c.now << " " << c.target;
+        }
     }
 }
 
