@@ -29,7 +29,7 @@ int classOf(std::size_t bytes) {
     return c;
 }
 
-void* take(std::size_t size) {
+void* takeBlock(std::size_t size) {
     const std::size_t bytes = size + kHeader;
     if (bytes > (std::size_t(1) << kLargestClass)) {
         auto* base = static_cast<unsigned char*>(gUpstream(bytes));
@@ -52,7 +52,7 @@ void* take(std::size_t size) {
     return base + kHeader;
 }
 
-void giveBack(void* p) {
+void giveBlock(void* p) {
     if (!p) return;
     unsigned char* base = static_cast<unsigned char*>(p) - kHeader;
     const std::uint32_t c = *reinterpret_cast<const std::uint32_t*>(base);
@@ -67,13 +67,16 @@ void giveBack(void* p) {
 }
 
 const bool gInstalled = [] {
-    btAlignedAllocSetCustom(take, giveBack);
+    btAlignedAllocSetCustom(takeBlock, giveBlock);
     return true;
 }();
 
 }  // namespace
 
 bool installed() { return gInstalled; }
+
+void* take(std::size_t size) { return takeBlock(size); }
+void giveBack(void* block) { giveBlock(block); }
 
 void setUpstream(void* (*alloc)(std::size_t)) {
     std::lock_guard lock(gGuard);

@@ -118,7 +118,9 @@ struct PhysicsWorld::Impl {
     uint32_t matrix[32];
     std::vector<std::unique_ptr<ColliderState>> colliders;  // by sequence
     std::vector<std::unique_ptr<BodyState>> bodies;         // by sequence
-    std::unordered_map<const Object*, BodyState*> bodyByObject;
+    std::unordered_map<const Object*, BodyState*, std::hash<const Object*>, std::equal_to<const Object*>,
+                       bullet_memory::KeptAllocator<std::pair<const Object* const, BodyState*>>>
+        bodyByObject;
     std::vector<std::pair<uint64_t, uint64_t>> touching;  // sorted collider sequence pairs
     std::vector<ShapeData> retired;                       // freed once nothing in Bullet points at them
     std::vector<std::unique_ptr<btCompoundShape>> retiredCompounds;
@@ -132,6 +134,10 @@ struct PhysicsWorld::Impl {
         filter.matrix = matrix;
         createWorld();
         reserveContactStorage();
+        // Room for the ball shower's bodies and the level around them, so a body that joins in the
+        // middle of play does not move the lists.
+        colliders.reserve(256);
+        bodies.reserve(256);
     }
     ~Impl() { destroyWorld(); }
 
@@ -458,7 +464,7 @@ struct PhysicsWorld::Impl {
     }
 
     void rebuildBodyShape(BodyState& b) {
-        std::vector<ColliderState*>& parts = b.parts;  // refilled in its own storage
+        auto& parts = b.parts;  // refilled in its own storage
         parts.clear();
         for (auto& c : colliders)
             if (c->owner == &b && c->shape()) parts.push_back(c.get());

@@ -12,6 +12,8 @@ namespace tovrel::detail {
 
 template <class T>
 struct RenderList {
+    // Room for a busy level's (the ball shower's), so one that joins in the middle of play does not move it.
+    RenderList() { items.reserve(256); }
     std::vector<T*> items;
 };
 

@@ -12,7 +12,6 @@
 
 #include "engine/services/Log.h"
 #include "game/GameTestEnvironment.h"
-#include "game/levels/ZGLevel29.h"
 #include "tools/levelcheck/LevelSession.h"
 #include "tools/levelcheck/Solution.h"
 
@@ -45,8 +44,6 @@ constexpr std::uint64_t kWarmupFrames = 60;
 struct Count {
     std::uint64_t allocations = 0;
     std::uint64_t worstFrame = 0;  // the frame with the most, 0 when none
-    std::uint64_t most = 0;        // in that frame
-    std::uint64_t framesAllocating = 0;
     bool completed = false;
 };
 
@@ -66,24 +63,21 @@ Count playCounting(const levelcheck::StoredSolution& s) {
         const std::uint64_t made = allocations.load() - before;
         if (f < kWarmupFrames || session.ended()) continue;
         c.allocations += made;
-        if (made > 0) ++c.framesAllocating;
         if (made > most) {
             most = made;
             c.worstFrame = f;
         }
     }
     c.completed = session.completed();
-    c.most = most;
     return c;
 }
 
-// Every level with a stored solution but the ball shower, tested on its own below.
+// Every level with a stored solution, the ball shower too: its balls are copied before play, and
+// a ball that drops takes its physics records from blocks kept for them.
 std::vector<std::string> steadyLevels() {
     std::vector<std::string> scenes;
-    for (const auto& file : levelcheck::listSolutions(levelcheck::solutionsDir())) {
-        const std::string scene = file.stem().string();
-        if (scene != "ZGLevel29") scenes.push_back(scene);
-    }
+    for (const auto& file : levelcheck::listSolutions(levelcheck::solutionsDir()))
+        scenes.push_back(file.stem().string());
     return scenes;
 }
 
@@ -101,21 +95,6 @@ TEST_P(SteadyFrameAllocations, StoredRunAllocatesNothingAfterItsFirstSecond) {
     EXPECT_TRUE(c.completed);
     EXPECT_EQ(c.allocations, 0u) << GetParam() << ": the most in one frame at frame " << c.worstFrame
                                  << "; bench_level_frames with TOVREL_ALLOC_TRACE=1 names them";
-}
-
-// The shower's balls are copied before play; a ball that drops only takes its physics body's
-// records (a few blocks), in its own frame, and nothing else allocates.
-TEST(SteadyFrameAllocations, BallShowerAllocatesOnlyTheBodyOfEachBallAsItDrops) {
-    tovrel::log::setStderr(false);
-    std::string error;
-    const auto s = levelcheck::readSolution(levelcheck::timelinePath(levelcheck::solutionsDir(), "ZGLevel29"), error);
-    ASSERT_TRUE(s) << error;
-    ASSERT_TRUE(playCounting(*s).completed);
-    const Count c = playCounting(*s);
-    EXPECT_TRUE(c.completed);
-    const auto drops = static_cast<std::uint64_t>((ZGLevel29::GOAL_TIME - ZGLevel29::FIRST_BALL) / ZGLevel29::BALL_INTERVAL) + 1;
-    EXPECT_LE(c.framesAllocating, drops) << "frames that allocate besides those a ball drops in";
-    EXPECT_LE(c.most, 6u) << "at frame " << c.worstFrame << "; bench_level_frames with TOVREL_ALLOC_TRACE=1 names them";
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SteadyFrameAllocations, ::testing::ValuesIn(steadyLevels()),

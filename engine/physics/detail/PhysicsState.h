@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/physics/BulletMemory.h"
 #include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Handle.h"
@@ -49,7 +50,7 @@ struct ShapeData {
     std::unique_ptr<btCollisionShape> shape;
 };
 
-struct ColliderState {
+struct ColliderState : bullet_memory::Kept {
     Collider* collider = nullptr;
     Handle<Collider> handle;
     uint64_t seq = 0;
@@ -73,13 +74,13 @@ struct ColliderState {
     bool poseValid = false;
 };
 
-struct BodyState {
+struct BodyState : bullet_memory::Kept {
     Rigidbody* rb = nullptr;
     uint64_t seq = 0;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btEmptyShape> empty;
     std::unique_ptr<btRigidBody> body;
-    std::vector<ColliderState*> parts;  // by sequence; compound child i is parts[i]
+    std::vector<ColliderState*, bullet_memory::KeptAllocator<ColliderState*>> parts;  // by sequence; compound child i is parts[i]
     bool direct = false;                // the body uses parts[0]'s shape itself
     bool partsDirty = true;
     bool shapeChanged = true;  // needs mass properties and a fresh entry in the world
