@@ -54,7 +54,6 @@ public:
     }
     PositionalFile(const PositionalFile&) = delete;
     PositionalFile& operator=(const PositionalFile&) = delete;
-    bool open() const { return fd_ >= 0; }
     // The file's size, or -1.
     std::int64_t size() const {
         struct stat st{};

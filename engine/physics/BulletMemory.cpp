@@ -29,7 +29,9 @@ int classOf(std::size_t bytes) {
     return c;
 }
 
-void* takeBlock(std::size_t size) {
+}  // namespace
+
+void* take(std::size_t size) {
     const std::size_t bytes = size + kHeader;
     if (bytes > (std::size_t(1) << kLargestClass)) {
         auto* base = static_cast<unsigned char*>(gUpstream(bytes));
@@ -52,7 +54,7 @@ void* takeBlock(std::size_t size) {
     return base + kHeader;
 }
 
-void giveBlock(void* p) {
+void giveBack(void* p) {
     if (!p) return;
     unsigned char* base = static_cast<unsigned char*>(p) - kHeader;
     const std::uint32_t c = *reinterpret_cast<const std::uint32_t*>(base);
@@ -66,17 +68,14 @@ void giveBlock(void* p) {
     gFree[c] = b;
 }
 
+namespace {
 const bool gInstalled = [] {
-    btAlignedAllocSetCustom(takeBlock, giveBlock);
+    btAlignedAllocSetCustom(take, giveBack);
     return true;
 }();
-
 }  // namespace
 
 bool installed() { return gInstalled; }
-
-void* take(std::size_t size) { return takeBlock(size); }
-void giveBack(void* block) { giveBlock(block); }
 
 void setUpstream(void* (*alloc)(std::size_t)) {
     std::lock_guard lock(gGuard);

@@ -164,7 +164,7 @@ struct PhysicsWorld::Impl {
     // middle of play: they are grown here to a busy level's size, by pairs of stand-in proxies added
     // and taken away again. Pairs are kept in the order they were added whatever the table's size.
     void growPairCache() {
-        constexpr int kPairs = 128;
+        constexpr int kPairs = kPairPool;
         std::vector<btBroadphaseProxy> proxies(kPairs + 1);
         for (int i = 0; i <= kPairs; ++i) {
             proxies[size_t(i)].m_uniqueId = i + 1;
@@ -1159,7 +1159,6 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     if (rb.physicsState()) return;
     Vec3 v = rb.velocity(), w = rb.angularVelocity();
     auto bs = std::make_unique<BodyState>();
-    bs->parts.reserve(1);  // its collider joins in the next step, which should not allocate
     bs->rb = &rb;
     bs->seq = rb.sequence();
     bs->empty = std::make_unique<btEmptyShape>();
