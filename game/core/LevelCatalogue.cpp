@@ -20,6 +20,24 @@ constexpr std::array<LevelCatalogue::FreePlayLevel, 5> kFreePlayLevels{{
 
 const std::array<LevelCatalogue::FreePlayLevel, 5>& LevelCatalogue::freePlayLevels() { return kFreePlayLevels; }
 
+namespace {
+constexpr std::array<LevelCatalogue::Chapter, 5> kChapters{{
+    {"FIRST LIGHT", 0, 5},
+    {"GLASS GARDEN", 6, 11},
+    {"FOUNDRY", 12, 17},
+    {"DEEP ORBIT", 18, 23},
+    {"STORM CROWN", 24, 29},
+}};
+static_assert(kChapters.size() * LevelCatalogue::LEVELS_PER_CHAPTER == LevelCatalogue::NUMBERED_LEVELS);
+} // namespace
+
+const std::array<LevelCatalogue::Chapter, 5>& LevelCatalogue::chapters() { return kChapters; }
+
+std::optional<std::int32_t> LevelCatalogue::chapterOf(std::int32_t level) {
+    if (!isNumberedLevel(level) || level >= NUMBERED_LEVELS) return std::nullopt;
+    return level / LEVELS_PER_CHAPTER;
+}
+
 LevelCatalogue::Kind LevelCatalogue::kindOfScene(std::string_view name) {
     return name.starts_with(ZERO_GRAVITY_MARK) ? Kind::ZeroGravity : Kind::Normal;
 }

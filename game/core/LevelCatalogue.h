@@ -79,6 +79,18 @@ public:
     static bool nextLevelIsSameKind(std::int32_t level, const SceneExists& exists = engineHasScene);
 
     static Music musicOfScene(std::string_view sceneName);
+
+    // The campaign in five chapters of six numbered levels; each has a name (the selector's page
+    // label) and its own world to look at.
+    static constexpr std::int32_t LEVELS_PER_CHAPTER = 6;
+    struct Chapter {
+        const char* name;
+        std::int32_t firstLevel;
+        std::int32_t lastLevel;
+    };
+    static const std::array<Chapter, 5>& chapters();
+    // 0 to 4 for a numbered level, nothing for free play, the menu or NO_LEVEL.
+    static std::optional<std::int32_t> chapterOf(std::int32_t level);
 };
 
 // Reads the running level's number and kind from its scene name into sphereControl::currentLevel

@@ -134,4 +134,19 @@ TEST(LevelCatalogue, NumberedScenesAndIds) {
     EXPECT_TRUE(LevelCatalogue::isLastLevel(LevelCatalogue::NUMBERED_LEVELS - 1));
 }
 
+TEST(LevelCatalogue, ChaptersCoverTheCampaignInOrder) {
+    struct Case { std::int32_t level; std::optional<std::int32_t> chapter; };
+    for (const Case c : {Case{0, 0}, Case{5, 0}, Case{6, 1}, Case{17, 2}, Case{18, 3}, Case{29, 4},
+                         Case{30, std::nullopt}, Case{-1, std::nullopt}, Case{LevelCatalogue::NO_LEVEL, std::nullopt}})
+        EXPECT_EQ(LevelCatalogue::chapterOf(c.level), c.chapter) << c.level;
+    std::int32_t next = 0;
+    for (const auto& chapter : LevelCatalogue::chapters()) {
+        EXPECT_EQ(chapter.firstLevel, next);
+        EXPECT_EQ(chapter.lastLevel - chapter.firstLevel + 1, LevelCatalogue::LEVELS_PER_CHAPTER);
+        EXPECT_STRNE(chapter.name, "");
+        next = chapter.lastLevel + 1;
+    }
+    EXPECT_EQ(next, LevelCatalogue::NUMBERED_LEVELS);
+}
+
 }  // namespace
