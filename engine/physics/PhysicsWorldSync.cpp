@@ -1,0 +1,306 @@
+#include <algorithm>
+#include <cmath>
+
+#include "engine/physics/Physics.h"
+#include "engine/physics/detail/PhysicsWorldImpl.h"
+
+namespace tovrel {
+
+using namespace physics_detail;
+
+namespace {
+
+constexpr float kMinMass = 1e-7f;
+
+// Bullet keeps velocity v * (1 - d)^dt; this d gives v / (1 + drag * dt) for the fixed step.
+btScalar dampingFor(float drag, float step) {
+    if (drag <= 0 || step <= 0) return 0;
+    double f = 1.0 / (1.0 + double(drag) * step);
+    return btScalar(std::clamp(1.0 - std::pow(f, 1.0 / step), 0.0, 1.0));
+}
+
+}  // namespace
+
+using Impl = PhysicsWorld::Impl;
+
+void Impl::sync(bool forStep, float step) {
+    if (refilter) {
+        for (auto& b : bodies)
+            if (b->inWorld) {
+                world->removeRigidBody(b->body.get());
+                b->inWorld = false;
+            }
+        for (auto& c : colliders) removeOwnObject(*c);
+        refilter = false;
+    }
+    for (auto& b : bodies) b->active = b->rb->object().activeInHierarchy() && !b->rb->destroyPending();
+    for (auto& c : colliders) syncCollider(*c);
+    for (auto& b : bodies) syncBody(*b, forStep, step);
+    for (auto& c : colliders) syncOwnObject(*c);
+    retired.clear();
+    retiredCompounds.clear();
+}
+
+void Impl::syncCollider(ColliderState& cs) {
+    Collider& c = *cs.collider;
+    bool active = c.isActiveAndEnabled() && !c.destroyPending();
+    cs.active = active;
+    if (!active) {
+        detachPart(cs);
+        cs.follows = nullptr;
+        return;
+    }
+    BodyState* body = findOwner(c.object());
+    cs.trigger = c.isTrigger;
+    BodyState* newOwner = cs.trigger ? nullptr : body;
+    cs.follows = cs.trigger ? body : nullptr;
+    if (cs.owner != newOwner) {
+        detachPart(cs);
+        cs.owner = newOwner;
+        if (newOwner) newOwner->partsDirty = true;
+    }
+    // Dynamic bodies cannot carry a triangle surface; they get its hull.
+    bool needHull = newOwner && !newOwner->rb->isKinematic;
+    ShapeKey key = keyOf(cs, needHull);
+    if (!(key == cs.key)) {
+        bool resized = false;
+        // A ball that only changes size is resized where it stands, keeping its contact pairs.
+        if (key.kind == ColliderShape::Sphere && cs.key.kind == ColliderShape::Sphere && cs.key.valid &&
+            cs.shape()) {
+            auto* ball = static_cast<btSphereShape*>(cs.shape());
+            // A shrunk ball's cached contact points lie outside it, on its old surface, and a
+            // ball at rest would go on resting on them; the next step finds the new ones. (A
+            // grown ball's new points overlap and push it out anyway.)
+            if (key.dims.x < ball->getRadius())
+                forgetContactPoints(newOwner ? static_cast<btCollisionObject*>(newOwner->body.get())
+                                             : cs.object.get());
+            ball->setUnscaledRadius(key.dims.x);
+            if (newOwner) {
+                newOwner->massInWorld = -1;  // new inertia
+                if (!newOwner->direct)
+                    newOwner->partsDirty = true;
+                else if (newOwner->inWorld)
+                    world->updateSingleAabb(newOwner->body.get());
+            } else if (cs.objectInWorld) {
+                world->updateSingleAabb(cs.object.get());
+            }
+            resized = true;
+        }
+        if (!resized) {
+            if (newOwner) {
+                // The body still points at the old shape.
+                if (newOwner->inWorld) {
+                    world->removeRigidBody(newOwner->body.get());
+                    newOwner->inWorld = false;
+                }
+                newOwner->body->setCollisionShape(emptyShapeOf(*newOwner));
+                newOwner->retireCompound(retiredCompounds);
+                newOwner->partsDirty = true;
+            }
+            removeOwnObject(cs);
+            buildShape(cs, key);
+        }
+        cs.key = key;
+    }
+    if (newOwner) {
+        btTransform lp = localPoseIn(cs, *newOwner);
+        if (!(lp == cs.localPose)) {
+            cs.localPose = lp;
+            newOwner->partsDirty = true;
+        }
+    }
+}
+
+void Impl::rebuildBodyShape(BodyState& b) {
+    auto& parts = b.parts;  // refilled in its own storage
+    parts.clear();
+    for (auto& c : colliders)
+        if (c->owner == &b && c->shape()) parts.push_back(c.get());
+    if (b.inWorld) {
+        world->removeRigidBody(b.body.get());
+        b.inWorld = false;
+    }
+    b.retireCompound(retiredCompounds);
+    b.direct = false;
+    if (parts.empty()) {
+        b.body->setCollisionShape(emptyShapeOf(b));
+    } else if (parts.size() == 1 && parts[0]->localPose == btTransform::getIdentity()) {
+        b.direct = true;
+        b.body->setCollisionShape(parts[0]->shape());
+    } else {
+        b.compound = std::make_unique<btCompoundShape>(true, int(parts.size()));
+        for (ColliderState* p : parts) b.compound->addChildShape(p->localPose, p->shape());
+        b.body->setCollisionShape(b.compound.get());
+    }
+    b.partsDirty = false;
+    b.shapeChanged = true;
+}
+
+void Impl::forgetContactPoints(const btCollisionObject* o) {
+    if (!o) return;
+    for (int i = 0; i < dispatcher->getNumManifolds(); ++i) {
+        btPersistentManifold* m = dispatcher->getManifoldByIndexInternal(i);
+        if (m->getBody0() == o || m->getBody1() == o) m->clearManifold();
+    }
+}
+
+void Impl::syncBody(BodyState& b, bool forStep, float step) {
+    btRigidBody& body = *b.body;
+    if (!b.active) {
+        if (b.inWorld) {
+            world->removeRigidBody(&body);
+            b.inWorld = false;
+        }
+        return;
+    }
+    Rigidbody& rb = *b.rb;
+    bool kinematic = rb.isKinematic;
+    int layer = layerOf(rb.object());
+    if (b.partsDirty) rebuildBodyShape(b);
+    bool readd = !b.inWorld || b.kinematicInWorld != kinematic || b.layerInWorld != layer;
+    if (readd && b.inWorld) {
+        world->removeRigidBody(&body);
+        b.inWorld = false;
+    }
+    float mass = std::max(rb.mass, kMinMass);
+    if (b.shapeChanged || mass != b.massInWorld || b.kinematicInWorld != kinematic || readd) {
+        if (kinematic) {
+            body.setMassProps(0, btVector3(0, 0, 0));
+            // Kinematic, not static: Bullet then derives its velocity from each move.
+            body.setCollisionFlags((body.getCollisionFlags() & ~btCollisionObject::CF_STATIC_OBJECT) |
+                                   btCollisionObject::CF_KINEMATIC_OBJECT);
+        } else {
+            btVector3 inertia(0, 0, 0);
+            if (b.parts.empty()) {
+                inertia = btVector3(1, 1, 1) * (0.1f * mass);
+            } else {
+                body.getCollisionShape()->calculateLocalInertia(mass, inertia);
+            }
+            body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
+            body.setMassProps(mass, inertia);
+        }
+        body.updateInertiaTensor();
+        b.massInWorld = mass;
+        b.shapeChanged = false;
+    }
+    b.info.body = &b;
+    b.info.collider = nullptr;
+    b.info.trigger = false;
+    b.info.dynamic = !kinematic;
+    b.info.layer = layer;
+
+    Vec3 p = rb.transform().position();
+    Quat q = rb.transform().rotation();
+    btTransform xf(toBt(q), toBt(p));
+    if (readd) {
+        body.setWorldTransform(xf);
+        body.setInterpolationWorldTransform(xf);
+        if (kinematic) {
+            body.setLinearVelocity(btVector3(0, 0, 0));
+            body.setAngularVelocity(btVector3(0, 0, 0));
+        }
+        b.writtenPosition = p;
+        b.writtenRotation = q;
+        b.written = true;
+    } else if (kinematic) {
+        body.setWorldTransform(xf);
+    } else if (!b.written || p != b.writtenPosition || q != b.writtenRotation) {
+        // Game code moved the object: the body jumps there and keeps its velocity.
+        body.setWorldTransform(xf);
+        body.setInterpolationWorldTransform(xf);
+        b.hasPreviousStep = false;  // a jump is shown as a jump, not a slide
+        b.writtenPosition = p;
+        b.writtenRotation = q;
+        b.written = true;
+        world->updateSingleAabb(&body);
+    }
+
+    const PhysicsMaterial mat = b.parts.empty() ? PhysicsMaterial{} : b.parts.front()->collider->material;
+    body.setFriction(mat.friction);
+    body.setRestitution(mat.bounciness);
+
+    if (readd) {
+        world->addRigidBody(&body, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        pristine = false;
+        body.forceActivationState(DISABLE_DEACTIVATION);
+        b.inWorld = true;
+        b.kinematicInWorld = kinematic;
+        b.layerInWorld = layer;
+    }
+
+    if (kinematic) {
+        rb.takePendingForces();
+        return;
+    }
+    body.setGravity(rb.useGravity ? toBt(gravity) : btVector3(0, 0, 0));
+    btVector3 linFactor(rb.freezePositionX ? 0 : 1, rb.freezePositionY ? 0 : 1, rb.freezePositionZ ? 0 : 1);
+    btVector3 angFactor(rb.freezeRotationX ? 0 : 1, rb.freezeRotationY ? 0 : 1, rb.freezeRotationZ ? 0 : 1);
+    body.setLinearFactor(linFactor);
+    body.setAngularFactor(angFactor);
+    body.setLinearVelocity(body.getLinearVelocity() * linFactor);
+    btVector3 w = body.getAngularVelocity() * angFactor;
+    if (forStep) {
+        body.setDamping(dampingFor(rb.drag, step), dampingFor(rb.angularDrag, step));
+        Rigidbody::PendingForces f = rb.takePendingForces();
+        body.applyCentralForce(toBt(f.force + f.acceleration * mass));
+        body.applyTorque(toBt(f.torque));
+        w += toBt(f.angularAcceleration * step) * angFactor;
+    }
+    body.setAngularVelocity(clampSpin(w, rb.maxAngularVelocity));
+    b.preStepVelocity = toVec(body.getLinearVelocity());
+}
+
+btVector3 Impl::clampSpin(const btVector3& w, float maxSpin) {
+    btScalar len = w.length();
+    if (maxSpin >= 0 && len > maxSpin && len > 0) return w * (maxSpin / len);
+    return w;
+}
+
+void Impl::syncOwnObject(ColliderState& cs) {
+    bool wanted = cs.active && !cs.owner && cs.shape();
+    if (!wanted) {
+        removeOwnObject(cs);
+        return;
+    }
+    if (!cs.object) {
+        cs.object = std::make_unique<btCollisionObject>();
+        cs.object->setUserPointer(&cs.info);
+    }
+    btCollisionObject& obj = *cs.object;
+    bool moving = cs.follows != nullptr;
+    int layer = layerOf(cs.collider->object());
+    int flags = (cs.trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0) |
+                (moving ? btCollisionObject::CF_KINEMATIC_OBJECT : btCollisionObject::CF_STATIC_OBJECT);
+    bool readd = !cs.objectInWorld || obj.getCollisionFlags() != flags || cs.info.layer != layer ||
+                 obj.getCollisionShape() != cs.shape() || cs.info.body != cs.follows ||
+                 cs.info.trigger != cs.trigger;
+    if (readd) removeOwnObject(cs);
+    cs.info.collider = &cs;
+    cs.info.body = cs.follows;
+    cs.info.trigger = cs.trigger;
+    cs.info.dynamic = false;
+    cs.info.layer = layer;
+    btTransform pose = worldPoseOf(cs);
+    bool moved = !cs.poseValid || !(pose == cs.lastPose);
+    if (moved || readd) {
+        obj.setWorldTransform(pose);
+        obj.setInterpolationWorldTransform(pose);
+        cs.lastPose = pose;
+        cs.poseValid = true;
+    }
+    obj.setFriction(cs.collider->material.friction);
+    obj.setRestitution(cs.collider->material.bounciness);
+    if (readd) {
+        obj.setCollisionShape(cs.shape());
+        obj.setCollisionFlags(flags);
+        world->addCollisionObject(&obj, btBroadphaseProxy::DefaultFilter, btBroadphaseProxy::AllFilter);
+        pristine = false;
+        // Fixed objects sleep, so Bullet never refreshes their bounds on its own.
+        obj.forceActivationState(moving ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
+        cs.objectInWorld = true;
+    } else if (moved) {
+        world->updateSingleAabb(&obj);
+    }
+}
+
+}  // namespace tovrel
