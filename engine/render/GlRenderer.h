@@ -28,12 +28,13 @@ public:
     // Multisampling of the scene (0 or 1: off). Takes effect at the next frame.
     void setSamples(int samples);
 
+    struct Impl;  // engine/render/detail/GlRendererImpl.h
+
 protected:
     void prepare(Engine& engine) override;
     void draw(const FrameData& frame, RenderStats& stats) override;
 
 private:
-    struct Impl;
     std::unique_ptr<Impl> impl_;
     Window* window_;
 };
