@@ -68,7 +68,7 @@ GpuMesh& Impl::upload(const Mesh& mesh) {
 
 // Uploads the vertices of the frame's pulled batches where they changed and returns the
 // instances to draw with each one's slot in params.z; nullptr when no batch is pulled or the
-// driver's buffer cannot hold them (those batches then draw mesh by mesh).
+// driver's texture cannot hold them (those batches then draw mesh by mesh).
 const std::vector<InstanceData>* Impl::preparePulled(const FrameData& f) {
     size_t live = 0, missing = 0;
     for (const MeshBatch& b : f.batches) {
@@ -80,15 +80,16 @@ const std::vector<InstanceData>* Impl::preparePulled(const FrameData& f) {
         }
     }
     if (live == 0 || live > maxPulledTexels) return nullptr;
-    glBindBuffer(GL_TEXTURE_BUFFER, pulledBuffer);
+    glActiveTexture(GL_TEXTURE0 + kPulledUnit);
+    glBindTexture(GL_TEXTURE_2D, pulledTex);
     if (pulledUsed + missing > pulledCapacity) {
         pulledSlots.clear();
         pulledUsed = 0;
-        pulledCapacity = std::min(std::max<size_t>(live * 2, 1 << 14), maxPulledTexels);
-        glBufferData(GL_TEXTURE_BUFFER, static_cast<GLsizeiptr>(pulledCapacity * sizeof(Vec4)), nullptr,
-                     GL_DYNAMIC_DRAW);
-        glBindTexture(GL_TEXTURE_BUFFER, pulledTex);
-        glTexBuffer(GL_TEXTURE_BUFFER, GL_RGBA32F, pulledBuffer);
+        const size_t wanted = std::min(std::max<size_t>(live * 2, 1 << 14), maxPulledTexels);
+        const size_t rows = (wanted + kPulledWidth - 1) / kPulledWidth;
+        pulledCapacity = rows * kPulledWidth;
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, static_cast<GLsizei>(kPulledWidth), static_cast<GLsizei>(rows), 0,
+                     GL_RGBA, GL_FLOAT, nullptr);
     }
     instanceStaging.assign(f.instances.begin(), f.instances.end());
     for (const MeshBatch& b : f.batches) {
@@ -107,17 +108,32 @@ const std::vector<InstanceData>* Impl::preparePulled(const FrameData& f) {
                     pulledStaging.emplace_back(m.vertices()[v], 0.0f);
                     pulledStaging.emplace_back(m.normals()[v], 0.0f);
                 }
-                glBufferSubData(GL_TEXTURE_BUFFER, static_cast<GLintptr>(slot.base * sizeof(Vec4)),
-                                static_cast<GLsizeiptr>(pulledStaging.size() * sizeof(Vec4)), pulledStaging.data());
+                writePulled(slot.base, pulledStaging.data(), pulledStaging.size());
                 slot.version = m.version();
             }
             instanceStaging[i].params.z = static_cast<float>(slot.base);
         }
     }
-    glActiveTexture(GL_TEXTURE0 + kPulledUnit);
-    glBindTexture(GL_TEXTURE_BUFFER, pulledTex);
     glActiveTexture(GL_TEXTURE0);
     return &instanceStaging;
+}
+
+// Texels [at, at + n) of the pulled texture's long line: the rest of a first row, the whole
+// rows, the start of a last row.
+void Impl::writePulled(size_t at, const Vec4* texels, size_t n) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    while (n > 0) {
+        const size_t x = at % kPulledWidth, y = at / kPulledWidth;
+        const bool wholeRows = x == 0 && n >= kPulledWidth;
+        const size_t width = wholeRows ? kPulledWidth : std::min(n, kPulledWidth - x);
+        const size_t rows = wholeRows ? n / kPulledWidth : 1;
+        glTexSubImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(x), static_cast<GLint>(y), static_cast<GLsizei>(width),
+                        static_cast<GLsizei>(rows), GL_RGBA, GL_FLOAT, texels);
+        const size_t done = width * rows;
+        at += done;
+        texels += done;
+        n -= done;
+    }
 }
 
 // Instances [first, first + count) of one mesh: its buffers, the instance attributes pointed

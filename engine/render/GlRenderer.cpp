@@ -24,8 +24,8 @@ void Impl::release() {
         if (p) glDeleteProgram(p);
     GLuint vaos[] = {emptyVao, effectVao, overlayVao};
     glDeleteVertexArrays(3, vaos);
-    GLuint bufs[] = {instanceVbo, effectVbo, effectIbo, overlayVbo, pulledBuffer};
-    glDeleteBuffers(5, bufs);
+    GLuint bufs[] = {instanceVbo, effectVbo, effectIbo, overlayVbo};
+    glDeleteBuffers(4, bufs);
     glDeleteTextures(1, &whiteTex);
     glDeleteTextures(1, &pulledTex);
     pulledSlots.clear();
@@ -83,11 +83,17 @@ bool GlRenderer::init(std::string& error) {
 
     glGenVertexArrays(1, &g.emptyVao);
     glGenBuffers(1, &g.instanceVbo);
-    glGenBuffers(1, &g.pulledBuffer);
     glGenTextures(1, &g.pulledTex);
-    GLint maxTexels = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_BUFFER_SIZE, &maxTexels);
-    g.maxPulledTexels = static_cast<size_t>(std::max(maxTexels, 0));
+    glActiveTexture(GL_TEXTURE0 + kPulledUnit);
+    glBindTexture(GL_TEXTURE_2D, g.pulledTex);
+    // Read by texelFetch alone: GL ES cannot filter 32-bit float textures.
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+    glActiveTexture(GL_TEXTURE0);
+    GLint maxRows = 0;
+    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxRows);
+    // A slot's first texel travels as a float, exact up to 2^24.
+    g.maxPulledTexels = std::min(static_cast<size_t>(std::max(maxRows, 0)) * kPulledWidth, size_t{1} << 24);
 
     glGenVertexArrays(1, &g.effectVao);
     glGenBuffers(1, &g.effectVbo);

@@ -1,11 +1,24 @@
 #pragma once
 // GLSL sources of the GL backend. Private to engine/render.
+// Each source is written once, without a version line, in what GLSL 3.30 core and GLSL ES 3.00
+// share; the program builder puts kHeader in front. Nothing here may need a buffer texture, a
+// geometry stage or a precision the ES header does not give.
 // Colours arrive as the sRGB values scenes are written in; lighting runs in linear light and the
 // composite pass tone-maps and converts back.
 
 namespace tovrel::glsl {
 
-inline const char* const kMeshVertex = R"(#version 330 core
+#ifdef __EMSCRIPTEN__
+inline const char* const kHeader =
+    "#version 300 es\n"
+    "precision highp float;\n"
+    "precision highp int;\n"
+    "precision highp sampler2D;\n";
+#else
+inline const char* const kHeader = "#version 330 core\n";
+#endif
+
+inline const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
@@ -18,9 +31,9 @@ layout(location = 8) in vec4 iEmission;
 layout(location = 9) in vec4 iParams;
 uniform mat4 uViewProj;
 // Copies of one shape drawn together read their own vertices (position, normal) from here,
-// starting at texel iParams.z.
+// starting at texel iParams.z counted row by row.
 uniform int uPulled;
-uniform samplerBuffer uVertices;
+uniform sampler2D uVertices;
 out vec3 vWorld;
 out vec3 vNormal;
 out vec4 vColor;
@@ -31,9 +44,11 @@ void main() {
     vec3 pos = aPos;
     vec3 normal = aNormal;
     if (uPulled != 0) {
+        int width = textureSize(uVertices, 0).x;
         int at = int(iParams.z) + gl_VertexID * 2;
-        pos = texelFetch(uVertices, at).xyz;
-        normal = texelFetch(uVertices, at + 1).xyz;
+        pos = texelFetch(uVertices, ivec2(at % width, at / width), 0).xyz;
+        at += 1;
+        normal = texelFetch(uVertices, ivec2(at % width, at / width), 0).xyz;
     }
     vec4 w = m * vec4(pos, 1.0);
     vWorld = w.xyz;
@@ -45,7 +60,7 @@ void main() {
 }
 )";
 
-inline const char* const kMeshFragment = R"(#version 330 core
+inline const char* const kMeshFragment = R"(
 in vec3 vWorld;
 in vec3 vNormal;
 in vec4 vColor;
@@ -110,7 +125,7 @@ void main() {
 }
 )";
 
-inline const char* const kEffectVertex = R"(#version 330 core
+inline const char* const kEffectVertex = R"(
 layout(location = 0) in vec3 aPos;
 layout(location = 1) in vec4 aColor;
 layout(location = 2) in vec2 aUv;
@@ -126,7 +141,7 @@ void main() {
 }
 )";
 
-inline const char* const kEffectFragment = R"(#version 330 core
+inline const char* const kEffectFragment = R"(
 centroid in vec4 vColor;
 centroid in vec2 vUv;
 uniform int uBillboard;
@@ -152,7 +167,7 @@ void main() {
 )";
 
 // One triangle that covers the screen; uv 0..1.
-inline const char* const kFullscreenVertex = R"(#version 330 core
+inline const char* const kFullscreenVertex = R"(
 out vec2 vUv;
 void main() {
     vec2 p = vec2((gl_VertexID << 1) & 2, gl_VertexID & 2);
@@ -161,7 +176,7 @@ void main() {
 }
 )";
 
-inline const char* const kBackgroundFragment = R"(#version 330 core
+inline const char* const kBackgroundFragment = R"(
 in vec2 vUv;
 uniform vec3 uColor;
 uniform float uAspect;
@@ -176,7 +191,7 @@ void main() {
 }
 )";
 
-inline const char* const kBrightFragment = R"(#version 330 core
+inline const char* const kBrightFragment = R"(
 in vec2 vUv;
 uniform sampler2D uSource;
 uniform float uThreshold;
@@ -192,7 +207,7 @@ void main() {
 }
 )";
 
-inline const char* const kBlurFragment = R"(#version 330 core
+inline const char* const kBlurFragment = R"(
 in vec2 vUv;
 uniform sampler2D uSource;
 uniform vec2 uStep;
@@ -208,7 +223,7 @@ void main() {
 }
 )";
 
-inline const char* const kCompositeFragment = R"(#version 330 core
+inline const char* const kCompositeFragment = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
 uniform sampler2D uBloom0;
@@ -247,7 +262,7 @@ void main() {
 }
 )";
 
-inline const char* const kOverlayVertex = R"(#version 330 core
+inline const char* const kOverlayVertex = R"(
 layout(location = 0) in vec2 aPos;
 layout(location = 1) in vec2 aUv;
 layout(location = 2) in vec4 aColor;
@@ -261,7 +276,7 @@ void main() {
 }
 )";
 
-inline const char* const kOverlayFragment = R"(#version 330 core
+inline const char* const kOverlayFragment = R"(
 in vec2 vUv;
 in vec4 vColor;
 uniform sampler2D uTexture;

@@ -40,6 +40,9 @@ constexpr uint64_t kEvictAfterFrames = 600;
 // The texture unit of the vertices that copies of one shape read (the others use 0 to 4).
 constexpr int kPulledUnit = 5;
 
+// Texels a row of the pulled vertices' texture.
+constexpr size_t kPulledWidth = 1024;
+
 // Where a mesh's vertices sit in the buffer of pulled vertices.
 struct PulledSlot {
     size_t base = 0;  // texels
@@ -82,9 +85,10 @@ struct GlRenderer::Impl {
     int maxSamples = 0;
     std::vector<OverlayVertex> overlayVerts;
 
-    // Vertices of meshes drawn together with other copies of their shape: a texture buffer of two
-    // texels (position, normal) a vertex. A full buffer starts over with the meshes of the frame.
-    GLuint pulledBuffer = 0, pulledTex = 0;
+    // Vertices of meshes drawn together with other copies of their shape: a float texture of two
+    // texels (position, normal) a vertex, read row by row as one long line. A full texture starts
+    // over with the meshes of the frame.
+    GLuint pulledTex = 0;
     size_t pulledCapacity = 0, pulledUsed = 0, maxPulledTexels = 0;
     std::unordered_map<uint64_t, PulledSlot> pulledSlots;
     std::vector<Vec4> pulledStaging;
@@ -123,6 +127,7 @@ struct GlRenderer::Impl {
     static void freeMesh(GpuMesh& m);
     GpuMesh& upload(const Mesh& mesh);
     const std::vector<InstanceData>* preparePulled(const FrameData& f);
+    static void writePulled(size_t at, const Vec4* texels, size_t n);
     void drawMesh(const Mesh& mesh, uint32_t first, uint32_t count);
     void evict();
 
