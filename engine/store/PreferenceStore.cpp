@@ -25,6 +25,8 @@ constexpr const char* kUpsertTail = " ON CONFLICT(key) DO UPDATE SET value = exc
 constexpr int kRowsPerUpsert = 64;
 // The longest journal a closed store leaves for the next start to read (a visit to the menu adds two pages).
 constexpr int kJournalPagesLeftAtClose = 64;
+// Busy timeouts a closing store waits for another game's lock before leaving what it kept.
+constexpr int kAttemptsAtClose = 10;
 
 std::string upsertSql(int rows) {
     std::string sql = "INSERT INTO prefs(key, value) VALUES";
@@ -345,6 +347,12 @@ PreferenceStore::Value PreferenceStore::readStoredColumn(sqlite3_stmt* stmt, int
 
 std::optional<PreferenceStore::Value> PreferenceStore::lookup(std::string_view key) {
     if (backgroundRunning() && key >= backgroundFrom_ && key < backgroundTo_) waitForBackground();
+    if (!committing_) {
+        if (auto it = seen_.find(key); it != seen_.end()) {
+            if (it->second.kind == Kind::Erased) return std::nullopt;
+            return it->second;
+        }
+    }
     if (auto it = pending_.find(key); it != pending_.end()) {
         if (it->second.kind == Kind::Erased) return std::nullopt;
         return it->second;
@@ -401,6 +409,17 @@ void PreferenceStore::forEachFloat(std::string_view from, std::string_view to,
 }
 
 void PreferenceStore::put(std::string_view key, Value value) {
+    if (seeing_) {
+        seen_.insert_or_assign(std::string(key), value);
+        return;
+    }
+    if (!committing_ && !kept_.empty()) {
+        // After an update that is kept: it must not land after this write, so this is kept too.
+        std::string k(key);
+        seen_.insert_or_assign(k, value);
+        kept_.push_back([this, k = std::move(k), value] { put(k, value); });
+        return;
+    }
     // One walk down the tree whether the key is new or not.
     const auto it = pending_.lower_bound(key);
     if (it != pending_.end() && it->first == key)
@@ -429,13 +448,25 @@ int PreferenceStore::commitPending() {
         why_ = db_ ? sqlite3_errmsg(db_) : "no database";
         return db_ ? sqlite3_errcode(db_) : SQLITE_ERROR;
     }
-    auto fail = [this](int rc) {
+    // Kept updates run again on the file's values and write into the buffer; if the commit
+    // fails, the buffer goes back to what it held, and the updates stay kept.
+    const bool replay = !kept_.empty();
+    std::map<std::string, Value, std::less<>> before;
+    if (replay) before = pending_;
+    auto fail = [&](int rc) {
         why_ = sqlite3_errmsg(db_);
+        committing_ = false;
         if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        if (replay) pending_ = std::move(before);
         return rc;
     };
     int rc = sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
+    if (replay) {
+        committing_ = true;
+        for (const auto& update : kept_) update();
+        committing_ = false;
+    }
     rc = writePending();
     if (rc != SQLITE_OK) return fail(rc);
     rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
@@ -479,63 +510,84 @@ int PreferenceStore::writePending() {
 }
 
 bool PreferenceStore::flush() {
-    if (pending_.empty()) return true;
+    if (pending_.empty() && kept_.empty()) return true;
     waitForBackground();  // one writer at a time, in the order the writes were made
     if (readOnly_) return false;  // said once, at open
-    int rc = commitPending();
-    if (isDamaged(rc) && onDisk_) {
+    lastFailure_ = commitPending();
+    if (isDamaged(lastFailure_) && onDisk_) {
         recover(why_);
-        rc = commitPending();
+        lastFailure_ = commitPending();
     }
-    std::string count = std::to_string(pending_.size());
-    if (rc == SQLITE_OK) {
-        pending_.clear();
-        checkpointIfDue();
-        if (flushFailed_) log::info("preference store: saved " + count + " values that had been kept back");
-        flushFailed_ = false;
+    if (lastFailure_ == SQLITE_OK) {
+        if (flushFailed_) log::info("preference store: saved " + keptCount() + " that had been kept back");
+        committed();
         return true;
     }
-    log::info("preference store: could not save " + count + " values (" + why_ + "); keeping them for the next flush");
+    log::info("preference store: could not save " + keptCount() + " (" + why_ + "); keeping them for the next flush");
     flushFailed_ = true;
     return false;
 }
 
-bool PreferenceStore::transact(const std::function<void()>& fn, bool keepOnFailure) {
+void PreferenceStore::committed() {
+    pending_.clear();
+    kept_.clear();
+    seen_.clear();
+    flushFailed_ = false;
+    checkpointIfDue();
+}
+
+std::string PreferenceStore::keptCount() const {
+    std::string text = std::to_string(pending_.size()) + " values";
+    if (!kept_.empty()) text += " and " + std::to_string(kept_.size()) + " updates";
+    return text;
+}
+
+bool PreferenceStore::transact(std::function<void()> fn, bool keepOnFailure) {
     waitForBackground();
-    flush();
     if (readOnly_ || !prepare()) {
         fn();
         return flush();
     }
-    const auto before = pending_;
-    auto failed = [&](const char* what) {
-        why_ = sqlite3_errmsg(db_);
-        if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-        if (!keepOnFailure) pending_ = before;
-        log::info(std::string("preference store: could not ") + what + " (" + why_ + "); " +
-                  (keepOnFailure ? "keeping the values for the next flush" : "those values are not saved"));
-        if (keepOnFailure) flushFailed_ = true;
-        return false;
-    };
-    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
-        // Another process holds the store past the busy timeout: go on from what we know.
-        if (keepOnFailure) fn();
-        return failed("lock the store for an update");
+    // Run last, after everything written or kept before it, in the same commit.
+    kept_.push_back(std::move(fn));
+    const bool alone = kept_.size() == 1 && pending_.empty();
+    lastFailure_ = commitPending();
+    if (isDamaged(lastFailure_) && onDisk_) {
+        recover(why_);
+        lastFailure_ = commitPending();
     }
-    fn();
-    if (writePending() != SQLITE_OK) return failed("save an update");
-    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) return failed("commit an update");
-    pending_.clear();
-    checkpointIfDue();
-    return true;
+    if (lastFailure_ == SQLITE_OK) {
+        if (flushFailed_) log::info("preference store: saved what had been kept back with an update");
+        committed();
+        return true;
+    }
+    const bool busy = (lastFailure_ & 0xff) == SQLITE_BUSY;
+    if (!keepOnFailure) {
+        kept_.pop_back();
+        log::info("preference store: could not save an update (" + why_ + "); it is not saved");
+        // What came before it may fit without it; a lock not had would only be waited for again.
+        if (!alone && !busy) flush();
+        return false;
+    }
+    // What the player sees meanwhile: the update run on the values this store knows.
+    seeing_ = true;
+    kept_.back()();
+    seeing_ = false;
+    flushFailed_ = true;
+    log::info(std::string("preference store: could not ") + (busy ? "lock the store for an update" : "save an update") +
+              " (" + why_ + "); keeping the update to run again at the next save");
+    return false;
 }
 
 void PreferenceStore::finish() {
     waitForBackground();
     if (!onDisk_) return;
-    if (!flush())
-        log::info("preference store: closing " + file_.string() + " with " + std::to_string(pending_.size()) +
-                  " values unsaved");
+    // The last chance for what was kept: another game holding the lock is waited for a while.
+    bool saved = flush();
+    for (int attempt = 1; !saved && attempt < kAttemptsAtClose && (lastFailure_ & 0xff) == SQLITE_BUSY; ++attempt)
+        saved = flush();
+    if (!saved)
+        log::info("preference store: closing " + file_.string() + " with " + keptCount() + " unsaved");
     waitForBackground();  // the copying back that flush may have started
     // Every start reads the journal left behind, so a long one is copied back before leaving.
     if (journalPages_ >= kJournalPagesLeftAtClose)
@@ -600,7 +652,10 @@ PreferenceStore& PreferenceStore::global() {
 
 PreferenceStore& PreferenceStore::openGlobal(const std::filesystem::path& file, Options options) {
     auto& slot = globalSlot();
-    slot.reset();  // the old store commits before the new one reads
+    // The old store commits before the new one reads, and while it is still the global one: the
+    // updates it kept run again then, and they reach the store through global().
+    if (slot) slot->close();
+    slot.reset();
     slot = std::make_unique<PreferenceStore>(file, options);
     return *slot;
 }
@@ -612,6 +667,9 @@ std::unique_ptr<PreferenceStore> PreferenceStore::replaceGlobal(std::unique_ptr<
 PreferenceStore::ScopedGlobal::ScopedGlobal(const std::filesystem::path& file, Options options)
     : previous_(replaceGlobal(std::make_unique<PreferenceStore>(file, options))) {}
 
-PreferenceStore::ScopedGlobal::~ScopedGlobal() { replaceGlobal(std::move(previous_)); }
+PreferenceStore::ScopedGlobal::~ScopedGlobal() {
+    global().close();  // while it is still the global one, as openGlobal does
+    replaceGlobal(std::move(previous_));
+}
 
 }  // namespace tovrel

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -35,7 +36,9 @@ struct PreferenceStoreOptions {
 // Writes are buffered until flush(), which commits them in one durable transaction
 // (WAL, synchronous=FULL). A flush that cannot commit (another process holds the lock past
 // the busy timeout, disk full) keeps the writes in memory, logs one line and tries again at
-// the next flush. Reads see buffered writes. One thread uses a store; the long writes it hands
+// the next flush. Reads see buffered writes. An update that reads before it writes is kept as
+// the update itself, never as its result, and is run again against the file's values inside
+// the next transaction that gets the lock (at the latest when the store closes). One thread uses a store; the long writes it hands
 // to inBackground, and the copying of the journal back into the file, run on a thread of their
 // own with a connection of their own.
 class PreferenceStore {
@@ -64,10 +67,13 @@ public:
     bool flush();
     // Runs `fn` against the file's current values inside one immediate transaction, so a
     // read-modify-write is atomic across processes: what `fn` reads is what was last committed by
-    // anyone, and what it writes commits with it, all or nothing. Writes buffered before are
-    // flushed first. On failure the writes `fn` made are kept for the next flush when
-    // `keepOnFailure`, else dropped (so a write that cannot fit never blocks later ones).
-    bool transact(const std::function<void()>& fn, bool keepOnFailure);
+    // anyone, and what it writes commits with it, all or nothing. Writes buffered and updates
+    // kept before go first, in the same transaction. When it cannot commit (the lock not had, a
+    // full disk) and `keepOnFailure`, `fn` itself is kept and run again inside the next
+    // transaction that commits; until then reads see what it wrote when run on the values this
+    // store knows, which is never saved. Without `keepOnFailure` it is dropped (so a write that
+    // cannot fit never blocks later ones). A kept `fn` outlives the call: it captures by value.
+    bool transact(std::function<void()> fn, bool keepOnFailure);
     // Runs `job` on a thread of its own against a second connection to this store's file, so a
     // long write costs the caller's frame nothing. `job` writes only keys from `from` up to (not
     // including) `to`. Until it is done, every write, a read of one of those keys, close() and
@@ -84,12 +90,14 @@ public:
     void close();
 
     const std::filesystem::path& file() const { return file_; }
-    std::size_t pendingWrites() const { return pending_.size(); }
+    // Buffered writes and kept updates not yet on disk.
+    std::size_t pendingWrites() const { return pending_.size() + kept_.size(); }
 
     // The store the game uses. Until openGlobal() is called it is an in-memory one.
     static PreferenceStore& global();
     static PreferenceStore& openGlobal(const std::filesystem::path& file, Options options = {});
-    // Puts another store in place of the global one and hands back the previous one.
+    // Puts another store in place of the global one and hands back the previous one. Updates
+    // the game keeps reach their store through global(): close a store before it stops being it.
     static std::unique_ptr<PreferenceStore> replaceGlobal(std::unique_ptr<PreferenceStore> store);
 
     // Tests: a fresh global store for the scope, the previous one restored afterwards.
@@ -122,6 +130,8 @@ private:
     void put(std::string_view key, Value value);
     int commitPending();
     int writePending();
+    std::string keptCount() const;
+    void committed();
     bool openReadOnly();
     void recover(const std::string& reason);
     void finalizeStatements();
@@ -139,7 +149,15 @@ private:
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* range_ = nullptr;
     std::map<std::string, Value, std::less<>> pending_;
+    // Updates that could not commit, in the order they were made, and what they wrote when run
+    // on the values known here: read back, never saved. Writes made after the first kept update
+    // are kept as updates too, so the order holds.
+    std::vector<std::function<void()>> kept_;
+    std::map<std::string, Value, std::less<>> seen_;
+    bool committing_ = false;  // inside a transaction: reads and writes go to the file's values
+    bool seeing_ = false;      // running a kept update on the values known here
     bool flushFailed_ = false;
+    int lastFailure_ = 0;  // SQLite's code of the last commit, 0 when it went through
     bool readOnly_ = false;
     bool checkpointDue_ = false;
     int journalPages_ = 0;  // in the journal at the last commit

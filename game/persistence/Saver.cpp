@@ -127,12 +127,13 @@ bool Saver::levelIsCompleted(std::int32_t level) { return readBool(completedKey(
 
 void Saver::SaveLevelStats(const LevelStats& data, const std::optional<Recording>&) {
     if (!data.completed && data.level >= 0) return;
-    store().transact([&data] { storeResult(data); }, true);
+    store().transact([data] { storeResult(data); }, true);
 }
 
 void Saver::saveRunProgress(const LevelStats& data) {
+    // Kept and run again later when the store is locked by another game: it holds its own copy.
     store().transact(
-        [&data] {
+        [data] {
             if (data.completed)
                 store().setInt(failedAttemptsKey(data.level), 0);
             else if (data.level >= 0)

@@ -251,6 +251,56 @@ TEST_F(PreferenceStoreTest, WriteBlockedByAnotherProcessIsKeptAndRetried) {
     EXPECT_EQ(third.getInt("fromSecond", 0), 2);
 }
 
+// An update that cannot get the lock is kept as the update: run again on what the file holds
+// when the lock is had, never as the value it computed from what this store knew then.
+TEST_F(PreferenceStoreTest, AnUpdateThatCannotGetTheLockIsRunAgainNeverWrittenAsItsResult) {
+    PreferenceStore::Options quick{std::chrono::milliseconds(50)};
+    PreferenceStore first(file, quick);
+    PreferenceStore second(file, quick);
+    first.setInt("n", 5);
+    ASSERT_TRUE(first.flush());
+    auto increment = [](PreferenceStore& s) { return [&s] { s.setInt("n", s.getInt("n") + 1); }; };
+
+    sqlite3* locker = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    tovrel::log::startCapture();
+    EXPECT_FALSE(second.transact(increment(second), true));
+    EXPECT_EQ(second.getInt("n"), 6) << "the game sees its own update meanwhile";
+    second.setInt("order", 1);  // made after the kept update, so it must land after it too
+    second.transact([&second] { second.setInt("order", second.getInt("order") * 10); }, true);
+    second.setInt("after", 1);
+    EXPECT_FALSE(second.flush());
+    EXPECT_EQ(second.pendingWrites(), 4u);
+    EXPECT_TRUE(contains(tovrel::log::stopCapture(), "keeping the update to run again"));
+    sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(locker);
+
+    ASSERT_TRUE(first.transact(increment(first), true));  // another game's update, committed meanwhile
+    ASSERT_TRUE(second.flush());
+    EXPECT_EQ(second.pendingWrites(), 0u);
+    PreferenceStore third(file);
+    EXPECT_EQ(third.getInt("n"), 7) << "both increments, neither written over the other";
+    EXPECT_EQ(third.getInt("order"), 10);
+    EXPECT_EQ(third.getInt("after"), 1);
+
+    // The last chance is the store's close, which waits a while for the lock.
+    ASSERT_EQ(sqlite3_open(file.c_str(), &locker), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(locker, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    {
+        PreferenceStore last(file, quick);
+        EXPECT_FALSE(last.transact(increment(last), true));
+        std::thread release([&] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(150));
+            sqlite3_exec(locker, "ROLLBACK", nullptr, nullptr, nullptr);
+        });
+        last.close();
+        release.join();
+    }
+    sqlite3_close(locker);
+    EXPECT_EQ(third.getInt("n"), 8);
+}
+
 TEST_F(PreferenceStoreTest, GlobalIsInMemoryUntilOpenedAndScopedSwapRestores) {
     PreferenceStore& before = PreferenceStore::global();
     before.setInt("outer", 1);

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <thread>
 
 #include "engine/services/Log.h"
 #include "TempDir.h"
@@ -63,16 +64,17 @@ public:
     fs::path dir, file;
 };
 
+// With the game's own busy timeout: a game that cannot get the lock keeps its update for later.
 TEST_F(SharedStoreTest, GamesSharingAFolderLoseNoFailedAttempt) {
     { PreferenceStore make(file); }
-    constexpr int kGames = 6, kFailures = 25;
+    constexpr int kGames = 16, kFailures = 30;
     std::vector<pid_t> games;
     for (int g = 0; g < kGames; ++g) {
         const pid_t pid = ::fork();
         if (pid == 0) {
             {
-                PreferenceStore::ScopedGlobal scope(file, PreferenceStore::Options{std::chrono::milliseconds(5000)});
-                for (int i = 0; i < kFailures; ++i) Saver::addFailedAttemptForLevel(7);
+                PreferenceStore::ScopedGlobal scope(file);
+                for (int i = 0; i < kFailures; ++i) Saver::saveRunProgress({1, false, 2.0f + static_cast<float>(i)});
             }
             ::_exit(0);
         }
@@ -84,7 +86,61 @@ TEST_F(SharedStoreTest, GamesSharingAFolderLoseNoFailedAttempt) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     PreferenceStore::ScopedGlobal scope(file);
-    EXPECT_EQ(Saver::getNumberOfFailedAttemptsForLevel(7), kGames * kFailures);
+    EXPECT_EQ(Saver::getNumberOfFailedAttemptsForLevel(1), kGames * kFailures);
+}
+
+// Another holder keeps the lock past the game's busy timeout while two games end their runs: each
+// keeps its updates, shows them, and saves them once the lock is had, at the latest as it quits.
+TEST_F(SharedStoreTest, AnUpdateBlockedPastTheTimeoutIsSavedLaterNeverLost) {
+    { PreferenceStore make(file); }
+    for (int trial = 0; trial < 3; ++trial) {
+        SCOPED_TRACE("trial " + std::to_string(trial));
+        sql("DELETE FROM prefs");
+        // A process of its own: SQLite's locks are per process, and a forked game would share ours.
+        int locked[2];
+        ASSERT_EQ(::pipe(locked), 0);
+        const pid_t holder = ::fork();
+        if (holder == 0) {
+            sqlite3* db = nullptr;
+            if (sqlite3_open(file.c_str(), &db) != SQLITE_OK ||
+                sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
+                ::_exit(1);
+            if (::write(locked[1], "x", 1) != 1) ::_exit(2);
+            // Past two busy timeouts of the game: both updates of each game wait for its quitting.
+            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+            sqlite3_close(db);
+            ::_exit(0);
+        }
+        char byte = 0;
+        ASSERT_EQ(::read(locked[0], &byte, 1), 1);
+        ::close(locked[0]);
+        ::close(locked[1]);
+        std::vector<pid_t> games{holder};
+        for (const float freePlayScore : {13.12f, 2.88f}) {
+            const pid_t pid = ::fork();
+            if (pid == 0) {
+                int code = 0;
+                {
+                    PreferenceStore::ScopedGlobal scope(file);
+                    Saver::saveRunProgress({1, false, 4});
+                    if (Saver::getNumberOfFailedAttemptsForLevel(1) != 1) code = 3;  // what the summary shows
+                    Saver::saveRunProgress({-1, false, freePlayScore});
+                    if (PreferenceStore::global().pendingWrites() == 0) code = 4;  // still blocked
+                }
+                ::_exit(code);
+            }
+            games.push_back(pid);
+        }
+        for (pid_t pid : games) {
+            int status = 0;
+            ::waitpid(pid, &status, 0);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+        }
+        PreferenceStore::ScopedGlobal scope(file);
+        EXPECT_EQ(Saver::getNumberOfFailedAttemptsForLevel(1), 2);
+        EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(-1), 13.12f) << "a lower free-play score never replaces a higher";
+    }
 }
 
 TEST_F(SharedStoreTest, ABetterRunOfAnotherGameIsNeverUndoneNorGivenTheWrongRecording) {
