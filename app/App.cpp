@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <iostream>
+#include <random>
 #include <nlohmann/json.hpp>
 
 #include "app/Options.h"
@@ -177,6 +178,9 @@ int runApp(int argc, char** argv) {
     log::info(std::string("tovrel ") + TOVREL_VERSION + ", content from " + paths::contentDir().string());
     ::registerAllComponents();
     if (o.checkContent) return checkShippedContent();
+    // A window played without a seed or a timeline meets a world of its own each launch; headless
+    // runs keep the fixed default so their outcome is the same every time.
+    if (!o.headless && !o.seedGiven && o.inputFile.empty()) o.seed = std::random_device{}() | (uint64_t{std::random_device{}()} << 32);
     Random::seed(o.seed);
     prepareGameStart();
     PreferenceStore::openGlobal(inData("prefs.sqlite"));

@@ -1,4 +1,5 @@
 #pragma once
+#include <array>
 #include <cstdint>
 #include <optional>
 
@@ -56,6 +57,10 @@ struct SharedState {
     std::optional<Recording> highScoreRecordedGame;
     // The recorder whose run currentRecording holds (private to the recorder).
     tovrel::Handle<GameRecorderAndPlayer> recordingOwner;
+    // How often each free-play mode has started this run (index: -level - 1), so each retry of an
+    // endless mode meets a world of its own while a numbered level's retry meets the same one.
+    //   Written and read by: the level's start (startLevelStream).
+    std::array<std::uint32_t, 5> freePlayAttempts{};
     // RunOutcome::last(): what the last level end handed to the summary.
     //   Written by: the summary. Read by: the headless outcome line, the level checker, tests.
     RunOutcome runOutcome;

@@ -10,6 +10,7 @@
 #include "engine/ui/UiText.h"
 #include "game/core/Controls.h"
 #include "game/core/LevelCatalogue.h"
+#include "game/core/LevelStream.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
 #include "game/flow/HintHandler.h"
@@ -79,6 +80,7 @@ void GameUI::onCreate() {
     // A hint prompt still up when the last scene ended never got its hide.
     HintHandler::hintIsShowing = false;
     identifyLevelFromSceneName(engine().activeSceneName());
+    startLevelStream(engine().activeSceneName());
 }
 
 void GameUI::onStart() {

@@ -8,5 +8,5 @@ NextTile copyTileAhead(tovrel::Engine& engine, tovrel::Object& newest, const cha
     tovrel::Object& copy = engine.instantiate(newest, from.position(), from.rotation());
     copy.name = name;
     copy.transform().translate(tovrel::Vec3(from.localScale.x, 0, 0));
-    return {copy, tovrel::Random::range(-heightRange, heightRange)};
+    return {copy, tovrel::Random::level().range(-heightRange, heightRange)};
 }

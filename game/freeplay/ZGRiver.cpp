@@ -74,7 +74,7 @@ void ZGRiver::onWorldShift(const Vec3& offset) { simulatedSpherePosition += offs
 
 void ZGRiver::addSegmentToQueue() {
     const int size = generateNewSize(lastSegmentSize);
-    const float time = Random::range(lastSegmentTime + 1, lastSegmentTime + 4);
+    const float time = Random::level().range(lastSegmentTime + 1, lastSegmentTime + 4);
     segmentQueue.emplace_back(time, size);
     lastSegmentSize = size;
     lastSegmentTime = time;
@@ -83,7 +83,7 @@ void ZGRiver::addSegmentToQueue() {
 int ZGRiver::generateNewSize(int prevSize) {
     if (prevSize <= 0) return 1;
     if (prevSize >= sphereControl::MAX_SLEVEL) return sphereControl::MAX_SLEVEL - 1;
-    return Random::value() < growChance(simulatedSphereVelocity.y) ? prevSize + 1 : prevSize - 1;
+    return Random::level().value() < growChance(simulatedSphereVelocity.y) ? prevSize + 1 : prevSize - 1;
 }
 
 float ZGRiver::growChance(float velocityY) {

@@ -55,7 +55,7 @@ void ZGSwarm::onStart() {
     instantiateObstacles(8);
     // Spread the first wave back towards the sphere.
     for (auto& o : obstacles)
-        if (o) o->transform().translate(Vec3(static_cast<float>(Random::rangeInt(-90, -16)), 0, 0));
+        if (o) o->transform().translate(Vec3(static_cast<float>(Random::level().rangeInt(-90, -16)), 0, 0));
 
     invokeRepeating("instantiateObstacle", 0, SPAWN_INTERVAL);
 }
@@ -111,12 +111,12 @@ void ZGSwarm::randomSizeAndPosition(Object& input) {
     const Vec3 base = (sphere ? sphere->transform().position() : Vec3(0)) + d * SPAWN_DISTANCE;
     // Falling or climbing fast, a block may land further back towards the sphere.
     const float back = -3 * std::abs(v.y);
-    const float rx = Random::range(std::min(back, 100.0f), std::max(back, 100.0f));
-    const float ry = Random::range(-100, 100);
+    const float rx = Random::level().range(std::min(back, 100.0f), std::max(back, 100.0f));
+    const float ry = Random::level().range(-100, 100);
     input.transform().setPosition(base + Vec3(rx, ry, 0));
-    const float a = static_cast<float>(Random::rangeInt(1, 14));
-    const float b = static_cast<float>(Random::rangeInt(1, 21));
-    const float c = Random::range(0.9f, 1.1f);
+    const float a = static_cast<float>(Random::level().rangeInt(1, 14));
+    const float b = static_cast<float>(Random::level().rangeInt(1, 21));
+    const float c = Random::level().range(0.9f, 1.1f);
     input.transform().localScale = Vec3(a, b, c);
 }
 

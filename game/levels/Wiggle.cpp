@@ -24,9 +24,9 @@ void Wiggle::onStart() {
 }
 
 void Wiggle::chooseTarget() {
-    const float u1 = Random::range(-1, 1);
-    const float u2 = Random::range(-1, 1);
-    const float u3 = Random::range(-1, 1);
+    const float u1 = Random::of(RandomPurpose::Scenery).range(-1, 1);
+    const float u2 = Random::of(RandomPurpose::Scenery).range(-1, 1);
+    const float u3 = Random::of(RandomPurpose::Scenery).range(-1, 1);
     toPos = startPos + Vec3(u1 * distance.x, u2 * distance.y, u3 * distance.z);
     timeStart = engine().time().time();
 }

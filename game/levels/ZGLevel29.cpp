@@ -42,10 +42,10 @@ Object* ZGLevel29::place(Object* ready, const Object& original, float x, float s
 
 void ZGLevel29::instantiateRandomSphere() {
     if (redSphere) {
-        const float x = Random::range(-SPREAD, SPREAD);
+        const float x = Random::level().range(-SPREAD, SPREAD);
         Object* ready = spare_.empty() ? nullptr : spare_.back().get();
         if (!spare_.empty()) spare_.pop_back();
-        place(ready, *redSphere, x, Random::range(MIN_SCALE, MAX_SCALE));
+        place(ready, *redSphere, x, Random::level().range(MIN_SCALE, MAX_SCALE));
     }
     invoke("instantiateRandomSphere", BALL_INTERVAL);
 }
@@ -55,5 +55,5 @@ void ZGLevel29::instantiateGoalSphere() {
     // A copy the shower did not need stays switched off and goes with the scene.
     Object* ready = spareGoal_.get();
     spareGoal_ = nullptr;
-    if (goalSphere) place(ready, *goalSphere, Random::range(-SPREAD, SPREAD), GOAL_SCALE);
+    if (goalSphere) place(ready, *goalSphere, Random::level().range(-SPREAD, SPREAD), GOAL_SCALE);
 }

@@ -96,7 +96,7 @@ void InGameMusicScript::PlayMenuMusic() {
 
 void InGameMusicScript::playEitherSong(void (InGameMusicScript::*song1)(), void (InGameMusicScript::*song2)()) {
     cancelInvoke();
-    (this->*(tovrel::Random::rangeInt(0, 1) == 1 ? song1 : song2))();
+    (this->*(tovrel::Random::of(tovrel::RandomPurpose::Music).rangeInt(0, 1) == 1 ? song1 : song2))();
 }
 
 void InGameMusicScript::playThenSwitch(const tovrel::AudioClipPtr& clip, const char* nextMethod,

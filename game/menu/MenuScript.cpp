@@ -102,7 +102,7 @@ void MenuScript::generateTile() {
     copy.name = "tile";
     copy.transform().localScale = last.localScale;
     copy.transform().translate({length, 0, 0});
-    const float h = tovrel::Random::range(-0.55f - heightRange, heightRange);
+    const float h = tovrel::Random::of(tovrel::RandomPurpose::Menu).range(-0.55f - heightRange, heightRange);
     copy.transform().translate({0, h - TILE_RISE, 0});
     startNewTileTranslation = copy.transform().position();
     targetNewTileTranslation = startNewTileTranslation + copy.transform().up() * TILE_RISE;

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/math/Curve.h"
 #include "engine/math/Math.h"
 #include "engine/math/Random.h"
@@ -50,21 +52,53 @@ TEST(CurveTest, HermiteBetweenKeysEndsHeld) {
 
 TEST(RandomTest, InclusiveRangesAndSeeding) {
     Random::seed(42);
-    float first = Random::range(0, 1);
+    float first = Random::level().range(0, 1);
     Random::seed(42);
-    EXPECT_EQ(Random::range(0, 1), first);
+    EXPECT_EQ(Random::level().range(0, 1), first);
+    RandomStream& r = Random::level();
     bool sawLow = false, sawHigh = false;
     for (int i = 0; i < 5000; ++i) {
-        int v = Random::rangeInt(-1, 1);
+        int v = r.rangeInt(-1, 1);
         ASSERT_GE(v, -1);
         ASSERT_LE(v, 1);
         sawLow |= v == -1;
         sawHigh |= v == 1;
-        float f = Random::range(2, 3);
+        float f = r.range(2, 3);
         ASSERT_GE(f, 2);
         ASSERT_LE(f, 3);
     }
     EXPECT_TRUE(sawLow && sawHigh);
-    EXPECT_EQ(Random::rangeInt(7, 7), 7);
-    EXPECT_FALSE(Random::chance(0));
+    EXPECT_EQ(r.rangeInt(7, 7), 7);
+    EXPECT_FALSE(r.chance(0));
+}
+
+// A level's world depends only on the run's seed, the level and the attempt: draws for music or
+// looks, or an earlier level's draws, never move it.
+TEST(RandomTest, LevelStreamStartsFromSeedLevelAndAttempt) {
+    auto firstDraws = [] {
+        std::vector<float> v;
+        for (int i = 0; i < 4; ++i) v.push_back(Random::level().range(-20, 20));
+        return v;
+    };
+    Random::seed(5);
+    Random::startLevel(29);
+    const auto clean = firstDraws();
+
+    Random::seed(5);
+    for (int i = 0; i < 7; ++i) Random::of(RandomPurpose::Music).rangeInt(0, 1);
+    for (int i = 0; i < 30; ++i) Random::level().value();  // a previous level's shower
+    Random::startLevel(29);
+    for (int i = 0; i < 3; ++i) Random::of(RandomPurpose::Menu).value();
+    EXPECT_EQ(firstDraws(), clean);
+
+    Random::startLevel(28);
+    EXPECT_NE(firstDraws(), clean);
+    Random::startLevel(29, 1);
+    EXPECT_NE(firstDraws(), clean);
+    Random::seed(6);
+    Random::startLevel(29);
+    EXPECT_NE(firstDraws(), clean);
+    // Cosmetic streams are apart from each other too.
+    Random::seed(5);
+    EXPECT_NE(Random::of(RandomPurpose::Music).value(), Random::of(RandomPurpose::Menu).value());
 }
