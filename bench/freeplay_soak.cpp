@@ -6,7 +6,10 @@
 //
 // TOVREL_SOAK_SECONDS shortens the hour (for a quick look); TOVREL_SOAK_TRACE prints the sphere
 // twice a second and every tap; TOVREL_SOAK_TIMELINES=DIR writes each mode's first run as an input
-// timeline there.
+// timeline there (that is how content/solutions/freeplay/ was made), TOVREL_SOAK_SEED plays
+// another seed than 7.
+//
+// steadyAllocations: heap blocks per steady frame of each mode, played by its stored timeline.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -19,6 +22,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/support/AllocCounter.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/ParticleSystem.h"
@@ -35,6 +39,7 @@
 #include "game/freeplay/ZGTunnel.h"
 #include "tests/game/freeplay/RiverPilot.h"
 #include "tests/game/freeplay/SwarmPilot.h"
+#include "tools/levelcheck/FreeplayRun.h"
 #include "tools/levelcheck/LevelSession.h"
 
 namespace {
@@ -57,6 +62,11 @@ double rssMiB() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+std::uint64_t soakSeed() {
+    const char* s = std::getenv("TOVREL_SOAK_SEED");
+    return s ? std::strtoull(s, nullptr, 10) : 7;
 }
 
 struct Counts {
@@ -217,7 +227,7 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
     const auto frames = static_cast<int>(soakSeconds() * kFps);
     const int minute = std::min(60 * kFps, frames / 2);
     for (auto _ : state) {
-        levelcheck::LevelSession session(scene, 7);
+        levelcheck::LevelSession session(scene, soakSeed());
         std::string error;
         if (!session.start(error)) {
             state.SkipWithError(error.c_str());
@@ -235,7 +245,7 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
         for (int f = 0; f < frames; ++f) {
             const Tap tap = f - lastTap >= 8 ? pilot(engine, f) : Tap::None;
             if (tap != Tap::None) {
-                const auto event = levelcheck::tapEvent(tap, static_cast<int>(session.frames()));
+                const auto event = levelcheck::tapEvent(tap, static_cast<int>(session.frames()) + 1);
                 session.addEvents({event});
                 if (restarts == 0) timeline.push_back(event);
                 lastTap = f;
@@ -301,8 +311,72 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
     }
 }
 
+// Heap blocks per steady frame of each mode, played live by its stored timeline (runs that end
+// start again, as a player repeats them) for at least this many steady frames.
+constexpr std::uint64_t kSteadyFrames = 20000;
+
+void steadyAllocations(benchmark::State& state, const std::string& scene) {
+    tovrel::log::setStderr(false);
+    std::string error;
+    auto timeline = levelcheck::readSolution(levelcheck::timelinePath(levelcheck::freeplayDir(), scene), error);
+    if (!timeline) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    const bool trace = benchalloc::tracingWanted();
+    for (auto _ : state) {
+        // A first run of the process measures its sound clips and picks its haptics: not play.
+        {
+            levelcheck::FreeplayRun warm(*timeline);
+            if (!warm.start(error)) {
+                state.SkipWithError(error.c_str());
+                return;
+            }
+            for (int f = 0; f < 600; ++f) warm.frame();
+        }
+        levelcheck::FreeplayRun run(*timeline);
+        if (!run.start(error)) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        std::uint64_t steady = 0, allocations = 0, most = 0;
+        std::vector<double> micros;
+        micros.reserve(kSteadyFrames + 1);
+        while (steady < kSteadyFrames) {
+            const std::size_t mark = benchalloc::traceMark();
+            if (trace) benchalloc::startTracing();
+            const benchalloc::Span span;
+            const auto t0 = Clock::now();
+            const bool counted = run.frame();
+            const double us = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+            const std::uint64_t made = span.allocations();
+            benchalloc::stopTracing();
+            if (!counted) {
+                benchalloc::dropTracesAfter(mark);
+                continue;
+            }
+            ++steady;
+            allocations += made;
+            most = std::max(most, made);
+            micros.push_back(us);
+        }
+        if (trace) benchalloc::printTraces(stderr, ("steady frames of " + scene).c_str());
+        std::sort(micros.begin(), micros.end());
+        state.counters["steady_frames"] = static_cast<double>(steady);
+        state.counters["runs"] = run.runs();
+        state.counters["allocs/frame"] = static_cast<double>(allocations) / static_cast<double>(steady);
+        state.counters["allocs_max"] = static_cast<double>(most);
+        state.counters["median_us"] = micros[micros.size() / 2];
+    }
+}
+
 }  // namespace
 
+BENCHMARK_CAPTURE(steadyAllocations, Bars, std::string("Bars"))->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(steadyAllocations, Wave, std::string("Wave"))->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(steadyAllocations, ZGTunnel, std::string("ZGTunnel"))->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(steadyAllocations, ZGSwarm, std::string("ZGSwarm"))->Iterations(1)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(steadyAllocations, ZGRiver, std::string("ZGRiver"))->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(soak, Bars, std::string("Bars"), &barsPilot)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(soak, Wave, std::string("Wave"), &wavePilot)->Iterations(1)->Unit(benchmark::kSecond);
 BENCHMARK_CAPTURE(soak, ZGTunnel, std::string("ZGTunnel"), &tunnelPilot)->Iterations(1)->Unit(benchmark::kSecond);

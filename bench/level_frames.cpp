@@ -61,10 +61,11 @@ double total(const std::vector<double>& micros) {
 }
 
 // The steady frames of the stored run: after the first second, up to (not including) the frame
-// in which the level ends; beside each, the time the physics world's own steps took inside it.
+// in which the level ends; beside each, the time the physics world's own steps took inside it,
+// and of that the time inside Bullet's stepSimulation alone.
 // Returns how many frames the run took to its end.
 std::uint64_t playSteadyFrames(benchmark::State& state, const levelcheck::StoredSolution& s, FrameSamples& out,
-                               FrameSamples& inFramePhysics) {
+                               FrameSamples& inFramePhysics, FrameSamples& inFrameBullet) {
     levelcheck::LevelSession session(s.scene, s.seed);
     if (!started(state, session)) return 0;
     session.addEvents(s.events);
@@ -74,6 +75,7 @@ std::uint64_t playSteadyFrames(benchmark::State& state, const levelcheck::Stored
     std::uint64_t f = 0;
     for (; f < s.endFrame && !session.ended(); ++f) {
         const double stepsBefore = world->stepSeconds();
+        const double bulletBefore = world->bulletStepSeconds();
         const std::size_t mark = benchalloc::traceMark();
         if (trace && f >= kWarmupFrames) benchalloc::startTracing();
         const benchalloc::Span allocs;
@@ -86,6 +88,7 @@ std::uint64_t playSteadyFrames(benchmark::State& state, const levelcheck::Stored
             out.add(us, made);
             if (trace && made > 3) std::fprintf(stderr, "%s frame %lu: %lu allocations\n", s.scene.c_str(), f, made);
             inFramePhysics.add((world->stepSeconds() - stepsBefore) * 1e6, 0);
+            inFrameBullet.add((world->bulletStepSeconds() - bulletBefore) * 1e6, 0);
         } else {
             benchalloc::dropTracesAfter(mark);
         }
@@ -117,20 +120,22 @@ void stepIsolatedPhysicsFrames(benchmark::State& state, const levelcheck::Stored
     }
 }
 
-// The level's steady frames next to the same world stepped by the physics world alone. `ratio`
-// sets the frame beside the physics world's steps inside those very frames (the same bodies, the
-// same contacts, the same moving and spawned objects), medians compared; `ratio_total` the whole
-// span's time. `isolated_ratio` sets it beside the world of the first second stepped alone, in
-// turn within each iteration.
+// The level's steady frames next to the floor they stand on. `bullet_ratio` sets the frame beside
+// Bullet's own stepSimulation inside those very frames (the same bodies, contacts, moving and
+// spawned objects), medians compared: everything of ours, the sync into Bullet and the write-back
+// included, is above 1. `physics_world_ratio` sets it beside the physics world's whole steps
+// (sync, Bullet, write-back, contact delivery); `_total` the whole span's time. `isolated_ratio`
+// sets it beside the world of the first second stepped alone, in turn within each iteration.
 void levelFrames(benchmark::State& state, levelcheck::StoredSolution s) {
     tovrel::log::setStderr(false);
     FrameSamples game;
     FrameSamples physics;
+    FrameSamples bullet;
     FrameSamples isolated;
     std::uint64_t runFrames = 0;
     for (auto _ : state) {
         const std::size_t before = game.micros.size();
-        runFrames = playSteadyFrames(state, s, game, physics);
+        runFrames = playSteadyFrames(state, s, game, physics, bullet);
         stepIsolatedPhysicsFrames(state, s, game.micros.size() - before, isolated);
     }
     if (game.micros.empty() || physics.micros.empty() || isolated.micros.empty()) return;
@@ -140,7 +145,8 @@ void levelFrames(benchmark::State& state, levelcheck::StoredSolution s) {
     state.counters["allocs_max"] = static_cast<double>(game.mostAllocations);
     state.counters["physics_allocs/frame"] = static_cast<double>(isolated.allocations) / steady;
     const double gameTotal = total(game.micros);
-    state.counters["ratio_total"] = gameTotal / total(physics.micros);
+    state.counters["physics_world_ratio_total"] = gameTotal / total(physics.micros);
+    state.counters["bullet_ratio_total"] = gameTotal / total(bullet.micros);
     state.counters["isolated_ratio_total"] = gameTotal / total(isolated.micros);
     const double gameMedian = percentile(game.micros, 0.5);
     const double physicsMedian = percentile(physics.micros, 0.5);
@@ -149,7 +155,10 @@ void levelFrames(benchmark::State& state, levelcheck::StoredSolution s) {
     state.counters["p99_us"] = percentile(game.micros, 0.99);
     state.counters["physics_median_us"] = physicsMedian;
     state.counters["physics_p99_us"] = percentile(physics.micros, 0.99);
-    state.counters["ratio"] = physicsMedian > 0 ? gameMedian / physicsMedian : 0;
+    state.counters["physics_world_ratio"] = physicsMedian > 0 ? gameMedian / physicsMedian : 0;
+    const double bulletMedian = percentile(bullet.micros, 0.5);
+    state.counters["bullet_median_us"] = bulletMedian;
+    state.counters["bullet_ratio"] = bulletMedian > 0 ? gameMedian / bulletMedian : 0;
     state.counters["isolated_physics_median_us"] = isolatedMedian;
     state.counters["isolated_ratio"] = isolatedMedian > 0 ? gameMedian / isolatedMedian : 0;
 }

@@ -73,16 +73,17 @@ counter() {
     }' "$out/$1.txt" | grep . || echo "-"
 }
 
-# physics_us: the physics world's own steps inside those frames; ratio: frame / that, medians.
-# isolated: the frame beside the level's first-second world stepped alone (nothing scripted moves).
-printf '\n%-12s %9s %9s %10s %7s %9s %9s %10s %9s\n' level median_us p99_us physics_us ratio isolated allocs/fr allocs_max realtime
+# bullet_us: Bullet's own stepSimulation inside those frames; bullet_ratio: frame / that, medians
+# (the floor: everything of ours is above 1). world_ratio: frame / the physics world's whole steps
+# (sync into Bullet, Bullet, write-back, contacts). isolated: frame / the level's first-second
+# world stepped alone (nothing scripted moves).
+printf '\n%-12s %9s %9s %9s %7s %10s %7s %9s %9s %10s %9s\n' level median_us p99_us bullet_us bullet_r physics_us world_r isolated allocs/fr allocs_max realtime
 for level in $(awk '$1 ~ /^LevelFrames\// { split($1, p, "/"); print p[2] }' "$out/level_frames.txt"); do
-  printf '%-12s %9s %9s %10s %7s %9s %9s %10s %9s\n' "$level" \
-    "$(counter level_frames "LevelFrames/$level" median_us)" "$(counter level_frames "LevelFrames/$level" p99_us)" \
-    "$(counter level_frames "LevelFrames/$level" physics_median_us)" "$(counter level_frames "LevelFrames/$level" ratio)" \
-    "$(counter level_frames "LevelFrames/$level" isolated_ratio)" \
-    "$(counter level_frames "LevelFrames/$level" allocs/frame)" "$(counter level_frames "LevelFrames/$level" allocs_max)" \
-    "$(counter level_frames "RealTime/$level" realtime_factor)"
+  c() { counter level_frames "LevelFrames/$level" "$1"; }
+  printf '%-12s %9s %9s %9s %7s %10s %7s %9s %9s %10s %9s\n' "$level" \
+    "$(c median_us)" "$(c p99_us)" "$(c bullet_median_us)" "$(c bullet_ratio)" \
+    "$(c physics_median_us)" "$(c physics_world_ratio)" "$(c isolated_ratio)" \
+    "$(c allocs/frame)" "$(c allocs_max)" "$(counter level_frames "RealTime/$level" realtime_factor)"
 done
 echo
 printf '%-56s %s\n' "level-end frame, Level5, median / p99 ms" \

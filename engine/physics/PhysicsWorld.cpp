@@ -223,7 +223,13 @@ void PhysicsWorld::step(float stepSeconds) {
     m.sync(true, stepSeconds);
     // One step of exactly this length: no substeps, no interpolated motion states.
     m.pristine = false;
-    m.world->stepSimulation(stepSeconds, 0, stepSeconds);
+    if (timeSteps_) {
+        const auto t0 = std::chrono::steady_clock::now();
+        m.world->stepSimulation(stepSeconds, 0, stepSeconds);
+        bulletStepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    } else {
+        m.world->stepSimulation(stepSeconds, 0, stepSeconds);
+    }
     m.writeBack();
     m.dispatchEvents(m.collectNewContacts());
 }

@@ -67,6 +67,8 @@ public:
     // what a benchmark sets beside a whole frame of the same run. Off by default: no clock is read.
     void enableStepTiming(bool on = true) { timeSteps_ = on; }
     double stepSeconds() const { return stepSeconds_; }
+    // Of those, the time inside Bullet's own stepSimulation alone: the floor a frame is set beside.
+    double bulletStepSeconds() const { return bulletStepSeconds_; }
     // A body became non-finite in this scene (logged once); the run cannot go on meaningfully.
     bool faulted() const;
 
@@ -94,6 +96,7 @@ private:
     std::unique_ptr<Impl> impl_;
     bool timeSteps_ = false;
     double stepSeconds_ = 0;
+    double bulletStepSeconds_ = 0;
 };
 
 }  // namespace tovrel
