@@ -9,7 +9,11 @@
 #include <system_error>
 #include <utility>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <random>
 
 #include "engine/services/LocalTime.h"
 #include "engine/services/Log.h"
@@ -45,9 +49,9 @@ bool isUnusableFile(int rc) {
     return isDamaged(rc) || rc == SQLITE_CANTOPEN || rc == SQLITE_READONLY;
 }
 
-std::filesystem::path asideName(const std::filesystem::path& file) {
+std::filesystem::path asideName(const std::filesystem::path& file, const char* why = ".corrupt-") {
     std::filesystem::path base = file;
-    base += ".corrupt-" + localTimestamp("%Y%m%d-%H%M%S");
+    base += why + localTimestamp("%Y%m%d-%H%M%S");
     std::filesystem::path candidate = base;
     std::error_code ec;
     for (int n = 1; std::filesystem::exists(candidate, ec); ++n) {
@@ -61,6 +65,69 @@ std::filesystem::path withSuffix(const std::filesystem::path& file, const char* 
     std::filesystem::path p = file;
     p += suffix;
     return p;
+}
+
+std::uint32_t bigEndian32(const unsigned char* p) {
+    return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// Reads exactly `size` bytes at `offset`, or says it could not.
+bool readAt(int fd, void* out, std::size_t size, off_t offset) {
+    auto* bytes = static_cast<unsigned char*>(out);
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, bytes, size, offset);
+        if (got <= 0) return false;
+        bytes += got, size -= static_cast<std::size_t>(got), offset += got;
+    }
+    return true;
+}
+
+// The store's identity as the file itself holds it (its header's application id), 0 for none.
+std::uint32_t storeIdInFile(const std::filesystem::path& file) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return 0;
+    unsigned char header[100];
+    std::uint32_t id = 0;
+    if (readAt(fd, header, sizeof header, 0) && std::memcmp(header, "SQLite format 3", 16) == 0)
+        id = bigEndian32(header + 68);
+    ::close(fd);
+    return id;
+}
+
+// Whether SQLite would replay into the store with identity `id` a journal written for another
+// database. Every commit of a store writes its identity into the journal with the first page,
+// so a journal whose committed frames lack it, or carry another, is a stranger's.
+bool journalOfAnother(const std::filesystem::path& journal, std::uint32_t id) {
+    const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    unsigned char header[32];
+    bool stranger = false;
+    if (readAt(fd, header, sizeof header, 0) && (bigEndian32(header) & ~1u) == 0x377f0682u) {
+        const std::uint32_t pageSize = bigEndian32(header + 8);
+        const std::uint32_t salt1 = bigEndian32(header + 16), salt2 = bigEndian32(header + 20);
+        // Frames of the journal's current run, up to its last commit, are what would be replayed.
+        bool identified = false, foreignFirstPage = false;
+        bool identifiedAtCommit = false, foreignAtCommit = false, committed = false;
+        off_t at = 32;
+        unsigned char frame[24];
+        while (pageSize >= 512 && pageSize <= 65536 && readAt(fd, frame, sizeof frame, at) &&
+               bigEndian32(frame + 8) == salt1 && bigEndian32(frame + 12) == salt2) {
+            if (bigEndian32(frame) == 1) {
+                unsigned char stamp[4];
+                if (!readAt(fd, stamp, sizeof stamp, at + 24 + 68)) break;
+                (bigEndian32(stamp) == id ? identified : foreignFirstPage) = true;
+            }
+            if (bigEndian32(frame + 4) != 0) {  // a commit
+                committed = true;
+                identifiedAtCommit = identified;
+                foreignAtCommit = foreignFirstPage;
+            }
+            at += 24 + static_cast<off_t>(pageSize);
+        }
+        stranger = committed && (foreignAtCommit || !identifiedAtCommit);
+    }
+    ::close(fd);
+    return stranger;
 }
 
 // Keeps a statement reusable whatever path leaves the scope.
@@ -103,12 +170,34 @@ PreferenceStore::PreferenceStore(std::filesystem::path file, Options options)
     }
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    const std::filesystem::path journal = withSuffix(file_, "-wal");
+    std::error_code probe;
+    const auto journalStatus = std::filesystem::symlink_status(journal, probe);
+    if (!ec && std::filesystem::exists(journalStatus) && !std::filesystem::is_regular_file(journalStatus) &&
+        std::filesystem::is_regular_file(file_, probe)) {
+        // Not ours to remove, and SQLite cannot journal beside it: the file as it is, read only.
+                if (openReadOnly("its journal " + journal.string() + " is not a file")) return;
+    }
+    if (!ec && std::filesystem::is_regular_file(journalStatus)) {
+        if (const std::uint32_t id = storeIdInFile(file_); id != 0 && journalOfAnother(journal, id)) {
+            // Replaying it would put another database's pages in place of the player's progress.
+            const std::filesystem::path aside = asideName(journal, ".foreign-");
+            std::error_code moved;
+            std::filesystem::rename(journal, aside, moved);
+            std::filesystem::remove(withSuffix(file_, "-shm"), probe);
+            log::info("preference store " + file_.string() + ": the journal beside it was written for another database; " +
+                      (moved ? "could not move it aside (" + moved.message() + ")"
+                             : "moved it to " + aside.string() + " and kept the store as it was"));
+            if (moved) {
+                                if (openReadOnly("")) return;
+            }
+        }
+    }
     // An intact store we may not write is the player's progress all the same: read it, keep it.
     const std::string folder = file_.has_parent_path() ? file_.parent_path().string() : std::string(".");
-    std::error_code probe;
     if (!ec && std::filesystem::is_regular_file(file_, probe) &&
         (::access(file_.c_str(), W_OK) != 0 || ::access(folder.c_str(), W_OK) != 0)) {
-        if (openReadOnly()) return;
+        if (openReadOnly("is read-only")) return;
     }
     int rc = ec ? SQLITE_CANTOPEN : openDb(file_.string());
     if (rc == SQLITE_OK) {
@@ -204,10 +293,36 @@ int PreferenceStore::openDb(const std::string& name, bool check) {
             return isUnusableFile(rc) ? rc : SQLITE_CORRUPT;
         }
     }
+    if (name != kMemory) identify();
     return SQLITE_OK;
 }
 
-bool PreferenceStore::openReadOnly() {
+void PreferenceStore::identify() {
+    storeId_ = 0;
+    sqlite3_exec(
+        db_, "PRAGMA application_id",
+        [](void* out, int, char** values, char**) {
+            *static_cast<std::uint32_t*>(out) = values[0] ? static_cast<std::uint32_t>(std::stoll(values[0])) : 0;
+            return 0;
+        },
+        &storeId_, nullptr);
+    if (storeId_ == 0 && !options_.secondConnection) {
+        // Into the file itself at once, where a journal found beside it later is checked against it.
+        std::uint32_t id = 0;
+        for (std::random_device random; id == 0;) id = random();
+        const std::string set = "PRAGMA application_id = " + std::to_string(static_cast<std::int32_t>(id));
+        if (sqlite3_exec(db_, set.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
+            storeId_ = id;
+            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+        }
+    }
+    if (storeId_ == 0) return;
+    // Every commit carries it into the journal, with the first page.
+    const std::string stamp = "PRAGMA application_id = " + std::to_string(static_cast<std::int32_t>(storeId_));
+    sqlite3_prepare_v3(db_, stamp.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stamp_, nullptr);
+}
+
+bool PreferenceStore::openReadOnly(const std::string& why) {
     closeDb();
     std::string uri = "file:";
     for (char c : file_.string()) {
@@ -241,8 +356,9 @@ bool PreferenceStore::openReadOnly() {
             sqlite3_prepare_v3(db_, kRangeQuery, -1, SQLITE_PREPARE_PERSISTENT, &range_, nullptr) == SQLITE_OK) {
             readOnly_ = true;
             ready_ = true;
-            log::info("preference store " + file_.string() +
-                      " is read-only; progress and settings are read from it, but nothing will be saved this run");
+            if (!why.empty())
+                log::info("preference store " + file_.string() + " " + why +
+                          "; progress and settings are read from it, but nothing will be saved this run");
             return true;
         }
         closeDb();
@@ -274,7 +390,7 @@ bool PreferenceStore::prepare() {
 }
 
 void PreferenceStore::finalizeStatements() {
-    for (sqlite3_stmt** stmt : {&select_, &upsert_, &upsertMany_, &erase_, &range_}) {
+    for (sqlite3_stmt** stmt : {&select_, &upsert_, &upsertMany_, &erase_, &range_, &stamp_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -469,6 +585,10 @@ int PreferenceStore::commitPending() {
     }
     rc = writePending();
     if (rc != SQLITE_OK) return fail(rc);
+    if (stamp_) {
+        StatementReset guard{stamp_};
+        if (rc = sqlite3_step(stamp_); rc != SQLITE_DONE) return fail(rc);
+    }
     rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     return SQLITE_OK;

@@ -132,7 +132,8 @@ private:
     int writePending();
     std::string keptCount() const;
     void committed();
-    bool openReadOnly();
+    bool openReadOnly(const std::string& why);
+    void identify();
     void recover(const std::string& reason);
     void finalizeStatements();
     static Value readStoredColumn(sqlite3_stmt* stmt, int column);
@@ -148,6 +149,8 @@ private:
     sqlite3_stmt* upsertMany_ = nullptr;  // many rows at once
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* range_ = nullptr;
+    sqlite3_stmt* stamp_ = nullptr;  // writes the store's identity into the commit
+    std::uint32_t storeId_ = 0;
     std::map<std::string, Value, std::less<>> pending_;
     // Updates that could not commit, in the order they were made, and what they wrote when run
     // on the values known here: read back, never saved. Writes made after the first kept update

@@ -455,3 +455,176 @@ TEST_F(PreferenceStoreTest, ClosingLeavesAShortJournalAndEverythingReadable) {
 }
 
 }  // namespace
+
+namespace {
+
+// SQLite's own file layer, with the process killed just before its n-th write or sync.
+struct KillingFiles {
+    static inline int countdown = 0;
+    static inline sqlite3_vfs vfs{};
+    static inline sqlite3_vfs* real = nullptr;
+    // The file layer's own methods (one set for the store, another for its journal) and ours.
+    static inline const sqlite3_io_methods* realMethods[4] = {};
+    static inline sqlite3_io_methods methods[4] = {};
+
+    static const sqlite3_io_methods& original(sqlite3_file* f) {
+        return *realMethods[f->pMethods - methods];
+    }
+    static void tick() {
+        if (--countdown == 0) ::kill(::getpid(), SIGKILL);
+    }
+    static int open(sqlite3_vfs*, sqlite3_filename name, sqlite3_file* file, int flags, int* outFlags) {
+        const int rc = real->xOpen(real, name, file, flags, outFlags);
+        if (rc != SQLITE_OK || !file->pMethods) return rc;
+        int slot = 0;
+        while (slot < 4 && realMethods[slot] && realMethods[slot] != file->pMethods) ++slot;
+        if (slot == 4) return rc;
+        if (!realMethods[slot]) {
+            realMethods[slot] = file->pMethods;
+            methods[slot] = *file->pMethods;
+            methods[slot].xWrite = [](sqlite3_file* f, const void* data, int amount, sqlite3_int64 offset) {
+                tick();
+                return original(f).xWrite(f, data, amount, offset);
+            };
+            methods[slot].xSync = [](sqlite3_file* f, int flags) {
+                tick();
+                return original(f).xSync(f, flags);
+            };
+        }
+        file->pMethods = &methods[slot];
+        return rc;
+    }
+    // For this process from now on: the n-th write or sync kills it.
+    static void install(int n) {
+        countdown = n;
+        real = sqlite3_vfs_find(nullptr);
+        vfs = *real;
+        vfs.zName = "killing";
+        vfs.xOpen = open;
+        sqlite3_vfs_register(&vfs, 1);
+    }
+};
+
+std::vector<fs::path> besides(const fs::path& file, const std::string& part) {
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(file.parent_path()))
+        if (e.path().filename().string().find(part) != std::string::npos) found.push_back(e.path());
+    return found;
+}
+
+}  // namespace
+
+// A journal beside the store that another database wrote is never replayed into it: it is moved
+// aside with one line and the player's progress kept. The store's own journal, left by a game
+// killed at any write or sync, is replayed as always, losing nothing that was saved.
+TEST_F(PreferenceStoreTest, AJournalOfAnotherDatabaseIsMovedAsideAndTheStoresOwnReplayed) {
+    const fs::path journal = fs::path(file.string() + "-wal");
+    const fs::path other = dir / "other" / "prefs.sqlite";
+    auto copyJournalOf = [&](const fs::path& from) { fs::copy_file(from.string() + "-wal", journal); };
+    struct Stranger {
+        const char* what;
+        std::function<void()> make;  // leaves its journal beside the store
+    };
+    const std::vector<Stranger> strangers = {
+        {"another store of this game",
+         [&] {
+             PreferenceStore another(other);
+             another.setFloat("level3time", 7.0f);
+             another.setInt("level3completed", 1);
+             ASSERT_TRUE(another.flush());
+             another.close();
+             copyJournalOf(other);
+         }},
+        {"another SQLite file with a prefs table",
+         [&] {
+             sqlite3* db = nullptr;
+             ASSERT_EQ(sqlite3_open(other.c_str(), &db), SQLITE_OK);
+             for (const char* sql : {"PRAGMA journal_mode=WAL",
+                                     "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
+                                     "INSERT INTO prefs VALUES('level3time', 7.0), ('level9completed', 1)"})
+                 ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK) << sql;
+             copyJournalOf(other);  // while it is open, as its journal then is
+             sqlite3_close(db);
+         }},
+    };
+    for (const Stranger& stranger : strangers) {
+        SCOPED_TRACE(stranger.what);
+        fs::remove_all(dir);
+        {
+            PreferenceStore store(file);
+            store.setFloat("level3time", 42.0f);
+            ASSERT_TRUE(store.flush());
+        }
+        // The store's own journal into the file, so the stranger stands where it was.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(db);
+        ASSERT_FALSE(fs::exists(journal));
+        fs::create_directories(other.parent_path());
+        stranger.make();
+        tovrel::log::startCapture();
+        {
+            PreferenceStore store(file);
+            EXPECT_FLOAT_EQ(store.getFloat("level3time"), 42.0f);
+            EXPECT_FALSE(store.hasKey("level9completed"));
+            store.setInt("after", 1);
+            EXPECT_TRUE(store.flush());
+        }
+        const auto lines = tovrel::log::stopCapture();
+        ASSERT_EQ(lines.size(), 1u);
+        EXPECT_NE(lines[0].find("written for another database"), std::string::npos) << lines[0];
+        const auto aside = besides(file, "-wal.foreign-");
+        ASSERT_EQ(aside.size(), 1u);
+        EXPECT_NE(lines[0].find(aside[0].string()), std::string::npos) << lines[0];
+        PreferenceStore reopened(file);
+        EXPECT_FLOAT_EQ(reopened.getFloat("level3time"), 42.0f);
+        EXPECT_EQ(reopened.getInt("after"), 1);
+    }
+
+    // This store's own journal, the game killed before each write and each sync in turn.
+    fs::remove_all(dir);
+    {
+        PreferenceStore store(file);
+        store.setFloat("level3time", 42.0f);
+        ASSERT_TRUE(store.flush());
+    }
+    int kills = 0;
+    for (int killAt = 1;; ++killAt) {
+        int acks[2];
+        ASSERT_EQ(::pipe(acks), 0);
+        const pid_t child = ::fork();
+        if (child == 0) {
+            ::close(acks[0]);
+            KillingFiles::install(killAt);
+            PreferenceStore store(file);
+            for (char round = 1; round <= 4; ++round) {
+                store.transact([&store] { store.setInt("count", store.getInt("count") + 1); }, true);
+                if (store.pendingWrites() == 0 && ::write(acks[1], &round, 1) != 1) ::_exit(3);
+            }
+            store.close();
+            ::_exit(0);
+        }
+        ::close(acks[1]);
+        char acked = 0, byte = 0;
+        while (::read(acks[0], &byte, 1) == 1) acked = byte;
+        ::close(acks[0]);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        tovrel::log::startCapture();
+        PreferenceStore store(file);
+        const auto lines = tovrel::log::stopCapture();
+        EXPECT_TRUE(lines.empty()) << "kill " << killAt << ": " << lines[0];
+        EXPECT_GE(store.getInt("count"), acked) << "kill " << killAt;
+        EXPECT_FLOAT_EQ(store.getFloat("level3time"), 42.0f) << "kill " << killAt;
+        store.close();
+        if (WIFEXITED(status)) break;
+        ASSERT_TRUE(WIFSIGNALED(status)) << status;
+        ++kills;
+        ASSERT_LT(kills, 500);
+    }
+    EXPECT_GT(kills, 4);
+    EXPECT_TRUE(besides(file, ".foreign-").empty());
+    EXPECT_TRUE(besides(file, ".corrupt-").empty());
+    RecordProperty("kills", kills);
+}
