@@ -9,6 +9,7 @@
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Scene.h"
 
 namespace tovrel {
 
@@ -57,6 +58,7 @@ struct SceneDesc {
     std::vector<std::unique_ptr<NodeDesc>> roots;
     std::vector<ReferenceDesc> references;
     std::optional<float> physicsStep;
+    std::optional<SceneBounds> bounds;
     // Assets made for this load and shared by name inside it (materials and the like), so one
     // scene's changes to a material never leak into the next load.
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets;

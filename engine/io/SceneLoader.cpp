@@ -144,7 +144,8 @@ constexpr std::string_view kTransformKeys[] = {"position", "rotation", "scale"};
 const FieldOptions kPositionRange = range(-Transform::kMaxCoordinate, Transform::kMaxCoordinate);
 const FieldOptions kAngleRange = range(-Transform::kMaxAngle, Transform::kMaxAngle);
 const FieldOptions kScaleRange = range(-Transform::kMaxScale, Transform::kMaxScale);
-constexpr std::string_view kSceneKeys[] = {"format", "objects", "physicsStep", "comment"};
+constexpr std::string_view kSceneKeys[] = {"format", "objects", "physicsStep", "bounds", "comment"};
+constexpr std::string_view kBoundsKeys[] = {"min", "max"};
 
 }  // namespace
 
@@ -515,6 +516,20 @@ SceneDesc SceneLoader::parseSceneDocument(const Json& doc, const std::string& fi
         codecOf<float>().decode(*step, &s, ctx, "/physicsStep", range(0.001, 0.1));
         desc.physicsStep = s;
     }
+    if (auto* b = m["bounds"]) {
+        io::PointerPart part(ptr, "bounds");
+        if (!b->is_object()) ctx.fail(ptr, "expected an object with \"min\" and \"max\", got " + kindOf(*b));
+        Members corners(*b, kBoundsKeys, ctx, ptr, "the bounds");
+        SceneBounds box;
+        for (auto [key, corner] : {std::pair{"min", &box.min}, std::pair{"max", &box.max}}) {
+            const Json* v = corners[key];
+            if (!v) ctx.fail(ptr, std::string("the bounds need \"") + key + "\"");
+            codecOf<Vec3>().decode(*v, corner, ctx, ptr + "/" + key, kPositionRange);
+        }
+        if (!(box.min.x < box.max.x && box.min.y < box.max.y && box.min.z < box.max.z))
+            ctx.fail(ptr, "the bounds' \"min\" must lie below \"max\" on every axis");
+        desc.bounds = box;
+    }
     const Json* objects = m["objects"];
     if (!objects) ctx.fail("", "a scene needs \"objects\"");
     if (!objects->is_array()) ctx.fail("/objects", "expected an array of objects, got " + kindOf(*objects));
@@ -549,6 +564,7 @@ SceneDesc SceneLoader::parsePrefab(const std::string& name) const {
 
 void SceneLoader::build(SceneDesc& desc, Engine& engine, Scene& scene) const {
     if (desc.physicsStep) scene.physicsStep = desc.physicsStep;
+    if (desc.bounds) scene.bounds = desc.bounds;
     std::unordered_map<const NodeDesc*, Object*> made;
     auto create = [&](auto& self, NodeDesc& n, Object* parent) -> void {
         Object& o = engine.createObject(n.name, parent);

@@ -27,6 +27,10 @@ constexpr double kMaxColliderSize = 1e4;
 struct Aabb {
     Vec3 min{0};
     Vec3 max{0};
+    // Faces included.
+    bool contains(const Vec3& p) const {
+        return p.x >= min.x && p.y >= min.y && p.z >= min.z && p.x <= max.x && p.y <= max.y && p.z <= max.z;
+    }
 };
 
 // Base of every collider. A collider follows its object's world transform and scale. It belongs to

@@ -246,9 +246,14 @@ void PhysicsWorld::sceneLoaded(Engine&) {
         impl_->createWorld();
     }
     impl_->faulted = false;
+    bounds_.reset();
 }
 
 void PhysicsWorld::worldShifted(Engine&, const Vec3& offset) {
+    if (bounds_) {
+        bounds_->min += offset;
+        bounds_->max += offset;
+    }
     Impl& m = *impl_;
     const btVector3 d = toBt(offset);
     btCollisionObjectArray& objects = m.world->getCollisionObjectArray();

@@ -2,9 +2,11 @@
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/Engine.h"
 
 namespace tovrel {
@@ -63,6 +65,14 @@ public:
                  QueryTriggers triggers = QueryTriggers::Include);
 
     PhysicsStats stats() const;
+
+    // Bodies whose centre leaves this box are taken out of the world: their object is switched
+    // off, so they meet nothing any more (a body marked to stay outside is left alone). None by
+    // default; a new scene clears it, and a world shift moves it along.
+    void setBounds(std::optional<Aabb> box) { bounds_ = box; }
+    const std::optional<Aabb>& bounds() const { return bounds_; }
+    // The box around every collider that is switched on; nothing when there is none.
+    std::optional<Aabb> collidersBox() const;
     // The wall time of the world's own steps, contact delivery included, summed while timing is on:
     // what a benchmark sets beside a whole frame of the same run. Off by default: no clock is read.
     void enableStepTiming(bool on = true) { timeSteps_ = on; }
@@ -92,11 +102,13 @@ public:
 
 private:
     void step(float stepSeconds);
+    void retireBodiesOutsideBounds();
 
     std::unique_ptr<Impl> impl_;
     bool timeSteps_ = false;
     double stepSeconds_ = 0;
     double bulletStepSeconds_ = 0;
+    std::optional<Aabb> bounds_;
 };
 
 }  // namespace tovrel

@@ -72,6 +72,7 @@ void Impl::writeBack() {
 // between its last two step poses, so motion stays smooth whatever the frame rate. The body itself
 // keeps its true pose.
 void PhysicsWorld::afterPhysics(Engine& engine) {
+    retireBodiesOutsideBounds();
     if (!interpolate) return;
     const float alpha = engine.time().physicsAlpha();
     for (auto& bp : impl_->bodies) {

@@ -30,6 +30,9 @@ public:
     bool isKinematic = false;
     bool freezePositionX = false, freezePositionY = false, freezePositionZ = false;
     bool freezeRotationX = false, freezeRotationY = false, freezeRotationZ = false;
+    // Set by code: the world's bounds never switch this body off (its owner decides what leaving
+    // means).
+    bool staysOutsideBounds = false;
 
     Vec3 velocity() const;  // metres per second
     void setVelocity(const Vec3& v);

@@ -4,9 +4,17 @@
 #include <string>
 #include <vector>
 
+#include "engine/math/Math.h"
+
 namespace tovrel {
 
 class Object;
+
+// A box in world space, corners included.
+struct SceneBounds {
+    Vec3 min{0};
+    Vec3 max{0};
+};
 
 // The objects of one loaded scene. The engine owns the active scene and the persistent root.
 class Scene {
@@ -16,6 +24,8 @@ public:
     const std::vector<std::shared_ptr<Object>>& roots() const { return roots_; }
     // The scene's physics step in seconds of game time, when it sets one.
     std::optional<float> physicsStep;
+    // The box the scene declares its play to stay within, when it declares one.
+    std::optional<SceneBounds> bounds;
 
 private:
     friend class Engine;

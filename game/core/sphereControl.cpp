@@ -14,6 +14,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
+#include "game/core/LevelBounds.h"
 #include "game/flow/GameUI.h"
 #include "game/levels/IntroLevelScript.h"
 #include "game/persistence/Saver.h"
@@ -75,6 +76,9 @@ void sphereControl::onStart() {
     if (gameUI) gameUIScript = gameUI->getComponent<GameUI>();
     sphereRigidbody = getComponent<Rigidbody>();
     sphereTransform = &transform();
+    // The sphere's leaving ends the level (below); the world must not switch it off first.
+    if (sphereRigidbody) sphereRigidbody->staysOutsideBounds = true;
+    if (!isFreePlayLevel()) levelBounds = LevelBounds::apply(engine());
 
     vibrationsEnabled = Saver::readVibrationsEnabled();
 

@@ -6,6 +6,7 @@
 
 #include "engine/audio/AudioClip.h"
 #include "engine/math/Math.h"
+#include "engine/physics/Collider.h"
 #include "engine/scene/Component.h"
 #include "engine/services/Haptics.h"
 #include "game/core/SharedState.h"
@@ -183,6 +184,7 @@ private:
     float tapAnimLength = 0.18f;     // seconds
     float animationDuration = 0.1f;  // seconds of one size step
     tovrel::Vec3 jumpNormal{0, 0, 0};
+    std::optional<tovrel::Aabb> levelBounds;  // a numbered level's; leaving them fails
     std::optional<tovrel::Vec3> redContactPoint;  // where the red contact of this physics step touched
     float jumpStrength = 0;  // 0 to 1
 };

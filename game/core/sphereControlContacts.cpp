@@ -15,6 +15,7 @@
 #include "engine/services/CameraShake.h"
 #include "engine/services/Log.h"
 #include "game/core/FailFlash.h"
+#include "game/core/LevelBounds.h"
 #include "game/flow/GameSummary.h"
 #include "game/flow/GameUI.h"
 
@@ -24,7 +25,6 @@ namespace {
 
 constexpr float kHitThreshold = 2;         // metres per second of change between two frames
 constexpr float kHardCrashThreshold = 14;  // likewise
-constexpr float kFallLimit = -150;         // metres
 
 // The material a renderer shows (its own copy once it has been tinted).
 std::shared_ptr<Material> shownMaterial(MeshRenderer* renderer) {
@@ -81,7 +81,10 @@ void sphereControl::touchedRed(std::shared_ptr<Material> collMat) {
 }
 
 void sphereControl::detectOutOfBounds() {
-    if (transform().position().y < kFallLimit && !isFreePlayLevel()) {
+    if (isFreePlayLevel()) return;
+    // Falling too far, rising or rolling away for ever: no way back either way.
+    const Vec3 p = transform().position();
+    if (p.y < LevelBounds::FALL_LIMIT || (levelBounds && !levelBounds->contains(p))) {
         if (MeshRenderer* ball = ballRenderer()) ball->material().color = Color::red();
         endLevel(false);
     }

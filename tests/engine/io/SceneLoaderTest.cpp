@@ -31,7 +31,7 @@ protected:
 
 TEST_F(SceneLoaderTest, EveryFieldTypeReadsFromItsFileForm) {
     content.write("scenes/All.json", R"({
-      "format": 1, "physicsStep": 0.01,
+      "format": 1, "physicsStep": 0.01, "bounds": {"min": [-5, -200, -1], "max": [50, 30, 1]},
       "objects": [
         {"name": "Holder", "tag": "Thing", "layer": 8, "active": true,
          "transform": {"position": [1, 2, 3], "rotation": [0, 90, 0], "scale": 2},
@@ -46,6 +46,9 @@ TEST_F(SceneLoaderTest, EveryFieldTypeReadsFromItsFileForm) {
     ASSERT_TRUE(errors.empty()) << errors.front();
     ASSERT_TRUE(engine.loadSceneNow("All"));
     EXPECT_FLOAT_EQ(engine.time().physicsStep, 0.01f);
+    ASSERT_TRUE(engine.scene().bounds);
+    EXPECT_EQ(engine.scene().bounds->min, Vec3(-5, -200, -1));
+    EXPECT_EQ(engine.scene().bounds->max, Vec3(50, 30, 1));
 
     Object* holder = engine.findPath("Holder");
     ASSERT_TRUE(holder);

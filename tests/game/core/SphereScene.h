@@ -50,6 +50,7 @@ struct SceneOptions {
     tovrel::Color trailColor{0, 0.4302f, 1, 1};
     float trailWidth = 0.1f;
     float dustRadius = 0.2f;
+    std::optional<tovrel::SceneBounds> bounds;  // what the scene declares
 };
 
 class SphereScene {
@@ -73,7 +74,10 @@ public:
 
         resetSharedState();
 
-        engine->scenes().add(opts.sceneName, [this](tovrel::Engine& e, tovrel::Scene&) { build(e); });
+        engine->scenes().add(opts.sceneName, [this](tovrel::Engine& e, tovrel::Scene& s) {
+            s.bounds = opts.bounds;
+            build(e);
+        });
     }
 
     ~SphereScene() {
