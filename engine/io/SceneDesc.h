@@ -59,6 +59,7 @@ struct SceneDesc {
     std::vector<ReferenceDesc> references;
     std::optional<float> physicsStep;
     std::optional<SceneBounds> bounds;
+    std::size_t objects = 0;  // counted as the load expands its prefabs
     // Assets made for this load and shared by name inside it (materials and the like), so one
     // scene's changes to a material never leak into the next load.
     std::map<std::pair<std::type_index, std::string>, std::shared_ptr<void>> assets;

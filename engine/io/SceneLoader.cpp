@@ -336,6 +336,12 @@ void SceneLoader::parseObject(const Json& j, NodeDesc& node, DecodeContext& ctx,
         placePrefab(j, node, ctx, ptr, depth);
         return;
     }
+    if (++ctx.scene().objects > kMaxObjects) {
+        std::string chain;
+        for (auto& p : ctx.prefabStack) chain += (chain.empty() ? "" : " -> ") + p;
+        ctx.fail(ptr, "the scene expands to more than " + std::to_string(kMaxObjects) + " objects" +
+                          (chain.empty() ? std::string() : " (placing prefabs " + chain + ")"));
+    }
     auto read = [&](const auto& m) {
         const Json* name = m["name"];
         if (!name) ctx.fail(ptr, "an object needs a \"name\"");

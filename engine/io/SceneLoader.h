@@ -23,6 +23,9 @@ public:
     static constexpr int kMaxDepth = 32;
     // Prefabs placed inside prefabs.
     static constexpr int kMaxPrefabDepth = 8;
+    // Objects one scene may expand to, prefabs' objects counted as they are placed: a few
+    // prefabs placing each other ten times over would otherwise make millions.
+    static constexpr std::size_t kMaxObjects = 100000;
 
     explicit SceneLoader(std::shared_ptr<const ContentLibrary> library,
                          const ComponentRegistry& components = ComponentRegistry::global(),

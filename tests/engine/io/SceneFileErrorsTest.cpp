@@ -155,6 +155,19 @@ std::vector<BrokenCase> cases() {
           {"prefabs/A.json", R"({"format": 1, "name": "A", "children": [{"prefab": "B"}]})"},
           {"prefabs/B.json", R"({"format": 1, "name": "B", "children": [{"prefab": "A"}]})"}},
          "content/prefabs/B.json: /children/0/prefab: prefab cycle: A -> B -> A"},
+        {"prefabs placing each other ten times over", [] {
+             std::vector<std::pair<std::string, std::string>> files{{"scenes/Broken.json", sceneWith(R"({"prefab": "Fan0"})")}};
+             for (int i = 0; i < 8; ++i) {
+                 std::string children;
+                 for (int k = 0; i < 7 && k < 10; ++k)
+                     children += std::string(k ? ", " : "") + "{\"prefab\": \"Fan" + std::to_string(i + 1) + "\"}";
+                 files.emplace_back("prefabs/Fan" + std::to_string(i) + ".json",
+                                    R"({"format": 1, "name": "Fan)" + std::to_string(i) + R"(", "children": [)" + children + "]}");
+             }
+             return files;
+         }(),
+         "content/prefabs/Fan7.json: the scene expands to more than 100000 objects (placing prefabs Fan0 -> Fan1 -> "
+         "Fan2 -> Fan3 -> Fan4 -> Fan5 -> Fan6 -> Fan7)"},
         {"fault inside a prefab",
          {{"scenes/Broken.json", sceneWith(R"({"prefab": "P"})")},
           {"prefabs/P.json", R"({"format": 1, "name": "P", "components": [{"type": "Other", "amount": true}]})"}},
