@@ -72,6 +72,18 @@ void Bars::onFrame() {
     distance = std::max(distance, s.position().x - initialPosX);
     if (tovrel::UiText* text = chronometer_.get()) text->text = freeplay_text::oneDecimal(distance);
     run_.showProgress(distance, false);
+    checkIfStalled(dt);
+}
+
+void Bars::checkIfStalled(float dt) {
+    if (run_.ended() || sphereControl::ignoreInput) return;
+    if (distance >= stallDistance_ + STALL_PROGRESS) {
+        stallDistance_ = distance;
+        stallTime_ = 0;
+        return;
+    }
+    stallTime_ += dt;
+    if (stallTime_ >= STALL_SECONDS) run_.endLevelWithDistance(false, distance);
 }
 
 void Bars::generate() {

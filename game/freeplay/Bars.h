@@ -13,7 +13,9 @@ class UiText;
 
 // The endless "Bars" track: tiles rise into place a little ahead of the rolling sphere and sink
 // away behind it. The score is the furthest distance along x from the start, shown in place of
-// the chronometer. The run ends when the sphere is below and behind the oldest tile.
+// the chronometer. The run ends when the sphere is below and behind the oldest tile, or when it
+// has stalled: no 0.1 m of new distance in 3 s of play (a sphere held against a tall bar would
+// otherwise never end its run, and never store its best).
 class Bars : public tovrel::Component {
     TOVREL_COMPONENT(Bars)
 public:
@@ -35,8 +37,12 @@ public:
     // Depth below its resting place at which a new tile starts to rise: a sphere high above the
     // oldest tile gets tiles that come to rest higher.
     static float sinkDepth(float verticalDistance, float distance);
+    static constexpr float STALL_SECONDS = 3;    // seconds of play without new distance
+    static constexpr float STALL_PROGRESS = 0.1f;  // metres that count as new distance
 
     void checkIfLost();
+    // Ends the run when it has stalled; counts only while the player can play.
+    void checkIfStalled(float dt);
     const FreePlayRun& run() const { return run_; }
 
     void describe(tovrel::Describer& d) override;
@@ -47,5 +53,7 @@ public:
 private:
     void generate();
     FreePlayRun run_;
+    float stallDistance_ = 0;  // the distance when the stall clock last started
+    float stallTime_ = 0;      // seconds of play since
     tovrel::Handle<tovrel::UiText> chronometer_;  // chronometerText's
 };

@@ -44,6 +44,7 @@ void ZGTunnel::onStart() {
 void ZGTunnel::onFrame() {
     run_.showProgress(GameUI::time, true);
     if (!sphere || !tileBottom) return;
+    if (!run_.ended() && !sphereControl::ignoreInput && sphereLeftTunnel()) run_.endLevel(false);
     const float x = sphere->transform().position().x;
     bool generated = false;
     if (x > tileBottom->transform().position().x - maxDistanceToVoid) {
@@ -66,6 +67,29 @@ void ZGTunnel::onFrame() {
             liveTiles.pop_front();
         }
     }
+}
+
+bool ZGTunnel::sphereLeftTunnel() const {
+    if (liveTiles.size() < 2 || !liveTiles[0] || !liveTiles[1]) return false;
+    const Vec3 p = sphere->transform().position();
+    // Tiles are boxes centred on their position, their scale their size.
+    auto rearOf = [](const tovrel::Object& t) { return t.transform().position().x - t.transform().localScale.x / 2; };
+    // Behind the oldest pair by more than a pair's length: out of its mouth and away.
+    if (p.x < rearOf(*liveTiles[0]) - liveTiles[0]->transform().localScale.x - OUTSIDE_MARGIN) return true;
+    // The pair under the sphere; past the newest pair's end the newest counts.
+    const tovrel::Object* floor = nullptr;
+    const tovrel::Object* ceiling = nullptr;
+    for (size_t i = 0; i + 1 < liveTiles.size(); i += 2) {
+        if (!liveTiles[i] || !liveTiles[i + 1]) continue;
+        floor = liveTiles[i].get();
+        ceiling = liveTiles[i + 1].get();
+        if (p.x <= rearOf(*floor) + floor->transform().localScale.x) break;
+    }
+    if (!floor || !ceiling) return false;
+    const tovrel::Transform& f = floor->transform();
+    const tovrel::Transform& c = ceiling->transform();
+    return p.y > c.position().y + c.localScale.y / 2 + OUTSIDE_MARGIN ||
+           p.y < f.position().y - f.localScale.y / 2 - OUTSIDE_MARGIN;
 }
 
 void ZGTunnel::generate() {

@@ -13,7 +13,10 @@ class Material;
 
 // The endless zero-gravity "ZGTunnel": pairs of red floor and ceiling tiles are generated ahead of
 // the floating sphere, which the player keeps between them by its size. The run ends on a red
-// touch, through the sphere's own contact handling, scored by the time survived.
+// touch, through the sphere's own contact handling, or when the sphere leaves the tunnel (more
+// than 5 m above the ceiling or below the floor of the pair it passes, or a pair's length and 5 m
+// behind the oldest pair),
+// scored by the time survived.
 class ZGTunnel : public tovrel::Component {
     TOVREL_COMPONENT(ZGTunnel)
 public:
@@ -21,6 +24,7 @@ public:
     static constexpr float CEILING_START = 63;  // metres above the new floor tile's start
     static constexpr float REMOVE_BEHIND = 15;  // metres past a pair's end before it goes
     static constexpr tovrel::Vec3 START_VELOCITY{8, -2, 0};  // metres per second
+    static constexpr float OUTSIDE_MARGIN = 5;  // metres beyond a tile's outer face that still count as inside
 
     tovrel::Handle<tovrel::Object> tileBottom;  // the first floor tile; after each generation the newest
     tovrel::Handle<tovrel::Object> tileUp;      // the first ceiling tile; likewise
@@ -39,8 +43,11 @@ public:
     void onStart() override;
     void onFrame() override;
     void onWorldShift(const tovrel::Vec3& offset) override;
+    // The sphere is out of the tunnel: past a tile's outer face by more than the margin, or behind
+    // the oldest pair's rear end by more than a pair's length and the margin.
+    bool sphereLeftTunnel() const;
 
 private:
     void generate();
-    FreePlayRun run_;  // no loss test of its own: only the score so far
+    FreePlayRun run_;
 };

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "FreePlayScene.h"
+#include "ShippedScene.h"
 #include "engine/math/Random.h"
 #include "game/flow/GameUI.h"
 #include "game/freeplay/OriginKeeper.h"
@@ -166,4 +167,53 @@ TEST(BarsTest, AWorldShiftChangesNeitherThePathNorTheScore) {
     EXPECT_NEAR(shifted.distance, plain.distance, 1e-3f);
     for (size_t f = 0; f < plain.path.size(); ++f)
         ASSERT_NEAR(glm::length(shifted.path[f] - plain.path[f]), 0.0f, 1e-3f) << "frame " << f;
+}
+
+// A sphere that stops getting anywhere ends its run with its distance, once; time paused or a
+// crawl that still makes 0.1 m every 3 s does not count as a stall.
+TEST(BarsTest, AStallOfThreeSecondsEndsTheRunOnceWithItsDistance) {
+    BarsScene b;
+    b.s.load();
+    b.s.frame();
+    b.moveSphere({4, 2, 0});
+    b.s.frame();
+    // Crawling: 0.1 m every 2.9 s keeps the run alive.
+    for (int step = 1; step <= 4; ++step) {
+        b.s.frames(174);
+        b.moveSphere({4 + 0.1f * static_cast<float>(step) + 0.001f, 2, 0});
+    }
+    EXPECT_EQ(b.s.summary->summaryCalls, 0);
+    // Paused: no game time passes, and input is off.
+    sphereControl::ignoreInput = true;
+    b.s.frames(400);
+    EXPECT_EQ(b.s.summary->summaryCalls, 0);
+    sphereControl::ignoreInput = false;
+    // Held still: 3 s after the last 0.1 m the run ends, with the distance as its score.
+    b.s.frames(170);
+    EXPECT_EQ(b.s.summary->summaryCalls, 0);
+    b.s.frames(20);
+    ASSERT_EQ(b.s.summary->summaryCalls, 1);
+    EXPECT_FALSE(b.s.summary->lastCall.completed);
+    EXPECT_FALSE(b.s.summary->lastCall.scoreIsTime);
+    EXPECT_NEAR(b.s.summary->lastCall.score, 4.401f, 1e-4f);
+    b.s.frames(600);
+    EXPECT_EQ(b.s.summary->summaryCalls, 1);
+}
+
+// The shipped track, untouched: the sphere stalls against a bar and the run ends and stores its
+// distance as the mode's best.
+TEST(BarsTest, AnUntouchedRunOfTheShippedTrackEndsAndStoresItsBest) {
+    freeplay_test::ShippedScene s("Bars");
+    ASSERT_TRUE(s.loaded);
+    int frames = 0;
+    while (!s.ended() && frames < 600 * 60) {
+        s.frame();
+        ++frames;
+    }
+    ASSERT_TRUE(s.ended()) << "after " << frames << " frames";
+    EXPECT_LT(frames, 120 * 60);
+    EXPECT_FALSE(s.summary->lastCall.scoreIsTime);
+    EXPECT_GT(s.summary->lastCall.score, 0);
+    ASSERT_TRUE(Saver::hasBestTimeForLevel(-2));
+    EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(-2), s.summary->lastCall.score);
 }

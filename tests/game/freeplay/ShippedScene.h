@@ -29,6 +29,15 @@ constexpr float kFrame = 1.0f / 60.0f;
 constexpr int kScreenW = 1280;
 constexpr int kScreenH = 720;
 
+// A tap in frame `frame` (counted from 0) on the growing (right) or shrinking (left) half.
+inline tovrel::ScriptedInput::Event tapAt(int frame, bool grow) {
+    tovrel::ScriptedInput::Event e;
+    e.at = frame;
+    e.kind = tovrel::ScriptedInput::Event::Kind::Tap;
+    e.pos = {grow ? kScreenW * 0.75f : kScreenW * 0.25f, kScreenH / 2.0f};
+    return e;
+}
+
 class ShippedScene {
 public:
     explicit ShippedScene(const std::string& scene, std::uint64_t seed = 1) {
