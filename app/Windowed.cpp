@@ -20,7 +20,7 @@
 #include "engine/services/Paths.h"
 #include "engine/ui/UiSystem.h"
 #include "game/camera/FlyCameraView.h"
-#include "game/flow/GameStart.h"
+#include "game/menu/GameStart.h"
 
 namespace tovrel {
 

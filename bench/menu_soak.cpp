@@ -20,8 +20,8 @@
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Register.h"
-#include "game/core/SharedState.h"
 #include "game/menu/MenuScript.h"
+#include "game/persistence/SharedState.h"
 
 namespace {
 

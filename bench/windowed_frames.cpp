@@ -17,7 +17,7 @@
 #include "engine/render/Window.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
-#include "game/core/SharedState.h"
+#include "game/persistence/SharedState.h"
 #include "tools/levelcheck/LevelSession.h"
 #include "tools/levelcheck/Solution.h"
 

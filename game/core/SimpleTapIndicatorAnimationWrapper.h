@@ -14,7 +14,7 @@ public:
 
     tovrel::Handle<tovrel::Object> indicator;
     tovrel::Handle<tovrel::UiImage> imageComponent;
-    float animationStartTime = 0;  // seconds on GameUI's scene clock
+    float animationStartTime = 0;  // seconds on the scene clock (GameUI::time)
     AnimType type = AnimType::Grow;
 
     // Finds the indicator's image once, when the tap is made.

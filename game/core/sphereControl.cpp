@@ -15,8 +15,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
 #include "game/core/LevelBounds.h"
-#include "game/flow/GameUI.h"
-#include "game/levels/IntroLevelScript.h"
+#include "game/core/SphereReport.h"
 #include "game/persistence/Saver.h"
 
 using namespace tovrel;
@@ -46,6 +45,7 @@ AudioSource* sphereControl::audioSource(int index) const {
     }
 }
 Rigidbody* sphereControl::rigidbody() const { return sphereRigidbody.get(); }
+SizeReader* sphereControl::sizeReader() const { return gameUI ? gameUI->getComponent<SizeReader>() : nullptr; }
 
 void sphereControl::describe(Describer& d) {
     d.field("gameSummary", gameSummary);
@@ -73,7 +73,6 @@ void sphereControl::onCreate() { ignoreInput = false; }
 
 void sphereControl::onStart() {
     grownOverlaps_.reserve(32);
-    if (gameUI) gameUIScript = gameUI->getComponent<GameUI>();
     sphereRigidbody = getComponent<Rigidbody>();
     sphereTransform = &transform();
     // The sphere's leaving ends the level (below); the world must not switch it off first.
@@ -129,13 +128,13 @@ void sphereControl::onStart() {
 
     engine().time().timeScale = 1;
 
-    if (gameUIScript) gameUIScript->setStateIndicator();
+    if (SizeReader* hud = sizeReader()) hud->sizeChanged();
 }
 
 void sphereControl::onFrame() {
     detectHardCrash();
     animateParticlesAfterCrash();
-    if (ignoreInput || (currentLevel == 0 && !IntroLevelScript::shrinkPromptDismissed)) return;
+    if (ignoreInput || (currentLevel == 0 && !sharedState.shrinkPromptDismissed)) return;
     detectUserInput();
     scalingLogic();
     detectOutOfBounds();

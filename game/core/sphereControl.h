@@ -9,8 +9,8 @@
 #include "engine/physics/Collider.h"
 #include "engine/scene/Component.h"
 #include "engine/services/Haptics.h"
-#include "game/core/SharedState.h"
 #include "game/core/SimpleTapIndicatorAnimationWrapper.h"
+#include "game/persistence/SharedState.h"
 
 namespace tovrel {
 class AudioSource;
@@ -24,7 +24,7 @@ class TrailRenderer;
 class MeshRenderer;
 class Transform;
 }  // namespace tovrel
-class GameUI;
+class SizeReader;
 
 // The player's sphere: taps grow or shrink it by one size step, zero-gravity levels lift it by
 // its size, red fails the level and the goal completes it; glow, trails, dust, sound and haptics
@@ -43,12 +43,12 @@ public:
     using AnimType = SimpleTapIndicatorAnimationWrapper::AnimType;
 
     // Scene references.
-    tovrel::Handle<tovrel::Object> gameSummary;     // carries GameSummary
+    tovrel::Handle<tovrel::Object> gameSummary;     // carries GameSummary, which reads the level's end
     tovrel::Handle<tovrel::Object> gameUI;          // the HUD root, carries GameUI; hidden at the end
     tovrel::Handle<tovrel::Object> touchIndicator;  // the tap ring, a UI image on the overlay
 
     // Level identity and play state shared by the whole scene; they outlive scene loads. Who
-    // writes and reads them: game/core/SharedState.h.
+    // writes and reads them: game/persistence/SharedState.h.
     static std::int32_t& currentLevel;
     static bool& noGravity;
     static bool& ignoreInput;
@@ -154,7 +154,8 @@ private:
     tovrel::Input* input() const;
 
     std::optional<SimpleTapIndicatorAnimationWrapper> activeIndicator;
-    tovrel::Handle<GameUI> gameUIScript;
+    // The HUD on `gameUI`, which shows the size.
+    SizeReader* sizeReader() const;
 
     bool scalingUp = false;
     bool scalingDown = false;

@@ -16,8 +16,7 @@
 #include "engine/services/Log.h"
 #include "game/core/FailFlash.h"
 #include "game/core/LevelBounds.h"
-#include "game/flow/GameSummary.h"
-#include "game/flow/GameUI.h"
+#include "game/core/SphereReport.h"
 
 using namespace tovrel;
 
@@ -90,7 +89,7 @@ void sphereControl::detectOutOfBounds() {
     }
 }
 
-void sphereControl::endLevel(bool completed) { endLevelWithScore(completed, GameUI::time, true); }
+void sphereControl::endLevel(bool completed) { endLevelWithScore(completed, sharedState.time, true); }
 
 void sphereControl::endLevelWithDistance(bool completed, float distance) {
     endLevelWithScore(completed, distance, false);
@@ -99,14 +98,14 @@ void sphereControl::endLevelWithDistance(bool completed, float distance) {
 void sphereControl::endLevelWithScore(bool completed, float score, bool scoreIsTime) {
     engine().time().timeScale = 0.05f;
     if (gameUI) gameUI->setActive(false);
-    GameSummary* summary = gameSummary ? gameSummary->getComponent<GameSummary>() : nullptr;
-    if (summary) {
-        summary->showSummary(currentLevel, completed, score, scoreIsTime);
-    } else {
-        // Without a summary nobody would switch input off, and the level would end every frame.
+    // The run is over from here: a second end in the same step, or any later contact, finds input
+    // off whether or not a summary reads the report.
+    ignoreInput = true;
+    LevelEndReader* summary = gameSummary ? gameSummary->getComponent<LevelEndReader>() : nullptr;
+    if (summary)
+        summary->readLevelEnd({currentLevel, completed, score, scoreIsTime});
+    else
         log::info("The level ended but the scene has no summary to show it");
-        ignoreInput = true;
-    }
 }
 
 void sphereControl::detectHardCrash() {

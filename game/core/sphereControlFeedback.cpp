@@ -9,7 +9,6 @@
 #include "engine/render/ParticleSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/UiImage.h"
-#include "game/flow/GameUI.h"
 
 using namespace tovrel;
 
@@ -46,12 +45,12 @@ void sphereControl::startTapAnimation(AnimType type, float x, float y) {
         touchIndicator->transform().setPosition(Vec3(x, y, 0));
         touchIndicator->setActive(true);
     }
-    activeIndicator.emplace(touchIndicator, GameUI::time, type);
+    activeIndicator.emplace(touchIndicator, sharedState.time, type);
 }
 
 void sphereControl::animateActiveTapIndicators() {
     if (!activeIndicator || !activeIndicator->indicator) return;
-    const float now = GameUI::time;
+    const float now = sharedState.time;
     if (activeIndicator->animationStartTime + tapAnimLength + 0.1f < now) return;
     const float f = clamp01((now - activeIndicator->animationStartTime) / tapAnimLength);
     const float scale = activeIndicator->type == AnimType::Grow ? lerp(1, 2, f) : lerp(2, 1, f);

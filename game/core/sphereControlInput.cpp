@@ -4,7 +4,6 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "game/core/Controls.h"
-#include "game/flow/HintHandler.h"
 
 using namespace tovrel;
 
@@ -41,7 +40,7 @@ void sphereControl::detectUserInput() {
 }
 
 bool sphereControl::tapOverlapsWithShowHint(const Vec2& tap) const {
-    if (!HintHandler::hintIsShowing) return false;
+    if (!sharedState.hintIsShowing) return false;
     Input* input = this->input();
     if (!input) return false;
     const int W = input->screenWidth();

@@ -12,7 +12,7 @@
 #include "engine/render/TrailRenderer.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
-#include "game/flow/GameUI.h"
+#include "game/core/SphereReport.h"
 
 using namespace tovrel;
 
@@ -52,7 +52,7 @@ void sphereControl::growClicked() {
         addJumpSpeed();
     } else if (sLevel == MAX_SLEVEL) {
         playSoundEffect(maxOrMinSizeErrorSound);
-        if (gameUIScript) gameUIScript->blinkStateIndicator();
+        if (SizeReader* hud = sizeReader()) hud->sizeRefused();
     }
 }
 
@@ -63,7 +63,7 @@ void sphereControl::shrinkClicked() {
         scalingDown = true;
     } else if (sLevel == 0) {
         playSoundEffect(maxOrMinSizeErrorSound);
-        if (gameUIScript) gameUIScript->blinkStateIndicator();
+        if (SizeReader* hud = sizeReader()) hud->sizeRefused();
     }
 }
 
@@ -85,7 +85,7 @@ void sphereControl::gradualScale(int diff) {
     animateSizeChange(sLevel, sLevel + diff, t);
     if (t >= 1) {
         sLevel += diff;
-        if (gameUIScript) gameUIScript->setStateIndicator();
+        if (SizeReader* hud = sizeReader()) hud->sizeChanged();
         scalingUp = false;
         scalingDown = false;
         timeElapsed = 0;

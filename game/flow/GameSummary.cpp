@@ -13,20 +13,21 @@
 #include "engine/ui/UiImage.h"
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
+#include "game/core/ButtonHaptic.h"
 #include "game/core/Controls.h"
 #include "game/core/FailFlash.h"
 #include "game/core/LevelCatalogue.h"
-#include "game/core/SharedState.h"
+#include "game/core/LevelLoader.h"
+#include "game/core/MusicPlayer.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameUI.h"
 #include "game/flow/LevelSelector.h"
 #include "game/flow/ParTimes.h"
-#include "game/flow/RunOutcome.h"
-#include "game/menu/InGameMusicScript.h"
-#include "game/menu/MenuScript.h"
 #include "game/persistence/GameRecorderAndPlayer.h"
 #include "game/persistence/LevelStats.h"
+#include "game/persistence/RunOutcome.h"
 #include "game/persistence/Saver.h"
+#include "game/persistence/SharedState.h"
 
 namespace {
 
@@ -253,13 +254,13 @@ void GameSummary::renderPar(const LevelStats& stats, bool scoreIsTime) {
 void GameSummary::reRenderGameSummary() { showSummary(level, completed, score, scoreIsTime); }
 
 void GameSummary::repeatLevel() {
-    MenuScript::vibrateButtonPress();
+    vibrateButtonPress();
     engine().loadScene(engine().activeSceneName());
 }
 
 void GameSummary::nextLevel() {
-    MenuScript::vibrateButtonPress();
-    if (InGameMusicScript* music = InGameMusicScript::find(engine())) music->ResumeMusic();
+    vibrateButtonPress();
+    if (MusicPlayer* music = MusicPlayer::find(engine())) music->ResumeMusic();
     const std::optional<std::int32_t> next = LevelCatalogue::nextLevelId(level);
     if (!next) {
         tovrel::log::info("There is no level after level " + std::to_string(level));
@@ -269,17 +270,8 @@ void GameSummary::nextLevel() {
 }
 
 void GameSummary::goToMenu() {
-    MenuScript::vibrateButtonPress();
+    vibrateButtonPress();
     openMenuScene(engine());
 }
 
-void GameSummary::openMenuScene(tovrel::Engine& engine) {
-    // The menu runs at normal speed, whatever the level left the clock at (paused or slowed).
-    engine.time().timeScale = 1;
-    if (engine.canLoadScene(MENU_SCENE)) {
-        engine.loadScene(MENU_SCENE);
-        return;
-    }
-    tovrel::log::info(std::string("No scene \"") + MENU_SCENE + "\" to return to; loading " + FALLBACK_MENU_SCENE);
-    engine.loadScene(FALLBACK_MENU_SCENE);
-}
+void GameSummary::openMenuScene(tovrel::Engine& engine) { LevelLoader::openMenuScene(engine); }

@@ -6,12 +6,14 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 #include "game/core/LevelCatalogue.h"
+#include "game/core/LevelLoader.h"
+#include "game/core/SphereReport.h"
 #include "game/persistence/LevelStats.h"
 
 // The end-of-level summary: an overlay over the slowed scene with the level's title, its
 // outcome, the run's score and the stored best, and the ways on (repeat, next level, menu).
 // Also the names and titles of levels, as the level catalogue gives them.
-class GameSummary : public tovrel::Component {
+class GameSummary : public tovrel::Component, public LevelEndReader {
     TOVREL_COMPONENT(GameSummary)
 public:
     // Level number of a name that is not a free-play scene.
@@ -42,7 +44,7 @@ public:
     static constexpr const char* MEDAL_MARK = "\u2605";  // a star
     static constexpr const char* MENU_SCENE = LevelCatalogue::MENU_SCENE;
     // Where the menu button leads while the game has no menu scene.
-    static constexpr const char* FALLBACK_MENU_SCENE = "Level1";
+    static constexpr const char* FALLBACK_MENU_SCENE = LevelLoader::FALLBACK_MENU_SCENE;
 
     tovrel::Handle<tovrel::Object> allUI;                  // root of the overlay
     tovrel::Handle<tovrel::Object> levelText;              // a UiText
@@ -66,6 +68,8 @@ public:
     // level's end. `score` is seconds when `scoreIsTime`, otherwise a distance. While a fail flash
     // plays the overlay shows only once it is over; the rest happens at once.
     void showSummary(std::int32_t level, bool completed, float score, bool scoreIsTime);
+    // The sphere's report of a level's end: showSummary with what it reports.
+    void readLevelEnd(const LevelEnd& end) override { showSummary(end.level, end.completed, end.score, end.scoreIsTime); }
     // showSummary again with the last arguments, every effect included.
     void reRenderGameSummary();
     // The buttons.

@@ -8,13 +8,13 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "engine/ui/UiText.h"
+#include "game/core/ButtonHaptic.h"
 #include "game/core/Controls.h"
 #include "game/core/LevelCatalogue.h"
+#include "game/core/LevelLoader.h"
 #include "game/core/LevelStream.h"
 #include "game/core/sphereControl.h"
-#include "game/flow/GameSummary.h"
 #include "game/flow/HintHandler.h"
-#include "game/menu/MenuScript.h"
 #include "game/persistence/Saver.h"
 
 using namespace tovrel;
@@ -169,7 +169,7 @@ void GameUI::PauseGameForHint() {
 }
 
 void GameUI::PauseGame(bool toShowHint) {
-    MenuScript::vibrateButtonPress();
+    vibrateButtonPress();
     paused = true;
     sphereControl::ignoreInput = true;
     engine().time().timeScale = 0;
@@ -185,7 +185,7 @@ void GameUI::PauseGame(bool toShowHint) {
 }
 
 void GameUI::ContinueGame() {
-    MenuScript::vibrateButtonPress();
+    vibrateButtonPress();
     paused = false;
     sphereControl::ignoreInput = false;
     engine().time().timeScale = 1;
@@ -198,13 +198,13 @@ void GameUI::ContinueGame() {
 }
 
 void GameUI::RestartLevel() {
-    MenuScript::vibrateButtonPress();
+    vibrateButtonPress();
     // The paused clock must not follow the player into the next scene.
     engine().time().timeScale = 1;
     engine().loadScene(engine().activeSceneName());
 }
 
 void GameUI::GoToMenu() {
-    MenuScript::vibrateButtonPress();
-    GameSummary::openMenuScene(engine());
+    vibrateButtonPress();
+    LevelLoader::openMenuScene(engine());
 }

@@ -2,7 +2,8 @@
 #include <string>
 
 #include "engine/scene/Component.h"
-#include "game/core/SharedState.h"
+#include "game/core/SphereReport.h"
+#include "game/persistence/SharedState.h"
 
 namespace tovrel {
 class UiText;
@@ -13,7 +14,7 @@ class sphereControl;
 // to the pause menu or to the hint panel. Identifies the running level from the scene name when
 // it is created, before any set-up of the scene runs. On a desktop it also pauses when the window
 // loses focus, and takes the pause and restart keys of game/core/Controls.h.
-class GameUI : public tovrel::Component {
+class GameUI : public tovrel::Component, public SizeReader {
     TOVREL_COMPONENT(GameUI)
 public:
     tovrel::Handle<tovrel::Object> chronometerText;  // a UiText
@@ -40,6 +41,9 @@ public:
     void set0gIndicator();
     void blinkStateIndicator();
     void resetStateIndicator();
+    // What the sphere reports of its size: the indicator shows the new step, or blinks.
+    void sizeChanged() override { setStateIndicator(); }
+    void sizeRefused() override { blinkStateIndicator(); }
 
     void PauseGameNormal();
     void PauseGameForHint();

@@ -3,8 +3,8 @@
 #include "engine/scene/Object.h"
 #include "engine/ui/UiText.h"
 #include "game/core/sphereControl.h"
-#include "game/flow/GameUI.h"
 #include "game/persistence/Saver.h"
+#include "game/persistence/SharedState.h"
 
 using namespace tovrel;
 
@@ -28,7 +28,7 @@ void HintHandler::onStart() {
 
 void HintHandler::onFrame() {
     if (!hintEnabled || hintShown) return;
-    const bool byTime = showHintAfterTime != -1 && showHintAfterTime <= GameUI::time;
+    const bool byTime = showHintAfterTime != -1 && showHintAfterTime <= sharedState.time;
     const bool byAttempts =
         showHintAfterAttempts != -1 && showHintAfterAttempts <= static_cast<float>(numberOfFailedAttempts);
     if (byTime || byAttempts) showHintPrompt();

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "engine/scene/Component.h"
-#include "game/core/SharedState.h"
+#include "game/persistence/SharedState.h"
 
 // A level's hint: once per attempt, after long enough on the chronometer or after enough failed
 // attempts, a prompt is shown for 10 s of game time; pressing it opens the hint panel (GameUI).

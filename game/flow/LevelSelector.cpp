@@ -2,13 +2,11 @@
 
 #include <algorithm>
 #include <charconv>
-#include <climits>
 #include <cmath>
 #include <optional>
 #include <string>
 
 #include "engine/scene/Engine.h"
-#include "engine/services/Analytics.h"
 #include "engine/services/Log.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiGridLayout.h"
@@ -16,11 +14,9 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/core/LevelCatalogue.h"
-#include "game/flow/ParTimes.h"
+#include "game/core/LevelLoader.h"
 #include "game/flow/PageSwiper.h"
-#include "game/menu/InGameMusicScript.h"
-#include "game/menu/LevelMusic.h"
-#include "game/menu/MenuScript.h"
+#include "game/flow/ParTimes.h"
 #include "game/persistence/Saver.h"
 
 namespace {
@@ -47,31 +43,10 @@ tovrel::Object& copyInto(tovrel::Engine& e, const tovrel::Object& original, tovr
 
 }  // namespace
 
-bool LevelSelector::loadLevel(std::int32_t id, bool startMusic) {
-    const std::int64_t n = LevelCatalogue::levelOfId(id);
-    bool loaded = false;
-    const std::optional<std::string> scene =
-        tovrel::Engine::hasCurrent() ? LevelCatalogue::sceneOfLevel(n) : std::nullopt;
-    if (!scene) {
-        tovrel::log::info("Level not found");
-    } else {
-        tovrel::Engine& e = tovrel::Engine::current();
-        loaded = e.loadScene(*scene);
-        // The music player survives the load, so asking it right after the request reaches the
-        // same player that plays in the new level.
-        if (startMusic)
-            if (InGameMusicScript* music = InGameMusicScript::find(e))
-                playMusicOf(*music, LevelCatalogue::musicOfScene(*scene));
-    }
-    // The event's level is a 32-bit number; the one id without a level number below it reads
-    // as the lowest one.
-    tovrel::Analytics::logLevelStart(static_cast<int>(std::max<std::int64_t>(n, INT_MIN)));
-    return loaded;
-}
+bool LevelSelector::loadLevel(std::int32_t id, bool startMusic) { return LevelLoader::loadLevel(id, startMusic); }
 
 bool LevelSelector::loadLevelIfAvailable(std::int32_t id, bool startMusic) {
-    MenuScript::vibrateButtonPress();
-    return loadLevel(id, startMusic);
+    return LevelLoader::loadLevelIfAvailable(id, startMusic);
 }
 
 void LevelSelector::describe(tovrel::Describer& d) {

@@ -3,7 +3,7 @@
 #include "engine/scene/Object.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
-#include "game/flow/RunOutcome.h"
+#include "game/persistence/RunOutcome.h"
 
 void FreePlayRun::bind(tovrel::Object* sphere) {
     control_.reset(sphere ? sphere->getComponent<sphereControl>() : nullptr);

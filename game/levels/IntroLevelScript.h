@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
-#include "game/core/SharedState.h"
+#include "game/persistence/SharedState.h"
 
 namespace tovrel {
 class Rigidbody;

@@ -154,3 +154,24 @@ void InGameMusicScript::setVolume(float volume) {
     volume = std::clamp(volume, 0.0f, 1.0f);
     if (_audioSource) _audioSource->volume = volumeNormalizer(volume);
 }
+
+void InGameMusicScript::playMusicOf(LevelCatalogue::Music kind) {
+    using Music = LevelCatalogue::Music;
+    switch (kind) {
+        case Music::Menu:
+            PlayMenuMusic();
+            break;
+        case Music::Levels:
+            PlayLevelsMusic();
+            break;
+        case Music::ZGLevels:
+            PlayZGLevelsMusic();
+            break;
+        case Music::FreePlay:
+            playInfLevelSong();
+            break;
+        case Music::ZGFreePlay:
+            playInfZGLevelSong();
+            break;
+    }
+}

@@ -4,6 +4,7 @@
 #include "engine/audio/AudioClip.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "game/core/MusicPlayer.h"
 
 namespace tovrel {
 class AudioSource;
@@ -14,10 +15,10 @@ class Engine;
 // "IN_GAME_MUSIC", survives every scene load, and changes song only when asked: the menu song,
 // the two alternating songs of each level kind, and one repeating song per free-play kind.
 // Song switches are delayed calls in game time, at most one pending at a time.
-class InGameMusicScript : public tovrel::Component {
+class InGameMusicScript : public tovrel::Component, public MusicPlayer {
     TOVREL_COMPONENT(InGameMusicScript)
 public:
-    static constexpr const char* TAG = "IN_GAME_MUSIC";
+    static constexpr const char* TAG = MusicPlayer::TAG;
     // Source volume at full music volume.
     static constexpr float VOLUME_MULTI = 0.6f;
 
@@ -50,7 +51,8 @@ public:
     void StopMusic();
     // Pending switches stay scheduled while paused.
     void PauseMusic();
-    void ResumeMusic();
+    void ResumeMusic() override;
+    void playMusicOf(LevelCatalogue::Music kind) override;
     // `volume` is the music setting, 0 to 1.
     void setVolume(float volume);
     static float volumeNormalizer(float input) { return input * VOLUME_MULTI; }

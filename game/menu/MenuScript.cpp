@@ -9,11 +9,11 @@
 #include "engine/scene/Engine.h"
 #include "engine/services/Haptics.h"
 #include "engine/services/Log.h"
+#include "game/core/ButtonHaptic.h"
+#include "game/core/LevelCatalogue.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/LevelSelector.h"
-#include "game/core/LevelCatalogue.h"
 #include "game/menu/InGameMusicScript.h"
-#include "game/menu/LevelMusic.h"
 #include "game/menu/RatingPrompt.h"
 #include "game/menu/SettingsScript.h"
 #include "game/persistence/Saver.h"
@@ -25,9 +25,7 @@ void flip(const tovrel::Handle<tovrel::Object>& panel) {
 bool shown(const tovrel::Handle<tovrel::Object>& o) { return o && o->activeInHierarchy(); }
 }  // namespace
 
-void MenuScript::vibrateButtonPress() {
-    if (Saver::readVibrationsEnabled()) tovrel::Haptics::play(tovrel::HapticType::Selection);
-}
+void MenuScript::vibrateButtonPress() { ::vibrateButtonPress(); }
 
 void MenuScript::describe(tovrel::Describer& d) {
     d.field("tile", tile);
@@ -164,7 +162,7 @@ void MenuScript::playFreePlay(const char* scene) {
         tovrel::log::info(std::string("No music player; ") + scene + " starts without its song");
         return;
     }
-    playMusicOf(*music, LevelCatalogue::musicOfScene(scene));
+    music->playMusicOf(LevelCatalogue::musicOfScene(scene));
 }
 
 void MenuScript::playBarsInf() { playFreePlay("Bars"); }

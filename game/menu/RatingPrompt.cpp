@@ -6,7 +6,7 @@
 #include "engine/scene/Object.h"
 #include "engine/services/Platform.h"
 #include "engine/services/UrlOpener.h"
-#include "game/menu/MenuScript.h"
+#include "game/core/ButtonHaptic.h"
 #include "game/menu/ProductLinks.h"
 #include "game/persistence/Saver.h"
 
@@ -49,24 +49,24 @@ void RatingPrompt::onStart() {
 void RatingPrompt::showDialog() { show(firstDialog, true); }
 
 void RatingPrompt::likingTheGameClicked() {
-    MenuScript::vibrateButtonPress();
+    vibrateButtonPress();
     show(firstDialog, false);
     show(rateDialog, true);
 }
 
 void RatingPrompt::notLikingTheGameClicked() {
-    MenuScript::vibrateButtonPress();
+    vibrateButtonPress();
     show(firstDialog, false);
     show(feedbackDialog, true);
 }
 
 void RatingPrompt::dismissedClicked() {
-    MenuScript::vibrateButtonPress();
+    vibrateButtonPress();
     hideDialogs();
 }
 
 void RatingPrompt::rateClicked() {
-    MenuScript::vibrateButtonPress();
+    vibrateButtonPress();
     Saver::saveRateGameDialogShown(true);
     hideDialogs();
     switch (tovrel::Platform::current()) {
@@ -82,7 +82,7 @@ void RatingPrompt::rateClicked() {
 }
 
 void RatingPrompt::feedbackClicked() {
-    MenuScript::vibrateButtonPress();
+    vibrateButtonPress();
     Saver::saveRateGameDialogShown(true);
     hideDialogs();
     tovrel::UrlOpener::open(feedbackMailAddress());

@@ -9,9 +9,9 @@
 #include "engine/services/Log.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiToggle.h"
+#include "game/core/ButtonHaptic.h"
 #include "game/core/sphereControl.h"
 #include "game/menu/InGameMusicScript.h"
-#include "game/menu/MenuScript.h"
 #include "game/persistence/Saver.h"
 
 namespace {
@@ -81,7 +81,7 @@ void SettingsScript::togglePrivacyPolicy() {
 }
 
 void SettingsScript::doneClicked() {
-    MenuScript::vibrateButtonPress();
+    vibrateButtonPress();
     Saver::saveSFXVolume(SFXvolume);
     Saver::saveMusicVolume(musicVolume);
     object().setActive(false);

@@ -4,10 +4,8 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
-#include "game/core/SharedState.h"
-#include "game/core/sphereControl.h"
-#include "game/flow/GameUI.h"
 #include "game/persistence/Saver.h"
+#include "game/persistence/SharedState.h"
 
 std::optional<Recording>& GameRecorderAndPlayer::currentRecording = sharedState.currentRecording;
 std::optional<Recording>& GameRecorderAndPlayer::highScoreRecordedGame = sharedState.highScoreRecordedGame;
@@ -36,7 +34,7 @@ void GameRecorderAndPlayer::onStart() {
 }
 
 void GameRecorderAndPlayer::readRecordedGame() {
-    playbackLevel_ = sphereControl::currentLevel;
+    playbackLevel_ = sharedState.currentLevel;
     highScoreRecordedGame = Saver::readHighScoreRecording(playbackLevel_);
     if (!highScoreRecordedGame || highScoreRecordedGame->empty()) {
         tovrel::log::info("problem with read game");
@@ -51,15 +49,15 @@ void GameRecorderAndPlayer::recordGame() {
     if (currentRecording->size() >= MAX_RECORDED_FRAMES) return;
     // In the level's own coordinates, wherever an endless run has moved the world to.
     tovrel::Vec3 p = sphere ? sphere->transform().position() - engine().worldShiftTotal() : tovrel::Vec3(0.0f);
-    currentRecording->push_back({GameUI::time, p.x, p.y});
+    currentRecording->push_back({sharedState.time, p.x, p.y});
 }
 
 void GameRecorderAndPlayer::onFrame() {
     // Free-play scripts and the tutorial set the level number in their own set-up, which may
     // run after this one: follow the level that is actually running.
-    if (sphereControl::currentLevel != playbackLevel_) readRecordedGame();
-    if (sphereControl::currentLevel == WAVE_LEVEL) return;
-    tovrel::Vec2 ghost = calcCoordsFromRecordedGame(GameUI::time, highScoreRecordedGame);
+    if (sharedState.currentLevel != playbackLevel_) readRecordedGame();
+    if (sharedState.currentLevel == WAVE_LEVEL) return;
+    tovrel::Vec2 ghost = calcCoordsFromRecordedGame(sharedState.time, highScoreRecordedGame);
     if (!positionIndicator) return;
     const tovrel::Vec3 shift = engine().worldShiftTotal();
     positionIndicator->transform().setPosition({ghost.x + shift.x, ghost.y + shift.y, 0.0f});
@@ -75,7 +73,7 @@ tovrel::Vec2 GameRecorderAndPlayer::calcCoordsFromRecordedGame(float, const std:
     const Recording& frames = *recordedGame;
     std::size_t& i = *playerPointer_;
     if (i + 1 >= frames.size()) return origin;
-    const float now = GameUI::time;
+    const float now = sharedState.time;
     while (i + 1 < frames.size() && frames[i + 1].timeStamp < now) ++i;
     if (i + 1 >= frames.size()) return origin;
     const RecordedFrame& a = frames[i];

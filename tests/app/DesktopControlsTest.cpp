@@ -6,12 +6,13 @@
 
 #include <string>
 
-#include "engine/backends/Backends.h"
-#include "game/Register.h"
 #include "app/Scenes.h"
+#include "engine/backends/Backends.h"
 #include "engine/render/Window.h"
+#include "game/Register.h"
 
 #include "engine/input/ScriptedInput.h"
+#include "engine/render/ParticleSystem.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
 #include "engine/store/PreferenceStore.h"
@@ -19,12 +20,11 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSelectable.h"
 #include "engine/ui/UiSystem.h"
-#include "engine/render/ParticleSystem.h"
 #include "game/core/FailFlash.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
 #include "game/flow/GameUI.h"
-#include "game/flow/RunOutcome.h"
+#include "game/persistence/RunOutcome.h"
 #include "tools/levelcheck/LevelSession.h"
 
 using namespace tovrel;

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "engine/scene/Invariants.h"
-#include "game/core/SharedState.h"
+#include "game/persistence/SharedState.h"
 
 class GameTestEnvironment : public ::testing::EmptyTestEventListener {
     void OnTestStart(const ::testing::TestInfo&) override {

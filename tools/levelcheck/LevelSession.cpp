@@ -8,10 +8,10 @@
 #include "engine/render/MeshRenderer.h"
 #include "engine/scene/Engine.h"
 #include "game/Register.h"
-#include "game/core/SharedState.h"
 #include "game/core/sphereControl.h"
-#include "game/flow/RunOutcome.h"
 #include "game/levels/IntroLevelScript.h"
+#include "game/persistence/RunOutcome.h"
+#include "game/persistence/SharedState.h"
 
 namespace levelcheck {
 

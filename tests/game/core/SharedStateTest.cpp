@@ -1,13 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "game/GameTestEnvironment.h"
-#include "game/core/SharedState.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
 #include "game/flow/GameUI.h"
 #include "game/flow/HintHandler.h"
 #include "game/levels/IntroLevelScript.h"
 #include "game/persistence/GameRecorderAndPlayer.h"
+#include "game/persistence/SharedState.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "TempDir.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudio.h"
+#include "engine/audio/Register.h"
 #include "engine/input/Register.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/io/ContentLibrary.h"
@@ -23,7 +24,6 @@
 #include "engine/physics/Register.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/render/Register.h"
-#include "engine/audio/Register.h"
 #include "engine/scene/ComponentRegistry.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Analytics.h"
@@ -39,8 +39,8 @@
 #include "game/Register.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/ParTimes.h"
-#include "game/flow/RunOutcome.h"
 #include "game/menu/InGameMusicScript.h"
+#include "game/persistence/RunOutcome.h"
 #include "game/persistence/Saver.h"
 
 using tovrel::Color;

@@ -8,12 +8,12 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Scene.h"
 #include "engine/services/Log.h"
-#include "game/core/SharedState.h"
 #include "game/freeplay/Bars.h"
 #include "game/freeplay/ZGRiver.h"
 #include "game/freeplay/ZGSwarm.h"
 #include "game/freeplay/ZGTunnel.h"
 #include "game/levels/ZGLevel29.h"
+#include "game/persistence/SharedState.h"
 
 using tovrel::Handle;
 using tovrel::Object;

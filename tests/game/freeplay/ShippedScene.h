@@ -19,9 +19,9 @@
 #include "engine/store/PreferenceStore.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Register.h"
-#include "game/core/SharedState.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/GameSummary.h"
+#include "game/persistence/SharedState.h"
 
 namespace freeplay_test {
 

@@ -5,9 +5,9 @@
 #include <memory>
 #include <optional>
 
-#include "engine/backends/Backends.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudio.h"
+#include "engine/backends/Backends.h"
 #include "engine/input/ScriptedInput.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Haptics.h"
@@ -16,13 +16,13 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSlider.h"
 #include "engine/ui/UiText.h"
-#include "game/core/SharedState.h"
 #include "game/menu/InGameMusicScript.h"
 #include "game/menu/Menu.h"
 #include "game/menu/MenuScript.h"
 #include "game/menu/SettingsScript.h"
 #include "game/persistence/LevelStats.h"
 #include "game/persistence/Saver.h"
+#include "game/persistence/SharedState.h"
 
 using tovrel::Object;
 

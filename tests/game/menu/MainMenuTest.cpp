@@ -9,7 +9,7 @@
 #include "game/menu/InGameMusicScript.h"
 #include "game/menu/Menu.h"
 #include "game/menu/MenuScript.h"
-#include "game/flow/RunOutcome.h"
+#include "game/persistence/RunOutcome.h"
 #include "game/persistence/Saver.h"
 #include "tests/game/menu/MenuScene.h"
 

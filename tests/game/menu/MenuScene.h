@@ -8,11 +8,11 @@
 #include <optional>
 #include <string>
 
-#include "engine/backends/Backends.h"
 #include "engine/audio/NullAudio.h"
+#include "engine/backends/Backends.h"
 #include "engine/input/ScriptedInput.h"
-#include "engine/math/Random.h"
 #include "engine/io/ShippedContent.h"
+#include "engine/math/Random.h"
 #include "engine/physics/PhysicsWorld.h"
 #include "engine/render/NullRenderer.h"
 #include "engine/scene/Engine.h"
@@ -24,7 +24,7 @@
 #include "engine/ui/UiRect.h"
 #include "engine/ui/UiSystem.h"
 #include "game/Register.h"
-#include "game/core/SharedState.h"
+#include "game/persistence/SharedState.h"
 
 namespace menu_test {
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/audio/AudioSource.h"
-#include "game/flow/GameStart.h"
+#include "game/menu/GameStart.h"
 #include "game/menu/InGameMusicScript.h"
 #include "tests/game/menu/MenuScene.h"
 

@@ -1,4 +1,4 @@
-#include "game/flow/GameStart.h"
+#include "game/menu/GameStart.h"
 
 #include <exception>
 #include <string>
@@ -10,7 +10,6 @@
 #include "game/core/LevelCatalogue.h"
 #include "game/core/sphereControl.h"
 #include "game/menu/InGameMusicScript.h"
-#include "game/menu/LevelMusic.h"
 
 std::string firstSceneName() { return LevelCatalogue::MENU_SCENE; }
 
@@ -38,5 +37,5 @@ void startMusicForFirstScene(tovrel::Engine& engine, std::string_view sceneName)
         if (!music) return;
         music->menuSongAtStart = false;
     }
-    playMusicOf(*music, LevelCatalogue::musicOfScene(sceneName));
+    music->playMusicOf(LevelCatalogue::musicOfScene(sceneName));
 }

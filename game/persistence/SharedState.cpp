@@ -1,4 +1,4 @@
-#include "game/core/SharedState.h"
+#include "game/persistence/SharedState.h"
 
 SharedState sharedState;
 

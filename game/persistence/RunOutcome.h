@@ -11,7 +11,7 @@ struct RunOutcome {
     // Frame in which the level ended (Engine::frameCount).
     std::uint64_t frame = 0;
 
-    // Kept with the other shared state (game/core/SharedState.h).
+    // Kept with the other shared state (game/persistence/SharedState.h).
     static RunOutcome& last();
     static void reset();
 };

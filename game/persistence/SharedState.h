@@ -4,8 +4,8 @@
 #include <optional>
 
 #include "engine/scene/Handle.h"
-#include "game/flow/RunOutcome.h"
 #include "game/persistence/RecordedFrame.h"
+#include "game/persistence/RunOutcome.h"
 
 class GameRecorderAndPlayer;
 
