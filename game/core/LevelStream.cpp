@@ -2,7 +2,7 @@
 
 #include "engine/math/Random.h"
 #include "game/core/LevelCatalogue.h"
-#include "game/core/SharedState.h"
+#include "game/persistence/SharedState.h"
 
 void startLevelStream(std::string_view sceneName) {
     const LevelCatalogue::Identity id = LevelCatalogue::parseSceneName(sceneName);

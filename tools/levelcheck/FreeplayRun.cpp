@@ -4,7 +4,7 @@
 
 #include "engine/scene/Engine.h"
 #include "game/flow/GameSummary.h"
-#include "game/flow/RunOutcome.h"
+#include "game/persistence/RunOutcome.h"
 
 namespace levelcheck {
 

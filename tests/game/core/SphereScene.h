@@ -50,7 +50,7 @@ struct SceneOptions {
     tovrel::Color trailColor{0, 0.4302f, 1, 1};
     float trailWidth = 0.1f;
     float dustRadius = 0.2f;
-    std::optional<tovrel::SceneBounds> bounds;  // what the scene declares
+    std::optional<tovrel::SceneBounds> bounds{};  // what the scene declares
 };
 
 class SphereScene {

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "engine/math/Random.h"
-#include "game/flow/GameStart.h"
+#include "game/menu/GameStart.h"
 #include "tests/game/freeplay/ShippedScene.h"
 
 using namespace tovrel;
