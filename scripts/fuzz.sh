@@ -14,9 +14,12 @@ case "$target" in
   *) echo "fuzz.sh: unknown target '$target' (scene, timeline or json)" >&2; exit 2 ;;
 esac
 build="$here/build-fuzz"
+# Warnings are errors here as in the release build: clang finds some that g++ does not.
 if [ ! -f "$build/CMakeCache.txt" ]; then
   CC=clang CXX=clang++ cmake -S "$here" -B "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOVREL_FUZZ=ON \
-    -DTOVREL_BENCH=OFF >/dev/null
+    -DTOVREL_BENCH=OFF -DTOVREL_WERROR=ON >/dev/null
+else
+  cmake -S "$here" -B "$build" -DTOVREL_WERROR=ON >/dev/null
 fi
 cmake --build "$build" -j"$(nproc)" --target "fuzz_$target" >/dev/null
 corpus="$build/corpus-$target"

@@ -218,8 +218,8 @@ size_t typeNumberOf(const std::type_info& type) {
 Component& Object::attach(std::shared_ptr<Component> c) {
     engine_.checkTreeEdit("A component was added");
     c->object_ = this;
-    if (c->typeNumber_ == Component::kNoTypeNumber) c->typeNumber_ = typeNumberOf(typeid(*c));
     Component& ref = *c;
+    if (ref.typeNumber_ == Component::kNoTypeNumber) ref.typeNumber_ = typeNumberOf(typeid(ref));
     components_.push_back(std::move(c));
     engine_.componentAttached(ref);
     return ref;

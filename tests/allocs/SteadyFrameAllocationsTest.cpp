@@ -1,40 +1,17 @@
 // A steady frame of a shipped level takes no memory from the heap: rolling, contacts, taps, size
-// steps and the HUD included. This binary counts every operator new of the process, so the count
-// is exact and the same on every run; Bullet's own allocator is not counted (bench_level_frames
-// counts it).
+// steps and the HUD included. This binary counts every operator new of the process
+// (CountedHeap.cpp), so the count is exact and the same on every run; Bullet's own allocator is
+// not counted (bench_level_frames counts it).
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <new>
 #include <string>
 #include <vector>
 
+#include "CountedHeap.h"
 #include "engine/services/Log.h"
 #include "game/GameTestEnvironment.h"
 #include "tools/levelcheck/LevelSession.h"
 #include "tools/levelcheck/Solution.h"
-
-namespace {
-std::atomic<std::uint64_t> allocations{0};
-
-void* counted(std::size_t size) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    return std::malloc(size == 0 ? 1 : size);
-}
-}  // namespace
-
-void* operator new(std::size_t size) {
-    if (void* p = counted(size)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) { return operator new(size); }
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept { return counted(size); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -58,9 +35,9 @@ Count playCounting(const levelcheck::StoredSolution& s) {
     session.addEvents(s.events);
     std::uint64_t most = 0;
     for (std::uint64_t f = 0; f < s.endFrame && !session.ended(); ++f) {
-        const std::uint64_t before = allocations.load();
+        const std::uint64_t before = counted_heap::allocations();
         session.frame();
-        const std::uint64_t made = allocations.load() - before;
+        const std::uint64_t made = counted_heap::allocations() - before;
         if (f < kWarmupFrames || session.ended()) continue;
         c.allocations += made;
         if (made > most) {
@@ -79,6 +56,14 @@ std::vector<std::string> steadyLevels() {
     for (const auto& file : levelcheck::listSolutions(levelcheck::solutionsDir()))
         scenes.push_back(file.stem().string());
     return scenes;
+}
+
+// Without the counting replacements linked in, every level would pass with nothing counted.
+TEST(CountedHeap, CountsEveryNew) {
+    const std::uint64_t before = counted_heap::allocations();
+    void* volatile block = ::operator new(64);
+    ::operator delete(block);
+    EXPECT_EQ(counted_heap::allocations(), before + 1);
 }
 
 class SteadyFrameAllocations : public ::testing::TestWithParam<std::string> {};

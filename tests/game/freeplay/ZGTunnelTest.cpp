@@ -108,7 +108,9 @@ TEST(ZGTunnelTest, LeavingTheTunnelEndsTheRunOnce) {
         EXPECT_EQ(t.s.summary->summaryCalls, c.ends ? 1 : 0) << c.at.x << " " << c.at.y;
         t.s.frames(30);
         EXPECT_EQ(t.s.summary->summaryCalls, c.ends ? 1 : 0) << c.at.x << " " << c.at.y;
-        if (c.ends) EXPECT_TRUE(t.s.summary->lastCall.scoreIsTime);
+        if (c.ends) {
+            EXPECT_TRUE(t.s.summary->lastCall.scoreIsTime);
+        }
     }
 }
 
