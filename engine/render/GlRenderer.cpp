@@ -61,6 +61,10 @@ void GlRenderer::setSamples(int samples) {
 
 bool GlRenderer::init(std::string& error) {
     Impl& g = *impl_;
+#ifdef __EMSCRIPTEN__
+    constexpr int kNeedMinor = 0;  // WebGL 2 is GL ES 3.0
+#else
+    constexpr int kNeedMinor = 3;
     glewExperimental = GL_TRUE;
     const GLenum status = glewInit();
     // GLEW reports a missing GLX display under EGL even though the entry points loaded.
@@ -69,14 +73,15 @@ bool GlRenderer::init(std::string& error) {
                 reinterpret_cast<const char*>(glewGetErrorString(status)) + ")";
         return false;
     }
+#endif
     while (glGetError() != GL_NO_ERROR) {
     }
     GLint major = 0, minor = 0;
     glGetIntegerv(GL_MAJOR_VERSION, &major);
     glGetIntegerv(GL_MINOR_VERSION, &minor);
-    if (major < 3 || (major == 3 && minor < 3)) {
+    if (major < 3 || (major == 3 && minor < kNeedMinor)) {
         error =
-            "the OpenGL driver offers " + std::to_string(major) + "." + std::to_string(minor) + ", the game needs 3.3";
+            "the OpenGL driver offers " + std::to_string(major) + "." + std::to_string(minor) + ", the game needs 3." + std::to_string(kNeedMinor);
         return false;
     }
     if (!g.buildPrograms(error)) return false;

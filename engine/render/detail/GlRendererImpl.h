@@ -2,7 +2,11 @@
 // Private to engine/render: the GL renderer's state. One class, its parts in a file each by pass or
 // concern: GlRenderer.cpp (the frame as its passes), GlPrograms.cpp, GlTextures.cpp,
 // GlTargets.cpp, GlMeshes.cpp, GlScenePass.cpp, GlPostProcess.cpp and GlOverlayPass.cpp.
+#ifdef __EMSCRIPTEN__
+#include <GLES3/gl3.h>  // WebGL 2: the entry points come with the page, no loader
+#else
 #include <GL/glew.h>
+#endif
 
 #include <cstdint>
 #include <string>
