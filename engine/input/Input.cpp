@@ -141,6 +141,8 @@ void Input::setWindowFlags(bool quit, bool lost, bool gained, bool resized) {
 }
 
 void Input::queueReleaseAll() {
+    droppedFingers_.clear();
+    droppedKeys_.clear();
     for (auto& f : fingers_) queue_.push_back({RawEvent::Cancel, f.touch.fingerId, {}, {}});
     for (auto& k : keysHeld_) queue_.push_back({RawEvent::KeyUp, 0, {}, k});
 }
@@ -155,6 +157,7 @@ void Input::advanceFrame() {
     std::vector<RawEvent>& events = events_;
     events.clear();
     events.insert(events.end(), std::make_move_iterator(carried_.begin()), std::make_move_iterator(carried_.end()));
+    const std::size_t fresh = carried_.size();  // the events from here on are this frame's own
     carried_.clear();
     events.insert(events.end(), std::make_move_iterator(queue_.begin()), std::make_move_iterator(queue_.end()));
     queue_.clear();
@@ -169,10 +172,31 @@ void Input::advanceFrame() {
     keyChanged.clear();
     waitingFingers.clear();
     waitingKeys.clear();
-    for (auto& e : events) {
-        bool isKey = e.kind == RawEvent::KeyDown || e.kind == RawEvent::KeyUp;
+    scanned_ += events.size();
+    for (std::size_t index = 0; index < events.size(); ++index) {
+        RawEvent& e = events[index];
+        const bool isKey = e.kind == RawEvent::KeyDown || e.kind == RawEvent::KeyUp;
         bool carrying = false;
+        if (index >= fresh) {
+            // The release (and moves) of a press that was dropped go with it.
+            if (isKey ? droppedKeys_.contains(e.key) : has(droppedFingers_, e.id)) {
+                if (isKey && e.kind == RawEvent::KeyUp) droppedKeys_.erase(e.key);
+                if (!isKey && (e.kind == RawEvent::Up || e.kind == RawEvent::Cancel)) std::erase(droppedFingers_, e.id);
+                continue;
+            }
+        }
         if (isKey ? waitingKeys.contains(e.key) : has(waitingFingers, e.id)) {
+            // One press may wait for its frame; another coming behind it is dropped.
+            const bool press = e.kind == RawEvent::Down || e.kind == RawEvent::KeyDown;
+            if (press && index >= fresh && std::any_of(carried_.begin(), carried_.end(), [&](const RawEvent& c) {
+                    return c.kind == e.kind && (isKey ? c.key == e.key : c.id == e.id);
+                })) {
+                if (isKey)
+                    droppedKeys_.insert(e.key);
+                else
+                    droppedFingers_.push_back(e.id);
+                continue;
+            }
             carried_.push_back(std::move(e));
             continue;
         }

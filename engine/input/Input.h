@@ -1,5 +1,6 @@
 #pragma once
 #include <algorithm>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -90,11 +91,16 @@ public:
 
     // Lower-case name used by the queries for an SDL key name ("Left Shift" -> "left shift").
     static std::string normalizeKeyName(std::string_view name);
+    // Raw events looked at by every frame so far, those held over counted again each frame.
+    std::uint64_t eventsScanned() const { return scanned_; }
 
 protected:
     // Raw events, applied in order at the next advanceFrame(). A finger that goes down and up
     // between two frames still reads Began in one frame and Ended in the next; a key pressed and
-    // released between two frames reads down (and held) in one frame and up in the next.
+    // released between two frames reads down (and held) in one frame and up in the next. A
+    // finger or key takes one press every two frames: presses coming faster while one already
+    // waits for its frame (a mouse clicked faster than the frame rate) are dropped, down and up
+    // together, so what waits never grows.
     void queueTouchDown(int fingerId, Vec2 position);
     void queueTouchMove(int fingerId, Vec2 position);
     void queueTouchUp(int fingerId, Vec2 position);
@@ -130,6 +136,10 @@ private:
 
     std::vector<RawEvent> queue_;
     std::vector<RawEvent> carried_;  // events held over to the next frame
+    // Fingers and keys whose press was dropped: their release goes with it.
+    std::vector<int> droppedFingers_;
+    KeySet droppedKeys_;
+    std::uint64_t scanned_ = 0;
     std::vector<Finger> fingers_;
     std::vector<Touch> touches_;
     KeySet keysHeld_, keysDown_, keysUp_;

@@ -46,6 +46,27 @@ std::string readKey(const json& v, const std::string& path) {
     return name;
 }
 
+// A tap holds its finger down for its frame and lifts it in the next: one finger's taps on the
+// same or the next frame would overlap, and the input could play them only later and later.
+void refuseOverlappingTaps(const std::vector<ScriptedInput::Event>& events) {
+    std::vector<std::size_t> taps;
+    for (std::size_t i = 0; i < events.size(); ++i)
+        if (events[i].kind == ScriptedInput::Event::Kind::Tap && events[i].when == ScriptedInput::Event::When::Frame)
+            taps.push_back(i);
+    std::stable_sort(taps.begin(), taps.end(), [&](std::size_t a, std::size_t b) {
+        return std::pair(events[a].id, events[a].at) < std::pair(events[b].id, events[b].at);
+    });
+    for (std::size_t k = 1; k < taps.size(); ++k) {
+        const auto& before = events[taps[k - 1]];
+        const auto& tap = events[taps[k]];
+        if (tap.id == before.id && tap.at - before.at <= 1)
+            throw ParseError{"/events/" + std::to_string(taps[k]),
+                             "the tap at frame " + std::to_string(static_cast<long long>(tap.at)) +
+                                 " overlaps the one at frame " + std::to_string(static_cast<long long>(before.at)) +
+                                 " (a tap is down for its frame and up in the next: leave a frame between)"};
+    }
+}
+
 ScriptedInput::Event parseEvent(const json& e, const std::string& path) {
     if (!e.is_object()) throw ParseError{path, "expected an object"};
     ScriptedInput::Event ev;
@@ -191,6 +212,7 @@ std::optional<std::vector<ScriptedInput::Event>> ScriptedInput::parseText(const 
                 if (!v.is_array()) throw ParseError{"/events", "expected an array"};
                 for (size_t i = 0; i < v.size(); ++i)
                     events.push_back(parseEvent(v[i], "/events/" + std::to_string(i)));
+                refuseOverlappingTaps(events);
             } else {
                 throw ParseError{"/" + k,
                                  "unknown field (expected version, screen, events, frameTimes, scene, seed, outcome)"};
@@ -295,7 +317,16 @@ void ScriptedInput::apply(const Event& e) {
     switch (e.kind) {
         case Event::Kind::Tap: {
             const Vec2 p = toScreen(e.pos);
-            tap(p.x, p.y, e.id);
+            auto lifting = [&](const std::vector<Lift>& lifts) {
+                return std::any_of(lifts.begin(), lifts.end(), [&](const Lift& l) { return l.id == e.id; });
+            };
+            if (lifting(liftNow_) || lifting(liftNext_)) {
+                tap(p.x, p.y, e.id);  // its finger is still busy (taps by time): the input holds it over
+                break;
+            }
+            // The up is queued in the frame after the down's, not held over by the input behind it.
+            queueTouchDown(e.id, p);
+            liftNext_.push_back({e.id, p});
             break;
         }
         case Event::Kind::Key:
@@ -338,6 +369,7 @@ void ScriptedInput::beginFrame(Engine& engine) {
     const double realTime = engine.time().realTime();
     const double now[3] = {frame, gameTime + 1e-9, realTime + 1e-9};
     due_.clear();
+    for (const Lift& lift : liftNow_) queueTouchUp(lift.id, lift.pos);
     for (int k = 0; k < 3; ++k) {
         Lane& lane = lanes_[k];
         while (lane.next < lane.events.size() && lane.events[lane.next].event.at <= now[k])
@@ -346,6 +378,7 @@ void ScriptedInput::beginFrame(Engine& engine) {
     // Events due together apply in the order the timeline gave them.
     std::sort(due_.begin(), due_.end(), [](const Pending* a, const Pending* b) { return a->seq < b->seq; });
     for (const Pending* p : due_) apply(p->event);
+    liftNow_.clear();
     for (Lane& lane : lanes_) {
         // Drop what has been applied once it is most of the storage, so long runs stay small.
         if (lane.next > 0 && lane.next * 2 >= lane.events.size()) {
@@ -357,6 +390,7 @@ void ScriptedInput::beginFrame(Engine& engine) {
     if (lostNext_) queueReleaseAll();
     quitNext_ = lostNext_ = gainedNext_ = false;
     advanceFrame();
+    std::swap(liftNow_, liftNext_);
 }
 
 }  // namespace tovrel

@@ -17,6 +17,7 @@ namespace tovrel {
 //   {"version": 1, "screen": [1280, 720],
 //    "events": [
 //      {"frame": 10, "tap": [900, 300]},                 // touch down this frame, up the next
+//                                                        // (so one finger's taps are 2 frames apart)
 //      {"time": 1.5, "key": "up"},                       // key down this frame, up the next
 //      {"frame": 20, "keyDown": "left shift"}, {"frame": 30, "keyUp": "left shift"},
 //      {"frame": 40, "touch": {"id": 1, "phase": "began", "pos": [100, 100]}},
@@ -85,7 +86,7 @@ public:
     static constexpr size_t kMaxFileBytes = 64u << 20;
 
     // Queue for the next frame.
-    void tap(float x, float y, int fingerId = 1);
+    void tap(float x, float y, int fingerId = 1);  // down next frame, up the frame after
     void pressKey(const std::string& name);  // down next frame, up the frame after
     void keyDown(const std::string& name);
     void keyUp(const std::string& name);
@@ -118,6 +119,12 @@ private:
     };
     Lane lanes_[3];  // by Event::When
     std::vector<const Pending*> due_;
+    // Taps whose finger goes up in this frame, and those whose finger goes down in it.
+    struct Lift {
+        int id;
+        Vec2 pos;
+    };
+    std::vector<Lift> liftNow_, liftNext_;
     uint64_t nextSeq_ = 0;
     std::vector<float> frameTimes_;
     Vec2 timelineScreen_;                 // the screen the timeline's positions are for

@@ -2,7 +2,9 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
+#include <numeric>
 #include <string>
 
 #include "TempDir.h"
@@ -201,6 +203,10 @@ TEST(ScriptedInputFile, BadFilesGiveOneClearError) {
         {R"({"version": 1, "events": [{"frame": 1, "touch": {"id": 1, "phase": "began"}}]})",
          "/events/0/touch: missing \"pos\""},
         {R"({"version": 1, "events": [{"frame": 1, "tap": [1, 2], "tip": 3}]})", "/events/0/tip: unknown field"},
+        {R"({"version": 1, "events": [{"frame": 10, "tap": [5, 5]}, {"frame": 30, "tap": [5, 5]}, {"frame": 11, "tap": [5, 5]}]})",
+         "/events/2: the tap at frame 11 overlaps the one at frame 10 (a tap is down for its frame and up in the next"},
+        {R"({"version": 1, "events": [{"frame": 7, "tap": [5, 5]}, {"frame": 7, "tap": [900, 5]}]})",
+         "/events/1: the tap at frame 7 overlaps the one at frame 7"},
     };
     for (auto& c : cases) {
         std::string error;
@@ -284,3 +290,87 @@ TEST(ScriptedInputFile, LoadsFromDiskAndReportsAMissingFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The raw events each frame looks at, over a run of `frames`.
+template <class Each>
+std::vector<std::uint64_t> scannedPerFrame(Engine& engine, ScriptedInput& in, int frames, Each each) {
+    std::vector<std::uint64_t> scanned;
+    for (int f = 1; f <= frames; ++f) {
+        const std::uint64_t before = in.eventsScanned();
+        each(f);
+        engine.frame(0.02f);
+        scanned.push_back(in.eventsScanned() - before);
+    }
+    return scanned;
+}
+
+}  // namespace
+
+// Taps on every frame never pile up: each frame looks at the events due in it (and at most a
+// press held over), so 40,000 taps cost what 40,000 frames of taps cost, and each tap plays at
+// its own frame, not later and later.
+TEST_F(ScriptedFixture, TapsOnEveryFrameAreLookedAtOnceAndPlayInTheirOwnFrame) {
+    constexpr int kTaps = 40000;
+    std::vector<ScriptedInput::Event> byFrame;
+    for (int i = 1; i <= kTaps; ++i) {
+        ScriptedInput::Event e;
+        e.at = i;
+        e.id = 1 + i % 2;  // two fingers in turn: one finger's taps are two frames apart
+        e.pos = {static_cast<float>(i), 100};
+        byFrame.push_back(e);
+    }
+    in->addEvents(std::move(byFrame));
+    int late = 0;
+    const auto scanned = scannedPerFrame(engine, *in, kTaps + 1, [&](int f) {
+        if (f > 1) {
+            bool began = false;
+            for (const Touch& t : in->touches()) began |= t.phase == TouchPhase::Began && t.position.x == f - 1;
+            late += !began;
+        }
+    });
+    EXPECT_EQ(late, 0);
+    EXPECT_EQ(std::accumulate(scanned.begin(), scanned.end(), std::uint64_t{0}), 2u * kTaps)
+        << "each tap's down and up looked at once";
+
+    // One finger on every frame, as no timeline by frame may have it: by game time.
+    std::vector<ScriptedInput::Event> byTime;
+    const double now = engine.time().gameTimeExact();
+    for (int i = 1; i <= kTaps; ++i) {
+        ScriptedInput::Event e;
+        e.when = ScriptedInput::Event::When::Time;
+        e.at = now + (i - 1) * 0.02;
+        e.pos = {static_cast<float>(i), 100};
+        byTime.push_back(e);
+    }
+    in->addEvents(std::move(byTime));
+    const auto crowded = scannedPerFrame(engine, *in, kTaps + 4, [](int) {});
+    EXPECT_LE(*std::max_element(crowded.begin(), crowded.end()), 2u + 3u) << "a frame's own tap and one held over";
+    EXPECT_TRUE(in->finished());
+    frame();
+    frame();
+    EXPECT_EQ(in->touchCount(), 0) << "the last tap ended";
+}
+
+// A mouse clicked (or a key pressed) faster than the frame rate: one press every two frames is
+// seen, the rest are dropped down and up together, and what waits for a frame never grows.
+TEST_F(ScriptedFixture, PressesFasterThanTheFrameRateNeverPileUp) {
+    constexpr int kPerFrame = 10, kFrames = 2000;
+    int began = 0, keyDowns = 0;
+    const auto scanned = scannedPerFrame(engine, *in, kFrames, [&](int) {
+        for (const Touch& t : in->touches()) began += t.phase == TouchPhase::Began;
+        keyDowns += in->getKeyDown("space");
+        for (int k = 0; k < kPerFrame; ++k) {
+            in->beginTouch(Input::kMouseFingerId, {300, 300});
+            in->endTouch(Input::kMouseFingerId, {300, 300});
+            in->pressKey("space");
+        }
+    });
+    EXPECT_LE(*std::max_element(scanned.begin(), scanned.end()), 4u * kPerFrame + 6u);
+    EXPECT_NEAR(began, kFrames / 2, 2);
+    EXPECT_NEAR(keyDowns, kFrames / 2, 2);
+    for (int f = 0; f < 4; ++f) frame();
+    EXPECT_EQ(in->touchCount(), 0) << "the last press ended";
+    EXPECT_FALSE(in->getKey("space"));
+}
