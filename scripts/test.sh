@@ -16,6 +16,8 @@ if [ "${TOVREL_SKIP_FUZZ:-0}" != "1" ] && command -v clang++ >/dev/null; then
   bash "$here/scripts/fuzz.sh" scene 45
   bash "$here/scripts/fuzz.sh" timeline 20
   bash "$here/scripts/fuzz.sh" json 15
+  bash "$here/scripts/fuzz.sh" store 15
+  bash "$here/scripts/fuzz.sh" cli 15
 fi
 # The windowed tests need a display: give them a virtual one when there is none.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
