@@ -34,6 +34,7 @@ Input::Input() {
     constexpr std::size_t kEvents = 16;
     queue_.reserve(kEvents);
     carried_.reserve(kEvents);
+    droppedFingers_.reserve(kEvents);
     events_.reserve(kEvents);
     fingers_.reserve(kEvents);
     touches_.reserve(kEvents);

@@ -157,6 +157,8 @@ ScriptedInput::ScriptedInput(int width, int height)
     : timelineScreen_(static_cast<float>(width), static_cast<float>(height)) {
     setScreenSizeNow(width, height);
     due_.reserve(8);
+    liftNow_.reserve(8);
+    liftNext_.reserve(8);
 }
 
 void ScriptedInput::followScreen(int width, int height) {
