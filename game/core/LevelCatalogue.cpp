@@ -34,7 +34,7 @@ static_assert(kChapters.size() * LevelCatalogue::LEVELS_PER_CHAPTER == LevelCata
 const std::array<LevelCatalogue::Chapter, 5>& LevelCatalogue::chapters() { return kChapters; }
 
 std::optional<std::int32_t> LevelCatalogue::chapterOf(std::int32_t level) {
-    if (!isNumberedLevel(level) || level >= NUMBERED_LEVELS) return std::nullopt;
+    if (!inCampaign(level)) return std::nullopt;
     return level / LEVELS_PER_CHAPTER;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "game/persistence/LevelStats.h"
+
 // Every rule that ties level numbers to scene names: the numbered scenes "Level" + n and
 // "ZGLevel" + n, the five free-play scenes, the menu, titles, level ids, the next level, a
 // scene's kind and the music that kind plays. Stateless; which numbered scenes exist is asked of
@@ -49,8 +51,10 @@ public:
     static Kind kindOfScene(std::string_view sceneName);
     static bool isZeroGravityScene(std::string_view sceneName) { return kindOfScene(sceneName) == Kind::ZeroGravity; }
 
-    static bool isNumberedLevel(std::int32_t level) { return level >= 0; }
-    static bool isFreePlayLevel(std::int32_t level) { return level < 0; }
+    static bool isNumberedLevel(std::int32_t level) { return ::isNumberedLevel(level); }
+    static bool isFreePlayLevel(std::int32_t level) { return !::isNumberedLevel(level); }
+    // A numbered level the campaign has a scene number for: 0 to NUMBERED_LEVELS - 1.
+    static bool inCampaign(std::int32_t level) { return isNumberedLevel(level) && level < NUMBERED_LEVELS; }
     static bool isLastLevel(std::int32_t level) { return level == NUMBERED_LEVELS - 1; }
     // The 1-based id the selector shows and loads.
     static std::int64_t levelId(std::int32_t level) { return static_cast<std::int64_t>(level) + 1; }

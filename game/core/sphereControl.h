@@ -10,6 +10,7 @@
 #include "engine/scene/Component.h"
 #include "engine/services/Haptics.h"
 #include "game/core/SimpleTapIndicatorAnimationWrapper.h"
+#include "game/persistence/LevelStats.h"
 #include "game/persistence/SharedState.h"
 
 namespace tovrel {
@@ -82,7 +83,7 @@ public:
     // Level outcomes.
     void endLevel(bool completed);
     void endLevelWithDistance(bool completed, float distance);
-    bool isFreePlayLevel() const { return currentLevel < 0; }
+    bool isFreePlayLevel() const { return !isNumberedLevel(currentLevel); }
 
     // Input.
     void detectUserInput();

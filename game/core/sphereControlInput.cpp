@@ -4,6 +4,7 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
 #include "game/core/Controls.h"
+#include "game/core/TapZones.h"
 
 using namespace tovrel;
 
@@ -15,17 +16,14 @@ Input* sphereControl::input() const {
 void sphereControl::detectUserInput() {
     Input* input = this->input();
     if (!input) return;
-    const int W = input->screenWidth();
-    const int H = input->screenHeight();
-    if (input->touchCount() == 1 && input->touch(0).phase == TouchPhase::Began) {
-        const Vec2 tap = input->touch(0).position;
-        // The top fifth belongs to the HUD.
-        if (tap.y < static_cast<float>(H - H / 5) && !tapOverlapsWithShowHint(tap)) {
-            if (tap.x < static_cast<float>(W / 2)) {
-                startTapAnimation(AnimType::Shrink, tap.x, tap.y);
+    const TapZones zones = TapZones::of(*input);
+    if (const std::optional<Vec2> tap = TapZones::newTap(*input)) {
+        if (!zones.inHud(*tap) && !tapOverlapsWithShowHint(*tap)) {
+            if (zones.shrinks(*tap)) {
+                startTapAnimation(AnimType::Shrink, tap->x, tap->y);
                 shrinkClicked();
             } else {
-                startTapAnimation(AnimType::Grow, tap.x, tap.y);
+                startTapAnimation(AnimType::Grow, tap->x, tap->y);
                 growClicked();
             }
         }
@@ -42,9 +40,5 @@ void sphereControl::detectUserInput() {
 bool sphereControl::tapOverlapsWithShowHint(const Vec2& tap) const {
     if (!sharedState.hintIsShowing) return false;
     Input* input = this->input();
-    if (!input) return false;
-    const int W = input->screenWidth();
-    const int H = input->screenHeight();
-    return tap.y < static_cast<float>(H / 5) && tap.x > static_cast<float>(W / 3) &&
-           tap.x < static_cast<float>(W - W / 3);
+    return input && TapZones::of(*input).onHintPrompt(tap);
 }

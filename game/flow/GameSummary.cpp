@@ -183,7 +183,7 @@ void GameSummary::recordOutcome(const LevelStats& stats, bool scoreIsTime) {
 void GameSummary::renderOutcome(const LevelStats& stats, bool scoreIsTime) {
     const std::int32_t level = stats.level;
     const float score = stats.score;
-    const bool failedNumbered = !stats.completed && LevelCatalogue::isNumberedLevel(level);
+    const bool failedNumbered = !stats.keepsScore();
 
     setText(levelText, getLevelName(level));
     placeRepeatFirst(failedNumbered);

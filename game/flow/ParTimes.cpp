@@ -37,7 +37,7 @@ std::optional<float> readPar(const std::string& sceneName) {
 std::optional<float> ParTimes::forScene(const std::string& sceneName) {
     // Only a numbered scene's own name becomes part of a path.
     const auto identity = LevelCatalogue::parseSceneName(sceneName);
-    if (!identity.level || *identity.level < 0 || *identity.level >= LevelCatalogue::NUMBERED_LEVELS ||
+    if (!identity.level || !LevelCatalogue::inCampaign(*identity.level) ||
         LevelCatalogue::numberedSceneName(*identity.level, identity.kind) != sceneName)
         return std::nullopt;
     auto& c = cache();
@@ -47,7 +47,7 @@ std::optional<float> ParTimes::forScene(const std::string& sceneName) {
 }
 
 std::optional<float> ParTimes::forLevel(std::int32_t level) {
-    if (level < 0 || level >= LevelCatalogue::NUMBERED_LEVELS) return std::nullopt;
+    if (!LevelCatalogue::inCampaign(level)) return std::nullopt;
     const auto scene = LevelCatalogue::sceneOfLevel(level);
     return scene ? forScene(*scene) : std::nullopt;
 }

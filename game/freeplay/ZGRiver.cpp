@@ -11,6 +11,7 @@
 #include "engine/services/Log.h"
 #include "engine/ui/UiText.h"
 #include "game/core/Controls.h"
+#include "game/core/TapZones.h"
 #include "game/core/sphereControl.h"
 #include "game/core/LevelCatalogue.h"
 #include "game/core/Templates.h"
@@ -174,13 +175,9 @@ void ZGRiver::instantiateObstacleAtPosition(const Vec3& position) {
 void ZGRiver::detectUserInput() {
     if (!input) input = engine().system<Input>();
     if (!input) return;
-    const int W = input->screenWidth();
-    const int H = input->screenHeight();
-    if (input->touchCount() == 1 && input->touch(0).phase == TouchPhase::Began) {
-        const Vec2 tap = input->touch(0).position;
-        // The top fifth belongs to the HUD.
-        if (tap.y < static_cast<float>(H - H / 5)) startBurstIfTimingAndSizeAreRight(tap.x < static_cast<float>(W / 2) ? -1 : 1);
-    }
+    const TapZones zones = TapZones::of(*input);
+    if (const std::optional<Vec2> tap = TapZones::newTap(*input); tap && !zones.inHud(*tap))
+        startBurstIfTimingAndSizeAreRight(zones.shrinks(*tap) ? -1 : 1);
     if (controls::growPressed(*input)) {
         startBurstIfTimingAndSizeAreRight(1);
     } else if (controls::shrinkPressed(*input)) {

@@ -7,6 +7,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/ui/UiText.h"
 #include "game/core/Controls.h"
+#include "game/core/TapZones.h"
 #include "game/core/sphereControl.h"
 
 using namespace tovrel;
@@ -54,14 +55,11 @@ void IntroLevelScript::animateYouDontFit() {
 bool IntroLevelScript::answeredThisFrame() const {
     const Input* input = engine().system<Input>();
     if (!input) return false;
-    if (input->touchCount() == 1 && input->touch(0).phase == TouchPhase::Began) {
-        const Vec2 tap = input->touch(0).position;
-        const int H = input->screenHeight();
-        // The top fifth is the HUD's (the pause button sits there): the sphere would not shrink
-        // for such a tap, so it does not answer a prompt that then says the sphere is smaller.
-        if (tap.x < static_cast<float>(input->screenWidth() / 2) && tap.y < static_cast<float>(H - H / 5))
-            return true;
-    }
+    // A tap the sphere would not shrink for (the HUD's, or the right half) does not answer a
+    // prompt that then says the sphere is smaller.
+    const TapZones zones = TapZones::of(*input);
+    if (const std::optional<Vec2> tap = TapZones::newTap(*input); tap && zones.shrinks(*tap) && !zones.inHud(*tap))
+        return true;
     return controls::shrinkPressed(*input);
 }
 

@@ -88,7 +88,7 @@ tovrel::Vec2 GameRecorderAndPlayer::calcCoordsFromRecordedGame(float, const std:
 }
 
 bool GameRecorderAndPlayer::runSetsNewBest(const LevelStats& stats) {
-    if (!stats.completed && stats.level >= 0) return false;
+    if (!stats.keepsScore()) return false;
     if (!recordingOwner || !currentRecording) return false;
     return !Saver::hasBestTimeForLevel(stats.level) || Saver::bestScoreCanBeImproved(stats);
 }

@@ -85,7 +85,9 @@ void Saver::saveNumberOfFailedAttemptsForLevel(std::int32_t level, std::int32_t 
 }
 
 namespace {
-bool usableBest(std::int32_t level, float best) { return std::isfinite(best) && (level >= 0 ? best > 0 : best >= 0); }
+bool usableBest(std::int32_t level, float best) {
+    return std::isfinite(best) && (isNumberedLevel(level) ? best > 0 : best >= 0);
+}
 
 // Inside a transaction: what is read is what was last committed by anyone.
 void countFailedAttempt(std::int32_t level) {
@@ -95,7 +97,7 @@ void countFailedAttempt(std::int32_t level) {
 
 // Inside a transaction, so a better run of another game is never undone.
 void storeResult(const LevelStats& data) {
-    if (!data.completed && data.level >= 0) return;
+    if (!data.keepsScore()) return;
     if (!Saver::hasBestTimeForLevel(data.level) || Saver::bestScoreCanBeImproved(data))
         store().setFloat(Saver::bestTimeKey(data.level), data.score);
     if (!Saver::levelIsCompleted(data.level)) store().setInt(Saver::completedKey(data.level), data.completed ? 1 : 0);
@@ -120,13 +122,13 @@ float Saver::getBestTimeForLevel(std::int32_t level) { return store().getFloat(b
 
 bool Saver::bestScoreCanBeImproved(const LevelStats& data) {
     float best = getBestTimeForLevel(data.level);
-    return data.level < 0 ? data.score > best : data.score < best;
+    return data.beats(best);
 }
 
 bool Saver::levelIsCompleted(std::int32_t level) { return readBool(completedKey(level), false); }
 
 void Saver::SaveLevelStats(const LevelStats& data, const std::optional<Recording>&) {
-    if (!data.completed && data.level >= 0) return;
+    if (!data.keepsScore()) return;
     store().transact([data] { storeResult(data); }, true);
 }
 
@@ -136,7 +138,7 @@ void Saver::saveRunProgress(const LevelStats& data) {
         [data] {
             if (data.completed)
                 store().setInt(failedAttemptsKey(data.level), 0);
-            else if (data.level >= 0)
+            else if (isNumberedLevel(data.level))
                 countFailedAttempt(data.level);
             storeResult(data);
         },
