@@ -12,6 +12,16 @@ namespace levelcheck {
 // steps of ten levels.
 float windowFloor(int level);
 
+// The failure rate at sd 100 ms a level of the campaign is meant to have, as fractions: the curve
+// rises through bands of five levels, the tutorial asks for no timing at all.
+struct DifficultyBand {
+    float lowest = 0, highest = 0;
+    bool holds(float failure) const { return failure >= lowest - 1e-6f && failure <= highest + 1e-6f; }
+};
+DifficultyBand bandOf(int level);
+// No level may fail this much less often than the one before it.
+constexpr float kLargestDip = 0.12f;
+
 // A scene of the campaign as the source tree holds it.
 struct CampaignLevel {
     int level = 0;

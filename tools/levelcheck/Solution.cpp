@@ -39,8 +39,6 @@ std::filesystem::path outcomePath(const std::filesystem::path& dir, const std::s
     return dir / "outcomes" / (scene + ".json");
 }
 
-namespace {
-
 bool writeText(const std::filesystem::path& file, const std::string& text, std::string& error) {
     std::error_code ec;
     std::filesystem::create_directories(file.parent_path(), ec);
@@ -64,8 +62,6 @@ bool writeText(const std::filesystem::path& file, const std::string& text, std::
     }
     return true;
 }
-
-}  // namespace
 
 bool writeSolution(const std::filesystem::path& dir, const Solution& s, std::string& error) {
     json events = json::array();
@@ -98,6 +94,13 @@ bool writeSolution(const std::filesystem::path& dir, const Solution& s, std::str
     outcome["parTime"] = parTimeFor(s.completionTime);
     return writeText(timelinePath(dir, s.scene), timeline.dump(1) + "\n", error) &&
            writeText(outcomePath(dir, s.scene), outcome.dump(1) + "\n", error);
+}
+
+std::vector<std::pair<int, Tap>> tapsOf(const StoredSolution& s) {
+    std::vector<std::pair<int, Tap>> out;
+    for (const auto& e : s.events)
+        out.emplace_back(static_cast<int>(e.at), e.pos.x >= kScreenWidth / 2.0f ? Tap::Grow : Tap::Shrink);
+    return out;
 }
 
 std::optional<StoredSolution> readSolution(const std::filesystem::path& timelineFile, std::string& error) {

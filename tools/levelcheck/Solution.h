@@ -44,6 +44,9 @@ std::filesystem::path solutionsDir();  // content/solutions of the source tree
 std::filesystem::path timelinePath(const std::filesystem::path& dir, const std::string& scene);
 std::filesystem::path outcomePath(const std::filesystem::path& dir, const std::string& scene);
 
+// Writes a file whole or not at all (next to it, then renamed over it), making its folder.
+bool writeText(const std::filesystem::path& file, const std::string& text, std::string& error);
+
 // Writes both files; false with `error` set when either cannot be written.
 bool writeSolution(const std::filesystem::path& dir, const Solution& s, std::string& error);
 
@@ -58,6 +61,8 @@ struct StoredSolution {
     std::vector<TapWindow> windows;  // empty when the file holds none
     float parTime = 0;               // 0 when the file holds none
 };
+// Its timeline as taps: a tap on the right half grows, on the left half shrinks.
+std::vector<std::pair<int, Tap>> tapsOf(const StoredSolution& s);
 std::optional<StoredSolution> readSolution(const std::filesystem::path& timelineFile, std::string& error);
 // Every solutions/*.json, sorted by name.
 std::vector<std::filesystem::path> listSolutions(const std::filesystem::path& dir);

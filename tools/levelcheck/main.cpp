@@ -16,6 +16,7 @@
 #include "tools/levelcheck/LevelSearch.h"
 #include "tools/levelcheck/LevelSession.h"
 #include "tools/levelcheck/Campaign.h"
+#include "tools/levelcheck/Measures.h"
 #include "tools/levelcheck/Solution.h"
 
 using namespace levelcheck;
@@ -75,14 +76,6 @@ Replay replay(const std::string& scene, std::uint64_t seed, std::vector<tovrel::
     return r;
 }
 
-// The stored timeline as taps: a tap on the right half grows, on the left half shrinks.
-FrameTimeline tapsOf(const StoredSolution& s) {
-    FrameTimeline out;
-    for (const auto& e : s.events)
-        out.emplace_back(static_cast<int>(e.at), e.pos.x >= kScreenWidth / 2.0f ? Tap::Grow : Tap::Shrink);
-    return out;
-}
-
 std::string fixed2(float v) {
     std::ostringstream s;
     s << std::fixed << std::setprecision(2) << v;
@@ -109,11 +102,20 @@ bool store(const std::string& outDir, const Solution& found, float maxSeconds) {
     return true;
 }
 
-enum class Mode { Search, Verify, Measure };
+enum class Mode { Search, Verify, Measure, Tolerance, Blind };
+
+// How a person plays it (--tolerance) and what blind play does (--blind).
+struct PlayMeasures {
+    ToleranceOptions tolerance;
+    BlindOptions blind;
+};
 
 // One level's whole job; true when it went through.
-bool runLevel(const std::string& scene, Mode mode, bool centre, SearchOptions o, const std::string& outDir) {
+bool runLevel(const std::string& scene, Mode mode, bool centre, SearchOptions o, const std::string& outDir,
+              const PlayMeasures& p) {
     o.scene = scene;
+    if (mode == Mode::Tolerance) return measureTolerance(o, outDir, p.tolerance, centre, say);
+    if (mode == Mode::Blind) return measureBlind(o, outDir, p.blind, say);
     if (mode == Mode::Search) {
         say(scene + ": searching");
         auto found = search(o, say);
@@ -187,7 +189,20 @@ int main(int argc, char** argv) {
     app.add_option("--trace", traceFile, "Play this input file on the (single) scene and print the sphere's path");
     app.add_flag("--verify", verify, "Replay the stored solutions of the scenes instead of searching");
     app.add_flag("--measure", measure, "Measure the tap windows of the stored solutions and store them");
-    app.add_flag("--centre", centre, "With --measure: first move each tap to the middle of its window");
+    app.add_flag("--centre", centre,
+                 "With --measure: first move each tap to the middle of its window; with --tolerance: to the middle "
+                 "of the room it has together with its neighbours");
+    bool toleranceMode = false, judge = false, blindMode = false, sample = false;
+    int trials = 0;
+    PlayMeasures measures;
+    app.add_flag("--tolerance", toleranceMode,
+                 "Play the stored solutions with every tap off by a normal error (sd 60, 100, 150 ms) and keep the "
+                 "success rates in solutions/measures/");
+    app.add_flag("--judge", judge, "With --tolerance: the judging trials (other seeds, 1000 unless --trials)");
+    app.add_option("--trials", trials, "With --tolerance: trials per spread (200, or 1000 with --judge)")
+        ->check(CLI::Range(1, 100000));
+    app.add_flag("--blind", blindMode, "Play each level blind (no tap, one tap, alternating, random streams) and keep the rates");
+    app.add_flag("--sample", sample, "With --blind: the suite's sample (every 10th frame of one tap, 100 streams)");
     app.add_option("--table", tableFile, "Write the table of every numbered level from the stored data (e.g. docs/levels.md)");
     CLI11_PARSE(app, argc, argv);
     tovrel::log::setStderr(false);
@@ -214,13 +229,20 @@ int main(int argc, char** argv) {
         }
         return replay(scenes.front(), o.seed, *events, o.maxSeconds, true).ok ? 0 : 1;
     }
-    const Mode mode = verify ? Mode::Verify : measure ? Mode::Measure : Mode::Search;
+    const Mode mode = toleranceMode ? Mode::Tolerance
+                      : blindMode   ? Mode::Blind
+                      : verify      ? Mode::Verify
+                      : measure     ? Mode::Measure
+                                    : Mode::Search;
+    measures.tolerance.set = judge ? TrialSet::Judging : TrialSet::Tuning;
+    measures.tolerance.trials = trials > 0 ? trials : judge ? 1000 : 200;
+    if (sample) measures.blind = blindSample();
 
     levelsAtOnce = std::max(1, std::min<int>(levelsAtOnce, static_cast<int>(scenes.size())));
     if (levelsAtOnce == 1) {
         int failures = 0;
         for (const auto& scene : scenes)
-            if (!runLevel(scene, mode, centre, o, outDir)) ++failures;
+            if (!runLevel(scene, mode, centre, o, outDir, measures)) ++failures;
         return failures == 0 ? 0 : 1;
     }
     // Each level in a process of its own (the game's statics are per process); the workers are
@@ -245,9 +267,9 @@ int main(int argc, char** argv) {
         }
         std::cout.flush();
         pid_t pid = ::fork();
-        if (pid == 0) _exit(runLevel(scene, mode, centre, each, outDir) ? 0 : 1);
+        if (pid == 0) _exit(runLevel(scene, mode, centre, each, outDir, measures) ? 0 : 1);
         if (pid < 0) {
-            if (!runLevel(scene, mode, centre, each, outDir)) ++failures;
+            if (!runLevel(scene, mode, centre, each, outDir, measures)) ++failures;
             continue;
         }
         running[pid] = scene;

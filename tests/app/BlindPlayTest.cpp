@@ -1,0 +1,60 @@
+// Blind play must not finish a level from level 2 on: a sample of the checker's blind sweep (no tap,
+// a single tap at every 10th frame, alternating taps at all phases, 100 random streams) on every
+// stored level, each level a test of its own so the suite plays them side by side. The full sweep
+// is `tovrel_levelcheck --blind` and its figures are in docs/levels.md.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+
+#include "engine/services/Log.h"
+#include "game/core/LevelCatalogue.h"
+#include "tools/levelcheck/Measures.h"
+#include "tools/levelcheck/Solution.h"
+
+namespace {
+
+// Levels built before blind play was measured and not rebuilt yet; each leaves the list when its
+// chapter is rebuilt, and a level on it must still be finishable blind or it is taken off.
+const std::set<std::string>& notYetRebuilt() {
+    static const std::set<std::string> s{"Level3",    "Level6",    "Level9",   "Level12",  "Level18", "Level20",
+                                         "Level22",   "Level28",   "ZGLevel7", "ZGLevel10", "ZGLevel29"};
+    return s;
+}
+
+class BlindPlay : public ::testing::TestWithParam<std::filesystem::path> {
+protected:
+    void SetUp() override { tovrel::log::setStderr(false); }
+    void TearDown() override { tovrel::log::setStderr(true); }
+};
+
+TEST_P(BlindPlay, FinishesNoFamilyMoreThanNowAndThen) {
+    std::string error;
+    auto s = levelcheck::readSolution(GetParam(), error);
+    ASSERT_TRUE(s) << error;
+    const auto id = LevelCatalogue::parseSceneName(s->scene);
+    if (!id.level || *id.level < 2) GTEST_SKIP() << s->scene << ": blind play is only held from level 2 on";
+    levelcheck::SearchOptions o;
+    o.scene = s->scene;
+    o.workers = 4;  // the ball shower's runs are long; the rest hardly notice
+    const auto results = levelcheck::blindPlay(o, *s, levelcheck::blindSample());
+    ASSERT_EQ(results.size(), 4u);
+    const bool listed = notYetRebuilt().count(s->scene) > 0;
+    bool over = false;
+    for (const auto& r : results) {
+        over = over || r.rate() > levelcheck::kBlindCeiling;
+        if (!listed)
+            EXPECT_LE(r.rate(), levelcheck::kBlindCeiling)
+                << s->scene << ": blind play (" << levelcheck::nameOf(r.family) << ") completes " << r.completions
+                << " of " << r.tries << " tries";
+    }
+    if (listed) EXPECT_TRUE(over) << s->scene << " no longer finishes blind: take it off the list";
+}
+
+INSTANTIATE_TEST_SUITE_P(Stored, BlindPlay, ::testing::ValuesIn(levelcheck::listSolutions(levelcheck::solutionsDir())),
+                         [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
+                             return info.param.stem().string();
+                         });
+
+}  // namespace
