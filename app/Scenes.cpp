@@ -2,8 +2,10 @@
 
 #include <iostream>
 
+#include "engine/io/SceneLoader.h"
 #include "engine/io/ShippedContent.h"
 #include "engine/scene/Engine.h"
+#include "game/flow/HintContent.h"
 
 namespace tovrel {
 
@@ -17,11 +19,12 @@ std::string sceneList(Engine& engine) {
 
 int checkShippedContent() {
     auto errors = checkAllContent();
+    for (auto& e : checkLevelHints(SceneLoader(ContentLibrary::shipped()))) errors.push_back(std::move(e));
     if (errors.empty()) {
         std::cout << "content: every shipped file is valid\n";
         return 0;
     }
-    std::cerr << "tovrel: " << errors.front() << "\n";
+    for (const auto& e : errors) std::cerr << "tovrel: " << e << "\n";
     return 1;
 }
 

@@ -2,12 +2,19 @@
 // sphere ignores taps while it shows, so pressing it never also shrinks or grows the sphere.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <regex>
 
+#include "TempDir.h"
+#include "engine/io/ContentLibrary.h"
+#include "engine/io/SceneLoader.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
 #include "engine/ui/UiRect.h"
+#include "game/flow/HintContent.h"
 #include "game/flow/HintHandler.h"
 #include "tools/levelcheck/LevelSession.h"
 
@@ -65,6 +72,41 @@ TEST(HintContent, LevelsHaveHintsWhosePromptsSitInTheReservedArea) {
     // Every numbered level shipped with the hints (1, 2, 3, 5, 6, 7, 9, 10, 11, 18, 26; ZG 4, 13, 16, 22).
     EXPECT_GE(withHints, 15);
     tovrel::log::setStderr(true);
+}
+
+}  // namespace
+
+namespace {
+
+// The content check's hint rules on a small content folder: a level with a second handler, a level
+// that carries another level's text, and levels whose hints are their own.
+TEST(HintContent, TheContentCheckRefusesASecondHandlerAndAnotherLevelsHint) {
+    levelcheck::registerEverythingOnce();
+    TestTempDir dir("hint-content");
+    std::filesystem::create_directories(dir / "scenes");
+    std::filesystem::create_directories(dir / "prefabs");
+    std::filesystem::create_directories(dir / "materials");
+    auto scene = [&](const std::string& name, std::vector<std::string> hints) {
+        nlohmann::json objects = nlohmann::json::array();
+        for (const auto& h : hints)
+            objects.push_back({{"name", "Hints"}, {"components", {{{"type", "HintHandler"}, {"hint", h}}}}});
+        std::ofstream(dir / "scenes" / (name + ".json")) << nlohmann::json{{"format", 1}, {"objects", objects}}.dump();
+    };
+    const std::string jump = "Grow at the edge to jump the red pit.";
+    scene("Level3", {jump});
+    scene("Level8", {"Shrink under each ceiling.", "Grow over each gap."});
+    scene("ZGLevel9", {jump});
+    scene("Level4", {"Rise over the wall."});
+    scene("Bars", {jump});  // a free-play scene is no level of the campaign
+    tovrel::SceneLoader loader(std::make_shared<tovrel::ContentLibrary>(dir.path()));
+    const auto errors = checkLevelHints(loader);
+    ASSERT_EQ(errors.size(), 2u) << ::testing::PrintToString(errors);
+    EXPECT_NE(errors[0].find("Level8.json: a level has one hint handler; this one has 2"), std::string::npos) << errors[0];
+    EXPECT_NE(errors[1].find("ZGLevel9 carries Level3's hint"), std::string::npos) << errors[1];
+
+    // The shipped levels keep to both rules.
+    tovrel::SceneLoader shipped(tovrel::ContentLibrary::shipped());
+    EXPECT_EQ(checkLevelHints(shipped), std::vector<std::string>{});
 }
 
 }  // namespace
