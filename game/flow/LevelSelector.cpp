@@ -84,10 +84,29 @@ void LevelSelector::renderLevelSelector() {
     } else {
         amountPerPage_ = static_cast<std::int32_t>(std::min<double>(perPage, numberOfLevels));
     }
-    LoadPanels(static_cast<std::int32_t>(std::ceil(static_cast<float>(numberOfLevels) / static_cast<float>(amountPerPage_))));
+    LoadPanels(pagePlan(amountPerPage_));
 }
 
-void LevelSelector::LoadPanels(std::int32_t numberOfPanels) {
+// One chapter to a page, labelled with the chapter's name, so a page is a part of the campaign
+// rather than a count of buttons. A holder too small for a whole chapter splits it over pages of
+// its own ("FOUNDRY 1/2").
+std::vector<LevelSelector::Page> LevelSelector::pagePlan(std::int32_t perPage) {
+    std::vector<Page> plan;
+    perPage = std::max(1, perPage);
+    for (const auto& chapter : LevelCatalogue::chapters()) {
+        const std::int32_t levels = chapter.lastLevel - chapter.firstLevel + 1;
+        const std::int32_t parts = (levels + perPage - 1) / perPage;
+        for (std::int32_t part = 0; part < parts; ++part) {
+            std::string label = chapter.name;
+            if (parts > 1) label += " " + std::to_string(part + 1) + "/" + std::to_string(parts);
+            plan.push_back({label, std::min(perPage, levels - part * perPage)});
+        }
+    }
+    return plan;
+}
+
+void LevelSelector::LoadPanels(const std::vector<Page>& plan) {
+    const auto numberOfPanels = static_cast<std::int32_t>(plan.size());
     tovrel::Engine& e = engine();
     tovrel::Object& holder = *levelHolder;
     tovrel::Object* canvas = thisCanvas.get();
@@ -104,7 +123,7 @@ void LevelSelector::LoadPanels(std::int32_t numberOfPanels) {
         page.setActive(true);
         page.name = "Page-" + std::to_string(i);
         if (auto* label = page.getComponentInChildren<tovrel::UiText>())
-            label->text = "Page " + std::to_string(i) + "/" + std::to_string(numberOfPanels);
+            label->text = plan[static_cast<size_t>(i - 1)].label;
         const tovrel::Vec2 place{static_cast<float>(i - 1) * panelDimensionsWithMargin.width(), 0};
         page.transform().localPosition = tovrel::Vec3(place, 0);
         if (auto* rect = page.getComponent<tovrel::UiRect>()) {
@@ -117,9 +136,7 @@ void LevelSelector::LoadPanels(std::int32_t numberOfPanels) {
             grid = &page;
         }
         SetUpGrid(*grid);
-        const std::int32_t count =
-            i == numberOfPanels ? numberOfLevels - currentLevelCount : std::min(amountPerPage_, numberOfLevels - currentLevelCount);
-        LoadIcons(count, *grid);
+        LoadIcons(std::min(plan[static_cast<size_t>(i - 1)].levels, numberOfLevels - currentLevelCount), *grid);
     }
     e.destroy(pageTemplate);
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -43,11 +44,18 @@ public:
     // The "LevelButton" objects made, in level order.
     const std::vector<tovrel::Handle<tovrel::Object>>& buttons() const { return buttons_; }
 
+    // A page of the selector: its label and how many buttons it holds, in level order.
+    struct Page {
+        std::string label;
+        std::int32_t levels = 0;
+    };
+    static std::vector<Page> pagePlan(std::int32_t perPage);
+
     void describe(tovrel::Describer& d) override;
     void onStart() override;
 
 private:
-    void LoadPanels(std::int32_t numberOfPanels);
+    void LoadPanels(const std::vector<Page>& plan);
     void SetUpGrid(tovrel::Object& panel);
     void LoadIcons(std::int32_t numberOfIcons, tovrel::Object& parentObject);
     void renderButtonAvailability(tovrel::Object& button, std::int32_t id);

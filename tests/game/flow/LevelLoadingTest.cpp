@@ -240,31 +240,37 @@ protected:
     SelectorScene ui;
 };
 
-TEST_F(LevelSelectorTest, PagesFillTheHolderAndNumberTheButtonsInOrder) {
+// One chapter to a page, labelled with its name; a holder too small for a chapter splits it.
+TEST_F(LevelSelectorTest, PagesHoldAChapterEachAndNumberTheButtonsInOrder) {
+    const std::vector<std::string> chapters{"FIRST LIGHT", "GLASS GARDEN", "FOUNDRY", "DEEP ORBIT", "STORM CROWN"};
+    std::vector<std::string> oneEach = chapters, halves, singles;
+    for (const auto& c : chapters)
+        for (int part = 1; part <= 2; ++part) halves.push_back(c + " " + std::to_string(part) + "/2");
+    for (const auto& c : chapters)
+        for (int part = 1; part <= 6; ++part) singles.push_back(c + " " + std::to_string(part) + "/6");
     struct Case {
         Vec2 holder;
         int perPage;
-        std::vector<int> buttonsPerPage;
+        std::vector<std::string> labels;
+        int buttonsPerPage;
     };
     for (const Case& c : {
-             Case{{1000, 600}, 18, {18, 12}},      // 6 x 3
-             Case{{700, 500}, 12, {12, 12, 6}},    // 4 x 3
-             Case{{1000, 850}, 30, {30}},          // 6 x 5: one page
-             Case{{1300, 900}, 30, {30}},          // room for more than there are levels
-             Case{{100, 100}, 1, std::vector<int>(30, 1)},  // fits none: one per page
+             Case{{1000, 600}, 18, oneEach, 6},        // 6 x 3
+             Case{{1000, 850}, 30, oneEach, 6},        // 6 x 5: room for every level, still a chapter a page
+             Case{{500, 200}, 3, halves, 3},           // 3 x 1: a chapter over two pages
+             Case{{100, 100}, 1, singles, 1},          // fits none: one per page
          }) {
         SCOPED_TRACE(std::to_string(c.holder.x) + " x " + std::to_string(c.holder.y));
         open(c.holder);
         EXPECT_EQ(ui.selector->amountPerPage(), c.perPage);
         const auto pages = ui.pages();
-        ASSERT_EQ(pages.size(), c.buttonsPerPage.size());
+        ASSERT_EQ(pages.size(), c.labels.size());
         const int n = static_cast<int>(pages.size());
         int id = 0;
         for (int i = 0; i < n; ++i) {
             Object& page = *pages[i];
             EXPECT_EQ(page.name, "Page-" + std::to_string(i + 1));
-            EXPECT_EQ(page.getComponent<tovrel::UiText>()->text,
-                      "Page " + std::to_string(i + 1) + "/" + std::to_string(n));
+            EXPECT_EQ(page.getComponent<tovrel::UiText>()->text, c.labels[i]);
             EXPECT_FLOAT_EQ(page.transform().localPosition.x, static_cast<float>(i) * (c.holder.x + 40));
             EXPECT_FLOAT_EQ(page.transform().localPosition.y, 0);
             Object* grid = page.find("PanelForGrid");
@@ -273,7 +279,7 @@ TEST_F(LevelSelectorTest, PagesFillTheHolderAndNumberTheButtonsInOrder) {
             ASSERT_NE(layout, nullptr);
             EXPECT_EQ(layout->cellSize, Vec2(150, 150));
             EXPECT_EQ(layout->spacing, Vec2(20, 20));
-            ASSERT_EQ(static_cast<int>(grid->childCount()), c.buttonsPerPage[i]);
+            ASSERT_EQ(static_cast<int>(grid->childCount()), c.buttonsPerPage);
             for (auto& icon : grid->children())
                 EXPECT_EQ(SelectorScene::text(*icon->find("LevelButton"), "LevelNumberText"), std::to_string(++id));
         }
@@ -340,8 +346,9 @@ TEST_F(LevelSelectorTest, SwipesTurnPagesPastTheThresholdAndSpringBackOtherwise)
         float fractionLeft;
         int page;
     };
-    for (const Step& s : {Step{0.15f, 1}, Step{-0.25f, 1}, Step{0.25f, 2}, Step{0.6f, 2}, Step{0.19f, 2},
-                          Step{-0.25f, 1}}) {
+    // Five pages, one per chapter: past the first and the last a swipe springs back.
+    for (const Step& s : {Step{0.15f, 1}, Step{-0.25f, 1}, Step{0.25f, 2}, Step{0.6f, 3}, Step{0.25f, 4},
+                          Step{0.25f, 5}, Step{0.6f, 5}, Step{0.19f, 5}, Step{-0.25f, 4}}) {
         SCOPED_TRACE(s.fractionLeft);
         swipe(s.fractionLeft);
         EXPECT_EQ(swiper->currentPage(), s.page);
