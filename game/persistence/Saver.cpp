@@ -8,6 +8,7 @@
 
 #include "engine/services/Log.h"
 #include "engine/store/PreferenceStore.h"
+#include "game/persistence/ContentVersions.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ void writeFloat(const std::string& key, float value) {
 }  // namespace
 
 std::string Saver::failedAttemptsKey(std::int32_t level) { return "failedattemptsforlevel" + std::to_string(level); }
-std::string Saver::bestTimeKey(std::int32_t level) { return "level" + std::to_string(level) + "time"; }
+std::string Saver::bestTimeKey(std::int32_t level) { return ContentVersions::keyStem(level) + "time"; }
 std::string Saver::completedKey(std::int32_t level) { return "level" + std::to_string(level) + "completed"; }
 namespace {
 // The keys of one field of a level's recording in one buffer: the prefix is written once, each
@@ -44,7 +45,7 @@ namespace {
 class RecordingKeys {
 public:
     RecordingKeys(std::int32_t level, const char* field)
-        : key_("level" + std::to_string(level) + field + "-highscorerecording"), prefix_(key_.size()) {}
+        : key_(ContentVersions::keyStem(level) + field + "-highscorerecording"), prefix_(key_.size()) {}
     std::string_view operator()(std::size_t index) {
         char digits[24];
         const auto end = std::to_chars(digits, digits + sizeof digits, index).ptr;

@@ -10,6 +10,7 @@
 #include "TempDir.h"
 #include "engine/services/Log.h"
 #include "engine/store/PreferenceStore.h"
+#include "game/persistence/ContentVersions.h"
 
 using tovrel::PreferenceStore;
 namespace fs = std::filesystem;
@@ -125,6 +126,39 @@ TEST_F(SaverTest, SaveLevelStatsKeepsTheRightBestAndCompletion) {
         EXPECT_EQ(Saver::hasBestTimeForLevel(c.level), c.after.hasTime);
         EXPECT_EQ(Saver::getBestTimeForLevel(c.level), c.after.time);
     }
+}
+
+// A level rebuilt to a new layout keeps its completion, but the best time and recording of the old
+// layout are neither shown nor beaten against: they stay in the store under their own keys.
+TEST_F(SaverTest, ARebuiltLevelKeepsItsCompletionAndStartsItsBestAfresh) {
+    const Recording old{{0, 1, 1}, {0.1f, 2, 1}, {0.2f, 3, 1}, {0.3f, 4, 1}};
+    Saver::SaveLevelStats({7, true, 20.0f}, old);
+    Saver::saveHighScoreRecording(old, 7);
+    ASSERT_EQ(Saver::getBestTimeForLevel(7), 20.0f);
+    {
+        ContentVersions::Scoped rebuilt(7, 2);
+        EXPECT_TRUE(Saver::levelIsCompleted(7));
+        EXPECT_FALSE(Saver::hasBestTimeForLevel(7));
+        EXPECT_FALSE(Saver::readHighScoreRecording(7));
+        EXPECT_EQ(Saver::getMaxCompletedLevel(), -1);  // level 0 is not completed; 7 alone changes nothing
+        // A slower run on the new layout is its first best, not a loss against the old one.
+        const Recording now{{0, 5, 1}, {0.1f, 6, 1}, {0.2f, 7, 1}, {0.3f, 8, 1}, {0.4f, 9, 1}};
+        Saver::SaveLevelStats({7, true, 25.0f}, now);
+        Saver::saveHighScoreRecording(now, 7);
+        EXPECT_EQ(Saver::getBestTimeForLevel(7), 25.0f);
+        ASSERT_TRUE(Saver::readHighScoreRecording(7));
+        EXPECT_EQ(Saver::readHighScoreRecording(7)->size(), 5u);
+        EXPECT_EQ(Saver::bestTimeKey(7), "level7v2time");
+    }
+    // The old layout's entries were never touched.
+    PreferenceStore disk = onDisk();
+    EXPECT_EQ(disk.getFloat("level7time", 0.0f), 20.0f);
+    EXPECT_EQ(disk.getFloat("level7v2time", 0.0f), 25.0f);
+    ASSERT_TRUE(Saver::readHighScoreRecording(7));
+    EXPECT_EQ(Saver::readHighScoreRecording(7)->size(), 4u);
+    EXPECT_EQ(Saver::readHighScoreRecording(7)->back().x, 4.0f);
+    // Free play is never versioned.
+    EXPECT_EQ(Saver::bestTimeKey(-2), "level-2time");
 }
 
 TEST_F(SaverTest, CompletionOverAStrayValueIsWrittenAndThenKept) {
