@@ -1,9 +1,12 @@
 #include "game/levels/Register.h"
 
 #include "engine/scene/ComponentRegistry.h"
+#include "game/levels/BouncePad.h"
+#include "game/levels/Conveyor.h"
 #include "game/levels/FourGears.h"
 #include "game/levels/IntroLevelScript.h"
 #include "game/levels/Level17.h"
+#include "game/levels/MovingPlatform.h"
 #include "game/levels/OncomingBars.h"
 #include "game/levels/Pulse.h"
 #include "game/levels/RisingRamps.h"
@@ -30,6 +33,9 @@ void registerLevelComponents(tovrel::ComponentRegistry& registry) {
     registry.add<ZGInitialPush>();
     registry.add<ZGLevel4>();
     registry.add<ZGLevel29>();
+    registry.add<MovingPlatform>();
+    registry.add<Conveyor>();
+    registry.add<BouncePad>();
     registry.add<Wiggle>();
     registry.add<Pulse>();
     registry.add<Velocimeter>();

@@ -5,13 +5,19 @@
 #include <cmath>
 #include <memory>
 
+#include "engine/backends/Backends.h"
 #include "engine/math/Random.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
 #include "engine/ui/UiImage.h"
+#include "engine/physics/BoxCollider.h"
+#include "engine/physics/SphereCollider.h"
+#include "game/levels/BouncePad.h"
+#include "game/levels/Conveyor.h"
 #include "game/levels/FourGears.h"
 #include "game/levels/Level17.h"
+#include "game/levels/MovingPlatform.h"
 #include "game/levels/OncomingBars.h"
 #include "game/levels/Pulse.h"
 #include "game/levels/Ramp.h"
@@ -204,6 +210,106 @@ TEST_F(Pieces, ThePushSetsTheSpheresVelocityAtTheStart) {
     add("Script").addComponent<ZGInitialPush>().sphere = &sphere;
     frames(1);
     EXPECT_EQ(body.velocity(), Vec3(8, 0, 0));
+}
+
+// ---- platforms, belts and pads ----
+
+// A ball of radius 0.5 m on a box piece 8 m long whose top is at y = 0.
+struct OnAPiece {
+    Object* ball;
+    Rigidbody* body;
+    Object* piece;
+};
+
+// With real physics: the ball rolls, falls and rides.
+class SurfacePieces : public Pieces {
+protected:
+    SurfacePieces() {
+        engine = std::make_unique<Engine>();
+        installHeadlessBackends(*engine, {});
+        engine->resetScene("Pieces");
+    }
+    OnAPiece build(Vec3 ballAt, Vec3 ballVelocity = Vec3(0)) {
+        Object& piece = add("Piece", Vec3(0, -0.5f, 0));
+        piece.transform().localScale = Vec3(8, 1, 4);
+        piece.addComponent<BoxCollider>();
+        auto& kinematic = piece.addComponent<Rigidbody>();
+        kinematic.isKinematic = true;
+        kinematic.useGravity = false;
+        Object& ball = add("Ball", ballAt);
+        ball.addComponent<SphereCollider>().radius = 0.5f;
+        auto& body = ball.addComponent<Rigidbody>();
+        body.setVelocity(ballVelocity);
+        return {&ball, &body, &piece};
+    }
+};
+
+TEST_F(SurfacePieces, APlatformEasesOutAndBackOncePerPeriodAndCarriesTheBall) {
+    MovingPlatform p;
+    p.travel = Vec3(6, 0, 0);
+    p.period = 4;
+    struct Case {
+        float seconds, phase, x;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 3}, Case{2, 0, 6}, Case{3, 0, 3}, Case{4, 0, 0}, Case{0, 0.5f, 6},
+                          Case{9, 0.25f, 6}, Case{-1, 0, 3}}) {
+        p.phase = c.phase;
+        EXPECT_NEAR(p.offsetAt(c.seconds).x, c.x, 1e-4) << c.seconds << " s at phase " << c.phase;
+    }
+    p.period = 0;
+    EXPECT_EQ(p.offsetAt(3), Vec3(0)) << "no period, no motion";
+
+    auto s = build(Vec3(0, 0.55f, 0));
+    auto& platform = s.piece->addComponent<MovingPlatform>();
+    platform.travel = Vec3(0, 2, 0);
+    platform.period = 6;
+    frames(180);  // half a period: the platform is at the top and the ball rode up with it
+    EXPECT_NEAR(s.piece->transform().position().y, 1.5f, 0.02f);
+    EXPECT_NEAR(s.ball->transform().position().y, 2.5f, 0.15f);
+    EXPECT_NEAR(s.ball->transform().position().x, 0.0f, 0.1f);
+}
+
+TEST_F(SurfacePieces, ABeltDrawsTheBallToItsSpeedOnlyWhileTheBallIsOnIt) {
+    auto s = build(Vec3(3.5f, 0.5f, 0));
+    auto& belt = s.piece->addComponent<Conveyor>();
+    belt.sphere = s.ball;
+    belt.speed = -3;  // backwards
+    belt.grip = 4;
+    frames(30);
+    EXPECT_LT(s.body->velocity().x, -1.0f) << "the belt takes the ball along at once";
+    frames(45);
+    EXPECT_GT(s.ball->transform().position().x, -4.0f) << "still on the belt";
+    EXPECT_NEAR(s.body->velocity().x, -3.0f, 0.3f);
+    // A ball in the air beside the belt is left alone.
+    Object& away = add("Away", Vec3(20, 5, 0));
+    away.addComponent<SphereCollider>().radius = 0.5f;
+    auto& awayBody = away.addComponent<Rigidbody>();
+    awayBody.useGravity = false;
+    awayBody.setVelocity(Vec3(1, 0, 0));
+    belt.sphere = &away;
+    frames(30);
+    EXPECT_NEAR(awayBody.velocity().x, 1.0f, 1e-4);
+}
+
+TEST_F(SurfacePieces, APadThrowsTheBallUpOnceEachTimeItLands) {
+    auto s = build(Vec3(-2, 2, 0), Vec3(1, 0, 0));
+    auto& pad = s.piece->addComponent<BouncePad>();
+    pad.sphere = s.ball;
+    pad.launchSpeed = 8;
+    float highest = 0;
+    int launchesAtTop = -1;
+    for (int f = 0; f < 120; ++f) {
+        frames(1);
+        if (s.ball->transform().position().y > highest) {
+            highest = s.ball->transform().position().y;
+            launchesAtTop = pad.launches();
+        }
+    }
+    // Dropped from 2 m, thrown at 8 m/s: it climbs to about 0.5 + 64 / (2 g), far above its drop.
+    EXPECT_GT(highest, 3.0f);
+    EXPECT_EQ(launchesAtTop, 1);
+    EXPECT_GE(pad.launches(), 1);
+    EXPECT_GT(s.body->velocity().x, 0.5f) << "its speed along the level is kept";
 }
 
 // ---- instruction panel ----
