@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
 #include <sstream>
@@ -37,6 +38,34 @@ std::string ideaOf(const std::filesystem::path& file) {
     return c;
 }
 
+// Component types that are set pieces, by their designers' names.
+const std::map<std::string, std::string>& pieceNames() {
+    static const std::map<std::string, std::string> m{
+        {"IntroLevelScript", "tutorial prompts"}, {"SwingingClaw", "claw"},
+        {"FourGears", "gears"},                   {"Level17", "gears"},
+        {"OncomingBars", "oncoming bars"},        {"ZGTravellingWalls", "rushing walls"},
+        {"ZGSlidingRamps", "sliding ramps"},      {"RisingRamps", "gates and lift"},
+        {"ZGInitialPush", "the push"},            {"ZGLevel29", "the shower"},
+        {"ZGLevel4", "instruction panel"},        {"MovingPlatform", "moving platform"},
+        {"Conveyor", "conveyor"},                 {"BouncePad", "bounce pad"},
+    };
+    return m;
+}
+
+void collectPieces(const nlohmann::json& node, std::vector<std::string>& out) {
+    if (node.is_object()) {
+        if (auto t = node.find("type"); t != node.end() && t->is_string()) {
+            const auto& names = pieceNames();
+            if (auto n = names.find(t->get<std::string>()); n != names.end() &&
+                                                            std::find(out.begin(), out.end(), n->second) == out.end())
+                out.push_back(n->second);
+        }
+        for (const auto& [key, value] : node.items()) collectPieces(value, out);
+    } else if (node.is_array()) {
+        for (const auto& value : node) collectPieces(value, out);
+    }
+}
+
 std::string fixed(float v, int digits) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%.*f", digits, v);
@@ -56,9 +85,17 @@ std::vector<CampaignLevel> campaignLevels(const std::filesystem::path& dir) {
         if (!std::regex_match(name, m, numbered)) continue;
         const int level = std::stoi(m[2].str());
         if (level > 29) continue;
-        out.push_back({level, name, m[1].matched, ideaOf(it->path())});
+        out.push_back({level, name, m[1].matched, ideaOf(it->path()), piecesOf(it->path())});
     }
     std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.level < b.level; });
+    return out;
+}
+
+std::vector<std::string> piecesOf(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    nlohmann::json doc = nlohmann::json::parse(in, nullptr, false);
+    std::vector<std::string> out;
+    if (!doc.is_discarded()) collectPieces(doc, out);
     return out;
 }
 
@@ -97,9 +134,13 @@ bool writeLevelTable(const std::filesystem::path& file, const std::filesystem::p
           "where those were run. Band is the failure at 100 ms the level's place in the campaign asks for.\n"
           "Blind is the largest share of any family of blind play that completes the level (below).\n"
           "docs/difficulty.png draws the three failure columns.\n\n"
-          "| Level | Scene | Kind | Idea | Taps | Time | Narrowest window | Floor | Par | Difficulty "
-          "| Fails 60 ms | Fails 100 ms | Fails 150 ms | Band | Blind |\n"
-          "|---:|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+          "Pieces are the set pieces the scene uses, as the checker reads them from it. Longest wait is\n"
+          "the longest stretch from the start or a stored tap to the next stored tap.\n\n"
+          "| Level | Scene | Kind | Idea | Pieces | Taps | Time | Longest wait | Narrowest window | Floor | Par "
+          "| Difficulty | Fails 60 ms | Fails 100 ms | Fails 150 ms | Band | Blind |\n"
+          "|---:|---|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
+    std::vector<std::string> faults;
+    std::optional<float> previousFailure;
     blind << "\n## Blind play\n\n"
              "Completions of each family of taps that know nothing of the level (`tovrel_levelcheck --blind`):\n"
              "no tap; one tap of either side at every frame until the untapped run ends; taps every 0.2 s,\n"
@@ -111,20 +152,28 @@ bool writeLevelTable(const std::filesystem::path& file, const std::filesystem::p
     for (int n = 0; n < 30; ++n) {
         auto it = std::find_if(levels.begin(), levels.end(), [&](const auto& l) { return l.level == n; });
         if (it == levels.end()) {
-            md << "| " << n << " | — | — | not built yet | | | | " << fixed(windowFloor(n), 2) << " s | | | | | | "
+            md << "| " << n << " | — | — | not built yet | | | | | | " << fixed(windowFloor(n), 2) << " s | | | | | | "
                << bandCell(n) << " | |\n";
             continue;
         }
         ++shown;
+        std::string pieces;
+        for (const auto& p : it->pieces) pieces += (pieces.empty() ? "" : ", ") + p;
         md << "| " << n << " | " << it->scene << " | " << (it->zeroGravity ? "zero gravity" : "normal") << " | "
-           << it->idea << " | ";
+           << it->idea << " | " << (pieces.empty() ? "static track" : pieces) << " | ";
         std::string err;
         auto s = readSolution(timelinePath(solutions, it->scene), err);
         if (!s) {
-            md << " | | no stored solution | " << fixed(windowFloor(n), 2) << " s | | | | | | " << bandCell(n) << " | |\n";
+            md << " | | | no stored solution | " << fixed(windowFloor(n), 2) << " s | | | | | | " << bandCell(n) << " | |\n";
             continue;
         }
-        md << s->events.size() << " | " << fixed(s->completionTime, 1) << " s | "
+        double previousTap = 0, wait = 0;
+        for (const auto& e : s->events) {
+            wait = std::max(wait, (e.at - previousTap) * kFrameSeconds);
+            previousTap = e.at;
+        }
+        md << s->events.size() << " | " << fixed(s->completionTime, 1) << " s | " << fixed(static_cast<float>(wait), 1)
+           << " s | "
            << (s->windows.empty() ? std::string("not measured") : fixed(narrowestWindow(s->windows), 2) + " s")
            << " | " << fixed(windowFloor(n), 2) << " s | " << fixed(parTimeFor(s->completionTime), 0) << " s | "
            << (s->windows.empty() ? std::string() : fixed(difficultyOf(s->windows), 1)) << " | ";
@@ -136,6 +185,23 @@ bool writeLevelTable(const std::filesystem::path& file, const std::filesystem::p
         float worst = 0;
         for (const auto& b : got.blind) worst = std::max(worst, b.rate());
         md << (got.blind.empty() ? std::string("—") : fixed(100 * worst, 1) + " %") << " |\n";
+        // What the campaign asks of every level, as the lead reads it off this table.
+        const std::string who = it->scene + " (" + std::to_string(n) + ")";
+        if (auto f = failureAt(got, 0.10f)) {
+            if (!bandOf(n).holds(f->failureRate()))
+                faults.push_back(who + " fails " + fixed(100 * f->failureRate(), 1) + " % at 100 ms, outside its band " +
+                                 bandCell(n));
+            if (previousFailure && *previousFailure - f->failureRate() > kLargestDip + 1e-6f)
+                faults.push_back(who + " is " + fixed(100 * (*previousFailure - f->failureRate()), 1) +
+                                 " points easier than the level before it");
+            previousFailure = f->failureRate();
+        } else {
+            previousFailure.reset();
+        }
+        if (n >= 2 && worst > kBlindCeiling) faults.push_back(who + " is finished blind " + fixed(100 * worst, 1) + " % of the time");
+        if (n > 0 && wait > kLongestWaitSeconds + 1e-3) faults.push_back(who + " waits " + fixed(static_cast<float>(wait), 1) + " s for a tap");
+        if (n > 0 && (s->completionTime < kShortestRunSeconds || s->completionTime > kLongestRunSeconds))
+            faults.push_back(who + " ends after " + fixed(s->completionTime, 1) + " s");
         if (!got.blind.empty()) {
             blind << "| " << n << " | " << it->scene;
             for (const auto& b : got.blind)
@@ -144,8 +210,14 @@ bool writeLevelTable(const std::filesystem::path& file, const std::filesystem::p
         }
     }
     md << "\nThe first column is the level number; the game titles level n \"LEVEL n+1\". "
-       << shown << " of 30 levels are built.\n"
-       << blind.str();
+       << shown << " of 30 levels are built.\n\n## What the campaign still misses\n\n"
+       << "Every level inside its band at 100 ms with no dip over " << fixed(100 * kLargestDip, 0)
+       << " points, blind play at most " << fixed(100 * kBlindCeiling, 0) << " % from level 2, no wait over "
+       << fixed(kLongestWaitSeconds, 0) << " s and a run of " << fixed(kShortestRunSeconds, 0) << " to "
+       << fixed(kLongestRunSeconds, 0) << " s outside the tutorial.\n\n";
+    if (faults.empty()) md << "Nothing.\n";
+    for (const auto& f : faults) md << "- " << f << "\n";
+    md << blind.str();
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << md.str();
     out.flush();

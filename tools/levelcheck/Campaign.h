@@ -1,5 +1,6 @@
 #pragma once
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,13 +23,25 @@ DifficultyBand bandOf(int level);
 // No level may fail this much less often than the one before it.
 constexpr float kLargestDip = 0.12f;
 
+// Outside the tutorial: the longest a stored solution may leave the player waiting for the next tap,
+// and how long its run may be.
+constexpr float kLongestWaitSeconds = 8;
+constexpr float kShortestRunSeconds = 15;
+constexpr float kLongestRunSeconds = 45;
+
 // A scene of the campaign as the source tree holds it.
 struct CampaignLevel {
     int level = 0;
     std::string scene;  // "Level7" or "ZGLevel7"
     bool zeroGravity = false;
     std::string idea;   // the first sentence of the scene file's comment
+    std::vector<std::string> pieces;  // the set pieces it uses, by name, in the order first met
 };
+
+// The set pieces a scene file uses: the moving pieces and level scripts its objects carry, by the
+// name a designer knows them by ("claw", "gears", "conveyor"). Decoration and the components every
+// level has are no pieces.
+std::vector<std::string> piecesOf(const std::filesystem::path& sceneFile);
 // The numbered scenes under content/scenes (level 0 to 29), in level order.
 std::vector<CampaignLevel> campaignLevels(const std::filesystem::path& scenesDir);
 std::filesystem::path scenesDir();  // content/scenes of the source tree
