@@ -43,7 +43,9 @@ TEST(Tolerance, ShiftsAreSeededPerTrialAndKeepTheTapsInOrder) {
         EXPECT_GE(s.front().first, 1);
         for (size_t i = 0; i < s.size(); ++i) {
             EXPECT_EQ(s[i].second, taps[i].second) << "a shift never changes a tap's side";
-            if (i > 0) EXPECT_GT(s[i].first, s[i - 1].first);
+            if (i > 0) {
+                EXPECT_GT(s[i].first, s[i - 1].first);
+            }
         }
         // The last tap is far from the others: its shift is the plain normal error, in whole frames.
         const double d = (s.back().first - 400) * levelcheck::kFrameSeconds;
@@ -145,7 +147,9 @@ TEST(Blind, TheFamiliesTryWhatTheySay) {
         taps += static_cast<double>(t.size());
         for (size_t i = 0; i < t.size(); ++i) {
             if (t[i].second == Tap::Grow) ++grows;
-            if (i > 0) EXPECT_GT(t[i].first, t[i - 1].first);
+            if (i > 0) {
+                EXPECT_GT(t[i].first, t[i - 1].first);
+            }
         }
     }
     EXPECT_NEAR(taps / streams.size(), 3000 * levelcheck::kFrameSeconds / 0.5, 3.0);

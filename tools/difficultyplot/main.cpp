@@ -81,19 +81,23 @@ int main(int argc, char** argv) {
     int drawn = 0;
     for (size_t s = 0; s < spreads.size(); ++s) {
         const Colour col = colours[s % colours.size()];
-        std::optional<std::pair<float, float>> last;
+        // The previous point of the line; none after a level without measures.
+        bool hasLast = false;
+        float lastX = 0, lastY = 0;
         for (const auto& l : levels) {
             std::string error;
             auto m = levelcheck::readMeasures(solutions, l.scene, error);
             auto r = m ? levelcheck::failureAt(*m, spreads[s]) : std::nullopt;
             if (!r) {
-                last.reset();
+                hasLast = false;
                 continue;
             }
             const float x = px(static_cast<float>(l.level)), y = py(r->failureRate());
-            if (last) c.line(last->first, last->second, x, y, 3, col.r, col.g, col.b);
+            if (hasLast) c.line(lastX, lastY, x, y, 3, col.r, col.g, col.b);
             c.fill(static_cast<int>(x) - 4, static_cast<int>(y) - 4, 9, 9, col.r, col.g, col.b, 255);
-            last = {{x, y}};
+            hasLast = true;
+            lastX = x;
+            lastY = y;
             ++drawn;
         }
         const int lx = width - right - 420 + static_cast<int>(s) * 140;

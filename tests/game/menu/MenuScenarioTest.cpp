@@ -163,11 +163,10 @@ TEST(MenuScenario, PagesStillLineUpAfterTheWindowChangesSize) {
     const tovrel::Vec2 firstAtRest = centre(0);
     m.tap("LevelSelector/Panel/NextPage");
     m.frames(60);
-    // The first button of page 2 now stands in the column where the first of page 1 stood (its
-    // page has fewer rows, centred, so it stands lower).
-    EXPECT_NEAR(centre(18).x, firstAtRest.x, 1.0f);
-    EXPECT_GT(centre(18).y, 0.0f);
-    EXPECT_LT(centre(18).y, 600.0f);
+    // The first button of page 2, the second chapter's first level, now stands where the first of
+    // page 1 stood.
+    EXPECT_NEAR(centre(6).x, firstAtRest.x, 1.0f);
+    EXPECT_NEAR(centre(6).y, firstAtRest.y, 1.0f);
     m.input->setScreenSize(1280, 720);
     m.frames(2);
     m.tap("LevelSelector/Panel/PreviousPage");
