@@ -140,7 +140,9 @@ bool writeLevelTable(const std::filesystem::path& file, const std::filesystem::p
           "| Difficulty | Fails 60 ms | Fails 100 ms | Fails 150 ms | Band | Blind |\n"
           "|---:|---|---|---|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n";
     std::vector<std::string> faults;
-    std::optional<float> previousFailure;
+    // The failure at 100 ms of the level before; none when it has no measure.
+    bool hasPrevious = false;
+    float previousFailure = 0;
     blind << "\n## Blind play\n\n"
              "Completions of each family of taps that know nothing of the level (`tovrel_levelcheck --blind`):\n"
              "no tap; one tap of either side at every frame until the untapped run ends; taps every 0.2 s,\n"
@@ -191,12 +193,13 @@ bool writeLevelTable(const std::filesystem::path& file, const std::filesystem::p
             if (!bandOf(n).holds(f->failureRate()))
                 faults.push_back(who + " fails " + fixed(100 * f->failureRate(), 1) + " % at 100 ms, outside its band " +
                                  bandCell(n));
-            if (previousFailure && *previousFailure - f->failureRate() > kLargestDip + 1e-6f)
-                faults.push_back(who + " is " + fixed(100 * (*previousFailure - f->failureRate()), 1) +
+            if (hasPrevious && previousFailure - f->failureRate() > kLargestDip + 1e-6f)
+                faults.push_back(who + " is " + fixed(100 * (previousFailure - f->failureRate()), 1) +
                                  " points easier than the level before it");
+            hasPrevious = true;
             previousFailure = f->failureRate();
         } else {
-            previousFailure.reset();
+            hasPrevious = false;
         }
         if (n >= 2 && worst > kBlindCeiling) faults.push_back(who + " is finished blind " + fixed(100 * worst, 1) + " % of the time");
         if (n > 0 && wait > kLongestWaitSeconds + 1e-3) faults.push_back(who + " waits " + fixed(static_cast<float>(wait), 1) + " s for a tap");
