@@ -96,33 +96,63 @@ void GameSummary::describe(tovrel::Describer& d) {
     d.field("bestTimeString", bestTimeString);
     d.field("nextLevelButton", nextLevelButton);
     d.field("repeatButton", repeatButton);
+    d.field("menuButton", menuButton);
+    d.field("closingButton", closingButton);
+    d.field("primaryHighlight", primaryHighlight);
+    d.field("bestBadge", bestBadge);
+    d.field("closingPanel", closingPanel);
+    d.field("closingTotalText", closingTotalText);
+    d.field("closingMedalsText", closingMedalsText);
     d.field("parText", parText);
     d.method("repeatLevel", this, &GameSummary::repeatLevel);
     d.method("nextLevel", this, &GameSummary::nextLevel);
     d.method("goToMenu", this, &GameSummary::goToMenu);
+    d.method("showClosingScreen", this, &GameSummary::showClosingScreen);
     d.method("reRenderGameSummary", this, &GameSummary::reRenderGameSummary);
 }
 
 void GameSummary::onCreate() {
     // The overlay waits for the level's end, whatever the scene left it as. Not when this
     // component sits inside the overlay: it is then created by showSummary's own activation.
+    if (closingPanel) closingPanel->setActive(false);
     if (!allUI) return;
     for (const tovrel::Object* o = objectPtr(); o; o = o->parent())
         if (o == allUI.get()) return;
     allUI->setActive(false);
 }
 
-void GameSummary::placeRepeatFirst(bool first) {
-    if (first == swapped_ || !repeatButton || !nextLevelButton) return;
-    auto* a = repeatButton->getComponent<tovrel::UiRect>();
-    auto* b = nextLevelButton->getComponent<tovrel::UiRect>();
-    if (!a || !b) return;
-    std::swap(a->anchoredPosition, b->anchoredPosition);
-    swapped_ = first;
+void GameSummary::layoutButtons(bool wayOn, bool closing, bool completed) {
+    tovrel::Object* middle = wayOn ? nextLevelButton.get() : closing ? closingButton.get() : nullptr;
+    if (nextLevelButton) nextLevelButton->setActive(wayOn);
+    if (closingButton) closingButton->setActive(closing && !wayOn);
+    auto placeAt = [](const tovrel::Handle<tovrel::Object>& button, float x) {
+        if (!button) return;
+        if (auto* r = button->getComponent<tovrel::UiRect>()) r->anchoredPosition.x = x;
+    };
+    placeAt(nextLevelButton, SLOT_MIDDLE);
+    placeAt(closingButton, SLOT_MIDDLE);
+    // With nothing in the middle the two others close up around it, so the row has no hole.
+    placeAt(repeatButton, middle ? SLOT_LEFT : -PAIR_OFFSET);
+    placeAt(menuButton, middle ? SLOT_RIGHT : PAIR_OFFSET);
+
+    primary_ = !completed || !middle ? Primary::Repeat : wayOn ? Primary::Next : Primary::Closing;
+    const tovrel::Handle<tovrel::Object>& chosen = primary_ == Primary::Next      ? nextLevelButton
+                                                   : primary_ == Primary::Closing ? closingButton
+                                                                                  : repeatButton;
+    if (!primaryHighlight) return;
+    auto* glow = primaryHighlight->getComponent<tovrel::UiRect>();
+    auto* at = chosen ? chosen->getComponent<tovrel::UiRect>() : nullptr;
+    primaryHighlight->setActive(glow && at);
+    if (glow && at) glow->anchoredPosition = at->anchoredPosition;
 }
 
 void GameSummary::onFrame() {
     if (!allUI || summaryCalls == 0) return;
+    const tovrel::Input* keys = engine().system<tovrel::Input>();
+    if (closingPanel && closingPanel->activeInHierarchy()) {
+        if (keys && controls::confirmPressed(*keys)) goToMenu();
+        return;
+    }
     if (revealPending_ && !FailFlash::playing(engine())) {
         revealPending_ = false;
         allUI->setActive(true);
@@ -135,9 +165,11 @@ void GameSummary::onFrame() {
     if (controls::restartPressed(*in)) {
         repeatLevel();
     } else if (controls::confirmPressed(*in)) {
-        // After a completed run the way on is the next level; otherwise the level again.
-        if (lastCall.completed && nextLevelButton && nextLevelButton->activeInHierarchy())
+        // The highlighted button: after a completed run the way on, otherwise the level again.
+        if (primary_ == Primary::Next)
             nextLevel();
+        else if (primary_ == Primary::Closing)
+            showClosingScreen();
         else
             repeatLevel();
     }
@@ -171,6 +203,9 @@ void GameSummary::recordOutcome(const LevelStats& stats, bool scoreIsTime) {
     outcome.frame = objectPtr() ? engine().frameCount()
                                 : (tovrel::Engine::hasCurrent() ? tovrel::Engine::current().frameCount() : 0);
 
+    newBest_ = stats.level != LevelCatalogue::NO_LEVEL && (stats.completed || LevelCatalogue::isFreePlayLevel(stats.level)) &&
+               (LevelCatalogue::isNumberedLevel(stats.level) || stats.score > 0) &&
+               (!Saver::hasBestTimeForLevel(stats.level) || Saver::bestScoreCanBeImproved(stats));
     // A scene that is no level (the demo) has no progress to keep.
     // The failed attempts, the best and the completion in one commit (counted in the store itself,
     // so two games on one data folder never lose an attempt), then a new best's recording.
@@ -186,33 +221,30 @@ void GameSummary::renderOutcome(const LevelStats& stats, bool scoreIsTime) {
     const bool failedNumbered = !stats.keepsScore();
 
     setText(levelText, getLevelName(level));
-    placeRepeatFirst(failedNumbered);
 
-    tovrel::UiImage* nextImage = nextLevelButton ? nextLevelButton->getComponent<tovrel::UiImage>() : nullptr;
-    if (stats.completed) {
+    if (stats.completed)
         setText(completedOrFailedText, COMPLETED_TEXT, kGreen);
-        if (nextImage) nextImage->color = kNextLevelButtonColor;
-    } else if (LevelCatalogue::isFreePlayLevel(level)) {
+    else if (LevelCatalogue::isFreePlayLevel(level))
         setText(completedOrFailedText, FINISHED_TEXT, kRed);
-        if (nextLevelButton) nextLevelButton->setActive(false);
-    } else {
+    else
         setText(completedOrFailedText, FAILED_TEXT, kRed);
-        if (nextImage) nextImage->color = kNextLevelButtonColor;
-    }
+    if (tovrel::UiImage* nextImage = nextLevelButton ? nextLevelButton->getComponent<tovrel::UiImage>() : nullptr)
+        nextImage->color = kNextLevelButtonColor;
 
-    if (level == LevelCatalogue::NO_LEVEL) {
-        if (nextLevelButton) nextLevelButton->setActive(false);
-    } else if (LevelCatalogue::isLastLevel(level)) {
-        if (nextLevelButton) nextLevelButton->setActive(false);
+    bool wayOn = LevelCatalogue::isNumberedLevel(level) && !LevelCatalogue::isLastLevel(level);
+    // A build that ships fewer levels offers no button that would lead nowhere.
+    if (wayOn && objectPtr())
+        wayOn = LevelCatalogue::sceneOfLevel(level + 1, [this](const std::string& n) { return engine().canLoadScene(n); })
+                    .has_value();
+    bool closing = false;
+    if (LevelCatalogue::isLastLevel(level)) {
         if (stats.completed) setText(completedOrFailedText, LAST_LEVEL_TEXT, kGreen);
-    } else if (LevelCatalogue::isNumberedLevel(level) && level < LevelCatalogue::NUMBERED_LEVELS - 1 && nextLevelButton &&
-               objectPtr() &&
-               !LevelCatalogue::sceneOfLevel(level + 1, [this](const std::string& n) { return engine().canLoadScene(n); })) {
-        // A build that ships fewer levels offers no button that would lead nowhere.
-        nextLevelButton->setActive(false);
+        closing = stats.completed || Saver::levelIsCompleted(level);
     }
+    layoutButtons(wayOn, closing, stats.completed);
 
     renderPar(stats, scoreIsTime);
+    renderBadge(stats, scoreIsTime);
 
     if (failedNumbered)
         setText(thisTimeText, scoreIsTime ? NO_TIME_TEXT : NO_SCORE_TEXT);
@@ -249,6 +281,42 @@ void GameSummary::renderPar(const LevelStats& stats, bool scoreIsTime) {
         setText(parText, std::string(MEDAL_MARK) + " " + line + " " + MEDAL_MARK, kMedalColor);
     else
         setText(parText, line, kParColor);
+}
+
+void GameSummary::renderBadge(const LevelStats& stats, bool scoreIsTime) {
+    if (!bestBadge) return;
+    const bool medal = stats.completed && scoreIsTime && LevelCatalogue::isNumberedLevel(stats.level) &&
+                       ParTimes::earnsMedal(stats.level, stats.score);
+    std::string line = newBest_ ? NEW_BEST_TEXT : "";
+    if (medal) line += std::string(line.empty() ? "" : "  ") + MEDAL_MARK + " " + PAR_BEATEN_TEXT;
+    bestBadge->setActive(!line.empty());
+    tovrel::UiText* t = textOf(bestBadge);
+    if (!t)
+        for (const auto& child : bestBadge->children())
+            if ((t = child->getComponent<tovrel::UiText>())) break;
+    if (t && !line.empty()) t->text = line;
+}
+
+float GameSummary::campaignTotalTime() {
+    double total = 0;
+    for (std::int32_t l = 0; l < LevelCatalogue::NUMBERED_LEVELS; ++l)
+        if (Saver::levelIsCompleted(l) && Saver::hasBestTimeForLevel(l)) total += Saver::getBestTimeForLevel(l);
+    return static_cast<float>(total);
+}
+
+int GameSummary::campaignMedals() {
+    int medals = 0;
+    for (std::int32_t l = 0; l < LevelCatalogue::NUMBERED_LEVELS; ++l) medals += ParTimes::hasMedal(l) ? 1 : 0;
+    return medals;
+}
+
+void GameSummary::showClosingScreen() {
+    MenuScript::vibrateButtonPress();
+    if (!closingPanel) return;
+    setText(closingTotalText, GameUI::getReadableTime(campaignTotalTime()));
+    setText(closingMedalsText, std::to_string(campaignMedals()) + " / " + std::to_string(LevelCatalogue::NUMBERED_LEVELS));
+    if (allUI) allUI->setActive(false);
+    closingPanel->setActive(true);
 }
 
 void GameSummary::reRenderGameSummary() { showSummary(level, completed, score, scoreIsTime); }

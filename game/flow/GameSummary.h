@@ -42,6 +42,12 @@ public:
     static constexpr const char* BEST_SCORE_TEXT = "Best Score";
     static constexpr const char* PAR_TEXT = "PAR";
     static constexpr const char* MEDAL_MARK = "\u2605";  // a star
+    // The gold badge beside the outcome.
+    static constexpr const char* NEW_BEST_TEXT = "NEW BEST";
+    static constexpr const char* PAR_BEATEN_TEXT = "PAR BEATEN";
+    // The closing screen after the last level.
+    static constexpr const char* TOTAL_TIME_TEXT = "Total time";
+    static constexpr const char* MEDALS_TEXT = "Medals";
     static constexpr const char* MENU_SCENE = LevelCatalogue::MENU_SCENE;
     // Where the menu button leads while the game has no menu scene.
     static constexpr const char* FALLBACK_MENU_SCENE = LevelLoader::FALLBACK_MENU_SCENE;
@@ -54,9 +60,20 @@ public:
     tovrel::Handle<tovrel::Object> bestTimeText;           // a UiText: the best score
     tovrel::Handle<tovrel::Object> bestTimeString;         // a UiText: its label
     tovrel::Handle<tovrel::Object> nextLevelButton;        // its UiImage is coloured
-    // After a failed level it trades places with the next-level button, so the main place (and
-    // the confirm key) is the repeat.
+    // The buttons keep their slots whatever the outcome: repeat left, the way on in the middle
+    // (next level, or after the last level the closing screen), menu right. Where there is no way
+    // on, repeat and menu share the middle. The primary action is marked by `primaryHighlight`
+    // placed behind it, never by moving it.
     tovrel::Handle<tovrel::Object> repeatButton;
+    tovrel::Handle<tovrel::Object> menuButton;
+    tovrel::Handle<tovrel::Object> closingButton;     // after the last level: opens closingPanel
+    tovrel::Handle<tovrel::Object> primaryHighlight;  // a glow behind the primary button
+    // A UiText on a gold badge (its parent) beside the outcome: a new best, a beaten par.
+    tovrel::Handle<tovrel::Object> bestBadge;
+    // The closing screen: total of the best times, medals won, and a way back to the menu.
+    tovrel::Handle<tovrel::Object> closingPanel;
+    tovrel::Handle<tovrel::Object> closingTotalText;   // a UiText
+    tovrel::Handle<tovrel::Object> closingMedalsText;  // a UiText
     // A UiText for the level's par time, marked when the run beat it; optional, hidden where a
     // level has no par (free play, a level without stored data).
     tovrel::Handle<tovrel::Object> parText;
@@ -76,6 +93,15 @@ public:
     void repeatLevel();
     void nextLevel();
     void goToMenu();
+    void showClosingScreen();
+    // Which button is where after the last showSummary: slot x positions, canvas units.
+    enum class Primary { Repeat, Next, Closing };
+    Primary primary() const { return primary_; }
+    static constexpr float SLOT_LEFT = -440, SLOT_MIDDLE = 0, SLOT_RIGHT = 440, PAIR_OFFSET = 220;
+    // The closing screen's figures: the sum of the stored best times of every numbered level, and
+    // how many of them earn their medal.
+    static float campaignTotalTime();
+    static int campaignMedals();
     // Loads the menu scene, or the fallback when the build has none.
     static void openMenuScene(tovrel::Engine& engine);
 
@@ -99,17 +125,21 @@ public:
     void onFrame() override;
 
 private:
-    void placeRepeatFirst(bool first);
-    bool swapped_ = false;
+    // The slots and the highlight for the way on that this run offers.
+    void layoutButtons(bool wayOn, bool closing, bool completed);
+    Primary primary_ = Primary::Repeat;
     // The overlay waits for a playing fail flash to end.
     bool revealPending_ = false;
     // What a finished run leaves behind: input off, `completed`, the run outcome, the
     // failed-attempt counter, the stored result and recording, the level-end event.
     void recordOutcome(const LevelStats& stats, bool scoreIsTime);
+    // Whether the run being recorded set a new best (read before it is stored).
+    bool newBest_ = false;
     // What the overlay shows of it: title, outcome, score, best and the next-level button.
     void renderOutcome(const LevelStats& stats, bool scoreIsTime);
     // The par line: the level's par time, marked with the medal when this run beat it.
     void renderPar(const LevelStats& stats, bool scoreIsTime);
+    void renderBadge(const LevelStats& stats, bool scoreIsTime);
 
     std::int32_t level = 0;
     float score = 0.0f;

@@ -35,6 +35,7 @@
 #include "engine/ui/Register.h"
 #include "engine/ui/UiButton.h"
 #include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/Register.h"
 #include "game/core/sphereControl.h"
@@ -531,3 +532,155 @@ TEST_F(SummaryTest, ShippedPrefabIsWiredToTheSummary) {
 }
 
 }  // namespace
+
+namespace {
+
+// The shipped overlay in a level scene of its own, for tests that look at its layout.
+struct ShippedSummary {
+    TestTempDir content{"summary-shipped"};
+    GameSummary* summary = nullptr;
+
+    bool load(tovrel::Engine& e, const std::string& scene) {
+        std::filesystem::copy(tovrel::paths::contentDir() / "prefabs", content.path() / "prefabs",
+                              std::filesystem::copy_options::recursive);
+        std::filesystem::create_directories(content.path() / "scenes");
+        for (const char* name : {"Level1", "Level5", "Level6", "Level29", "Bars"})
+            std::ofstream(content.path() / "scenes" / (std::string(name) + ".json"))
+                << R"({"format": 1, "objects": [{"prefab": "Summary"}]})";
+        const auto report = tovrel::registerShippedScenes(e, std::make_shared<tovrel::ContentLibrary>(content.path()));
+        if (!report.errors.empty()) {
+            ADD_FAILURE() << report.errors.front();
+            return false;
+        }
+        if (!e.loadSceneNow(scene)) return false;
+        e.frame(kFrame);
+        summary = e.findPath("Summary")->getComponent<GameSummary>();
+        return summary != nullptr;
+    }
+    static bool shown(tovrel::Engine& e, const char* path) {
+        Object* o = e.findPath(std::string("Summary/") + path);
+        return o && o->activeInHierarchy();
+    }
+    static float x(tovrel::Engine& e, const char* path) {
+        return e.findPath(std::string("Summary/") + path)->getComponent<tovrel::UiRect>()->anchoredPosition.x;
+    }
+};
+
+}  // namespace
+
+// Repeat, the way on and menu keep their slots whatever the outcome: the primary action is
+// highlighted where it stands; without a way on, repeat and menu close up around the middle.
+TEST_F(SummaryTest, ButtonsKeepTheirSlotsAndThePrimaryIsHighlighted) {
+    registerAllComponents();
+    ShippedSummary shipped;
+    ASSERT_TRUE(shipped.load(*engine, "Level5"));
+    constexpr float L = GameSummary::SLOT_LEFT, M = GameSummary::SLOT_MIDDLE, R = GameSummary::SLOT_RIGHT,
+                    P = GameSummary::PAIR_OFFSET;
+    struct Case {
+        const char* what;
+        std::int32_t level;
+        bool completed;
+        bool level29DoneBefore;
+        // expected
+        bool next, closing;
+        float repeatX, menuX;
+        GameSummary::Primary primary;
+    };
+    using Primary = GameSummary::Primary;
+    const Case cases[] = {
+        {"completed", 4, true, false, true, false, L, R, Primary::Next},
+        {"failed", 4, false, false, true, false, L, R, Primary::Repeat},
+        {"completed again after a failure", 4, true, false, true, false, L, R, Primary::Next},
+        {"free play", -2, false, false, false, false, -P, P, Primary::Repeat},
+        {"last level completed", 29, true, false, false, true, L, R, Primary::Closing},
+        {"last level failed, never completed", 29, false, false, false, false, -P, P, Primary::Repeat},
+        {"last level failed, completed before", 29, false, true, false, true, L, R, Primary::Repeat},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        store.reset();
+        store.emplace();
+        if (c.level29DoneBefore) Saver::SaveLevelStats(LevelStats{29, true, 70});
+        shipped.summary->showSummary(c.level, c.completed, 50, c.level >= 0);
+        EXPECT_EQ(ShippedSummary::shown(*engine, "Panel/NextLevelButton"), c.next);
+        EXPECT_EQ(ShippedSummary::shown(*engine, "Panel/ClosingButton"), c.closing);
+        EXPECT_TRUE(ShippedSummary::shown(*engine, "Panel/RepeatButton"));
+        EXPECT_TRUE(ShippedSummary::shown(*engine, "Panel/MenuButton"));
+        EXPECT_EQ(ShippedSummary::x(*engine, "Panel/RepeatButton"), c.repeatX);
+        EXPECT_EQ(ShippedSummary::x(*engine, "Panel/MenuButton"), c.menuX);
+        if (c.next) EXPECT_EQ(ShippedSummary::x(*engine, "Panel/NextLevelButton"), M);
+        if (c.closing) EXPECT_EQ(ShippedSummary::x(*engine, "Panel/ClosingButton"), M);
+        EXPECT_EQ(shipped.summary->primary(), c.primary);
+        const char* primaryPath = c.primary == Primary::Next      ? "Panel/NextLevelButton"
+                                  : c.primary == Primary::Closing ? "Panel/ClosingButton"
+                                                                  : "Panel/RepeatButton";
+        EXPECT_TRUE(ShippedSummary::shown(*engine, "Panel/PrimaryHighlight"));
+        EXPECT_EQ(ShippedSummary::x(*engine, "Panel/PrimaryHighlight"), ShippedSummary::x(*engine, primaryPath));
+        // The texts and colours stay as they are: the way on is green even after a failure.
+        if (c.next) {
+            EXPECT_EQ(engine->findPath("Summary/Panel/NextLevelButton")->getComponent<tovrel::UiImage>()->color,
+                      kButtonGreen);
+        }
+    }
+}
+
+// The gold badge: a new best, a beaten par, both, or neither; free play counts a higher score.
+TEST_F(SummaryTest, GoldBadgeForANewBestOrABeatenPar) {
+    TestTempDir content{"summary-badge"};
+    std::filesystem::create_directories(content.path() / "solutions" / "outcomes");
+    std::ofstream(content.path() / "solutions" / "outcomes" / "Level5.json") << R"({"scene": "Level5", "parTime": 20})";
+    ::setenv("TOVREL_CONTENT_DIR", content.path().c_str(), 1);
+    ParTimes::clearCache();
+    addScenes();
+    enter("Level5");
+    Object& badge = engine->createObject("Badge", ui.allUI);
+    UiText& label = engine->createObject("Label", &badge).addComponent<UiText>();
+    ui.summary->bestBadge = &badge;
+
+    struct Case {
+        const char* what;
+        std::int32_t level;
+        bool completed;
+        float score;
+        bool scoreIsTime;
+        const char* badge;  // nullptr: hidden
+    };
+    const Case cases[] = {
+        {"first completion over par", 5, true, 30, true, "NEW BEST"},
+        {"slower than the best, over par", 5, true, 35, true, nullptr},
+        {"faster and under par", 5, true, 19, true, "NEW BEST  \u2605 PAR BEATEN"},
+        {"under par but not a new best", 5, true, 19.5f, true, "\u2605 PAR BEATEN"},
+        {"failed", 5, false, 2, true, nullptr},
+        {"free play, first score", -2, false, 40, false, "NEW BEST"},
+        {"free play, lower score", -2, false, 30, false, nullptr},
+        {"free play, higher score", -2, false, 41, false, "NEW BEST"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ui.summary->showSummary(c.level, c.completed, c.score, c.scoreIsTime);
+        EXPECT_EQ(badge.activeSelf(), c.badge != nullptr);
+        if (c.badge) EXPECT_EQ(label.text, c.badge);
+    }
+    ::unsetenv("TOVREL_CONTENT_DIR");
+    ParTimes::clearCache();
+}
+
+// After the last level the closing screen sums the stored best times and counts the medals; its
+// menu button and the confirm key lead to the menu.
+TEST_F(SummaryTest, ClosingScreenShowsTotalTimeAndMedals) {
+    registerAllComponents();
+    ShippedSummary shipped;
+    ASSERT_TRUE(shipped.load(*engine, "Level29"));
+    Saver::SaveLevelStats(LevelStats{0, true, 30});
+    Saver::SaveLevelStats(LevelStats{1, true, 45.5f});
+    Saver::SaveLevelStats(LevelStats{2, false, 10});
+    shipped.summary->showSummary(29, true, 64.9f, true);
+    engine->findPath("Summary/Panel/ClosingButton")->getComponent<tovrel::UiButton>()->click();
+    EXPECT_FALSE(ShippedSummary::shown(*engine, "Panel"));
+    EXPECT_TRUE(ShippedSummary::shown(*engine, "ClosingPanel"));
+    EXPECT_EQ(engine->findPath("Summary/ClosingPanel/TotalText")->getComponent<UiText>()->text, "02:20");
+    const std::string medals = engine->findPath("Summary/ClosingPanel/MedalsText")->getComponent<UiText>()->text;
+    EXPECT_EQ(medals, std::to_string(GameSummary::campaignMedals()) + " / 30");
+    engine->findPath("Summary/ClosingPanel/MenuButton")->getComponent<tovrel::UiButton>()->click();
+    EXPECT_EQ(engine->pendingSceneLoad(), "Level1") << "no menu scene here: the fallback";
+}
