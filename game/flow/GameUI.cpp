@@ -7,6 +7,8 @@
 
 #include "engine/input/Input.h"
 #include "engine/scene/Engine.h"
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "engine/ui/UiText.h"
 #include "game/core/ButtonHaptic.h"
 #include "game/core/Controls.h"
@@ -56,6 +58,45 @@ std::string GameUI::sizeToArrows(int sphereSize) {
     }
 }
 
+GameUI::BadgeLook GameUI::badgeLook(int sphereSize) {
+    switch (sphereSize) {
+        case 0:
+            return {1, "arrowDown", 1.0f};
+        case 1:
+            return {2, "arrowDown", 0.62f};
+        case 3:
+            return {4, "arrowUp", 0.62f};
+        case 4:
+            return {5, "arrowUp", 1.0f};
+        default:
+            return {3, "circle", 0.34f};
+    }
+}
+
+void GameUI::showBadge(int sphereSize, bool zeroGravity) {
+    const BadgeLook look = badgeLook(sphereSize);
+    if (sizeGauge) {
+        int step = 0;
+        for (const auto& bar : sizeGauge->children())
+            if (auto* image = bar->getComponent<UiImage>()) image->color = step++ < look.litSteps ? GAUGE_LIT : GAUGE_UNLIT;
+    }
+    if (stateBadge) {
+        if (auto* r = stateBadge->getComponent<UiRect>()) {
+            if (badgeWidth_ < 0) badgeWidth_ = r->sizeDelta.x;
+            // Pivoted at its right edge, so it grows away from the screen's edge.
+            r->sizeDelta.x = badgeWidth_ + (zeroGravity ? ARROW_ROOM : 0);
+        }
+    }
+    if (!pulseArrow) return;
+    pulseArrow->setActive(zeroGravity);
+    if (!zeroGravity) return;
+    if (auto* image = pulseArrow->getComponent<UiImage>()) image->shape = look.arrowShape;
+    if (auto* r = pulseArrow->getComponent<UiRect>()) {
+        if (arrowSize_ < 0) arrowSize_ = r->sizeDelta.y;
+        r->sizeDelta = Vec2(arrowSize_ * look.arrowScale, arrowSize_ * look.arrowScale);
+    }
+}
+
 void GameUI::describe(Describer& d) {
     d.field("chronometerText", chronometerText);
     d.field("sphere", sphere);
@@ -63,6 +104,9 @@ void GameUI::describe(Describer& d) {
     d.field("playButton", playButton);
     d.field("pauseMenu", pauseMenu);
     d.field("stateIndicator", stateIndicator);
+    d.field("stateBadge", stateBadge);
+    d.field("sizeGauge", sizeGauge);
+    d.field("pulseArrow", pulseArrow);
     d.field("hintPrompt", hintPrompt);
     d.field("hintPanel", hintPanel);
     d.method("resetStateIndicator", this, &GameUI::resetStateIndicator);
@@ -143,6 +187,7 @@ void GameUI::setIndicator() {
     const int s = sphereControlRef->SLevel();
     const char* label = s >= 0 && s <= 4 ? kLabels[s] : "M";
     text->text = std::string("[ ") + label + " ]";
+    showBadge(s, false);
 }
 
 void GameUI::set0gIndicator() {
@@ -150,6 +195,7 @@ void GameUI::set0gIndicator() {
     // The arrows follow the sphere's size, so without a sphere there is nothing to show.
     if (!sphereControlRef || !text || !stateIndicator->activeInHierarchy()) return;
     text->text = "[ " + sizeToArrows(sphereControlRef->SLevel()) + " ]";
+    showBadge(sphereControlRef->SLevel(), true);
 }
 
 void GameUI::blinkStateIndicator() {

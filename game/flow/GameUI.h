@@ -23,6 +23,11 @@ public:
     tovrel::Handle<tovrel::Object> playButton;
     tovrel::Handle<tovrel::Object> pauseMenu;
     tovrel::Handle<tovrel::Object> stateIndicator;  // a UiText
+    // The indicator's badge: its background (a UiRect, wider in zero gravity to hold the arrow),
+    // a gauge of five children (UiImages lit up to the size step) and the pulse arrow (a UiImage).
+    tovrel::Handle<tovrel::Object> stateBadge;
+    tovrel::Handle<tovrel::Object> sizeGauge;
+    tovrel::Handle<tovrel::Object> pulseArrow;
     tovrel::Handle<tovrel::Object> hintPrompt;
     tovrel::Handle<tovrel::Object> hintPanel;
 
@@ -35,6 +40,19 @@ public:
     static std::string getReadableTime(float time);
     // "↓↓" "↓" "neutral" "↑" "↑↑" for sizes 0 to 4; "neutral" otherwise.
     static std::string sizeToArrows(int sphereSize);
+    // What the badge draws for a size step: the gauge's lit steps (1 to 5), and in zero gravity
+    // the arrow's shape and its size as a fraction of the full arrow.
+    struct BadgeLook {
+        int litSteps;
+        const char* arrowShape;
+        float arrowScale;
+    };
+    static BadgeLook badgeLook(int sphereSize);
+    // The gauge's colours, lit and unlit.
+    static constexpr tovrel::Color GAUGE_LIT{0.55f, 0.88f, 1.0f, 1.0f};
+    static constexpr tovrel::Color GAUGE_UNLIT{1.0f, 1.0f, 1.0f, 0.16f};
+    // Badge width added in zero gravity for the arrow, canvas units.
+    static constexpr float ARROW_ROOM = 96;
 
     void setStateIndicator();
     void setIndicator();
@@ -65,6 +83,9 @@ private:
     // indicator before this component's own set-up.
     void findReferences();
     tovrel::UiText* indicatorText();
+    void showBadge(int sphereSize, bool zeroGravity);
+    float badgeWidth_ = -1;  // the background's laid-out width
+    float arrowSize_ = -1;   // the arrow's laid-out size
 
     tovrel::Handle<sphereControl> sphereControlRef;
     tovrel::Handle<tovrel::UiText> stateIndicatorText;

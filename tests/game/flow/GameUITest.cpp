@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "engine/ui/UiImage.h"
+#include "engine/ui/UiRect.h"
 #include "game/persistence/Saver.h"
 #include "tests/game/core/SphereScene.h"
 
 using namespace sphere_test;
 using tovrel::Color;
+using tovrel::Object;
 using tovrel::HapticType;
 
 namespace {
@@ -23,29 +26,66 @@ TEST(GameUI, ReadableTime) {
     EXPECT_FALSE(GameUI::getReadableTime(std::numeric_limits<float>::infinity()).empty());
 }
 
-TEST(GameUI, StateIndicatorLabelsAndArrows) {
+// The indicator's text stays as the game sets it; beside it the badge lights a five-step gauge up
+// to the size, and in zero gravity draws the pulse direction as an arrow (the badge widens for it).
+TEST(GameUI, StateIndicatorLabelsGaugeAndArrows) {
     struct Case {
         int size;
         const char* normal;
         const char* zeroGravity;
+        int lit;
+        const char* arrow;
     };
-    const Case cases[] = {{0, "[ XS ]", "[ ↓↓ ]"},     {1, "[ S ]", "[ ↓ ]"},   {2, "[ M ]", "[ neutral ]"},
-                          {3, "[ L ]", "[ ↑ ]"},       {4, "[ XL ]", "[ ↑↑ ]"}, {7, "[ M ]", "[ neutral ]"},
-                          {-1, "[ M ]", "[ neutral ]"}};
+    const Case cases[] = {{0, "[ XS ]", "[ ↓↓ ]", 1, "arrowDown"},      {1, "[ S ]", "[ ↓ ]", 2, "arrowDown"},
+                          {2, "[ M ]", "[ neutral ]", 3, "circle"},     {3, "[ L ]", "[ ↑ ]", 4, "arrowUp"},
+                          {4, "[ XL ]", "[ ↑↑ ]", 5, "arrowUp"},        {7, "[ M ]", "[ neutral ]", 3, "circle"},
+                          {-1, "[ M ]", "[ neutral ]", 3, "circle"}};
     for (const auto& [sceneName, zeroGravity] : {std::pair{"Level3", false}, std::pair{"ZGLevel3", true}}) {
         SphereScene scene({.sceneName = sceneName, .physics = false});
+        Object* badge = nullptr;
+        tovrel::UiRect* badgeRect = nullptr;
+        std::vector<tovrel::UiImage*> steps;
+        Object* arrow = nullptr;
+        tovrel::UiImage* arrowImage = nullptr;
+        scene.extra = [&](tovrel::Engine& e) {
+            badge = &e.createObject("StateBadge", scene.hudObject);
+            badgeRect = &badge->addComponent<tovrel::UiRect>();
+            badgeRect->sizeDelta = {500, 100};
+            Object& gauge = e.createObject("SizeGauge", badge);
+            steps.clear();
+            for (int i = 0; i < 5; ++i) steps.push_back(&e.createObject("Step", &gauge).addComponent<tovrel::UiImage>());
+            arrow = &e.createObject("PulseArrow", badge);
+            arrow->addComponent<tovrel::UiRect>().sizeDelta = {60, 60};
+            arrowImage = &arrow->addComponent<tovrel::UiImage>();
+            scene.hud->stateBadge = badge;
+            scene.hud->sizeGauge = &gauge;
+            scene.hud->pulseArrow = arrow;
+        };
         scene.start();
         ASSERT_EQ(sphereControl::noGravity, zeroGravity) << sceneName;
         for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(sceneName) + " size " + std::to_string(c.size));
             scene.sphere->SLevel(c.size);
             scene.hud->setStateIndicator();
-            EXPECT_EQ(scene.indicator->text, zeroGravity ? c.zeroGravity : c.normal) << sceneName << " " << c.size;
+            EXPECT_EQ(scene.indicator->text, zeroGravity ? c.zeroGravity : c.normal);
+            for (int i = 0; i < 5; ++i)
+                EXPECT_EQ(steps[i]->color, i < c.lit ? GameUI::GAUGE_LIT : GameUI::GAUGE_UNLIT) << "step " << i;
+            EXPECT_EQ(arrow->activeSelf(), zeroGravity);
+            if (zeroGravity) EXPECT_EQ(arrowImage->shape, c.arrow);
+            EXPECT_EQ(badgeRect->sizeDelta.x, 500 + (zeroGravity ? GameUI::ARROW_ROOM : 0));
         }
+        // The strongest pulses draw the full arrow, the weaker ones a smaller one.
+        scene.sphere->SLevel(4);
+        scene.hud->setStateIndicator();
+        const float full = arrow->getComponent<tovrel::UiRect>()->sizeDelta.y;
+        scene.sphere->SLevel(3);
+        scene.hud->setStateIndicator();
+        if (zeroGravity) EXPECT_LT(arrow->getComponent<tovrel::UiRect>()->sizeDelta.y, full);
         // An inactive indicator keeps its text.
         scene.indicator->object().setActive(false);
         scene.sphere->SLevel(4);
         scene.hud->setStateIndicator();
-        EXPECT_EQ(scene.indicator->text, zeroGravity ? "[ neutral ]" : "[ M ]") << sceneName;
+        EXPECT_EQ(scene.indicator->text, zeroGravity ? "[ ↑ ]" : "[ L ]") << sceneName;
     }
 }
 
