@@ -5,6 +5,7 @@
 
 #include "engine/scene/Object.h"
 #include "engine/ui/UiText.h"
+#include "game/core/LevelCatalogue.h"
 #include "game/flow/LevelSelector.h"
 #include "game/persistence/Saver.h"
 
@@ -15,8 +16,9 @@ void Menu::describe(tovrel::Describer& d) {
 
 void Menu::onStart() {
     maxLevel = Saver::getMaxCompletedLevel();
-    // With nothing completed yet the way on is the tutorial too.
-    const std::string label = maxLevel <= 0 ? TUTORIAL_TEXT : "LEVEL " + std::to_string(maxLevel);
+    // With nothing completed yet the way on is the tutorial too. Otherwise the label names the
+    // level the button opens by the number its summary title and selector button show.
+    const std::string label = maxLevel <= 0 ? TUTORIAL_TEXT : LevelCatalogue::title(maxLevel);
     if (auto* text = currentLevelText ? currentLevelText->getComponent<tovrel::UiText>() : nullptr) text->text = label;
 }
 

@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/NullAudio.h"
@@ -37,7 +38,7 @@ protected:
         haptics = tovrel::Haptics::record();
         engine = std::make_unique<tovrel::Engine>();
         tovrel::installHeadlessBackends(*engine);
-        for (const char* name : {"Level0", "Level1", "Level3", "ZGLevel4", "Wave"})
+        for (const char* name : {"Level0", "Level1", "Level3", "ZGLevel4", "ZGLevel29", "Wave"})
             engine->scenes().add(name, [](tovrel::Engine& e, tovrel::Scene&) { e.createObject("Ground"); });
         engine->scenes().add("GoodMenu", [this](tovrel::Engine& e, tovrel::Scene&) {
             if (withMusic) {
@@ -74,7 +75,7 @@ protected:
         ASSERT_TRUE(engine->loadSceneNow("GoodMenu"));
         engine->frame(1.0f / 60.0f);
     }
-    void complete(std::initializer_list<int> levels) {
+    void complete(const std::vector<int>& levels) {
         for (int n : levels) Saver::SaveLevelStats(LevelStats(n, true, 10.0f));
     }
     std::string label() { return engine->findPath("Label")->getComponent<tovrel::UiText>()->text; }
@@ -90,19 +91,27 @@ protected:
     std::unique_ptr<tovrel::Engine> engine;
 };
 
+// The label names the level it opens by its title number (the summary's and the selector's):
+// level 4 is "LEVEL 5".
 TEST_F(SmallMenu, ContinueNamesAndLoadsTheLastOfTheUnbrokenRunOfCompletedLevels) {
     struct Case {
-        std::initializer_list<int> completed;
+        std::vector<int> completed;
         const char* label;
         const char* scene;
         const char* songPrefix;
     };
+    const auto all = [] {
+        std::vector<int> levels(30);
+        for (int i = 0; i < 30; ++i) levels[i] = i;
+        return levels;
+    };
     for (const Case& c : {
              Case{{}, "TUTORIAL", "Level0", "normal"},        // nothing completed: the tutorial
              Case{{0}, "TUTORIAL", "Level0", "normal"},
-             Case{{0, 1, 3}, "LEVEL 1", "Level1", "normal"},  // the gap at 2 ends the run
-             Case{{0, 1, 2, 3, 4}, "LEVEL 4", "ZGLevel4", "zg"},  // a zero-gravity level loads too
-             Case{{0, 1, 2}, "LEVEL 2", "", "menu"},        // no scene of level 2: nothing happens
+             Case{{0, 1, 3}, "LEVEL 2", "Level1", "normal"},  // the gap at 2 ends the run
+             Case{{0, 1, 2, 3, 4}, "LEVEL 5", "ZGLevel4", "zg"},  // a zero-gravity level loads too
+             Case{{0, 1, 2}, "LEVEL 3", "", "menu"},        // no scene of level 2: nothing happens
+             Case{all(), "LEVEL 30", "ZGLevel29", "zg"},    // the whole campaign: the last level
          }) {
         SCOPED_TRACE(c.label + std::string(" ") + c.scene);
         store.reset();
