@@ -222,8 +222,15 @@ void GameUI::PauseGame(bool toShowHint) {
     show(pauseButton, false);
     show(playButton, true);
     if (!toShowHint) {
+        // The prompt never lies over the pause panel's buttons.
+        if (hintPrompt && hintPrompt->activeSelf() && HintHandler::hintIsShowing) {
+            promptHeldByPause_ = true;
+            show(hintPrompt, false);
+            HintHandler::hintIsShowing = false;
+        }
         show(pauseMenu, true);
     } else {
+        promptHeldByPause_ = false;
         show(hintPrompt, false);
         HintHandler::hintIsShowing = false;
         show(hintPanel, true);
@@ -238,8 +245,10 @@ void GameUI::ContinueGame() {
     show(pauseButton, true);
     show(playButton, false);
     show(pauseMenu, false);
-    show(hintPrompt, false);
-    HintHandler::hintIsShowing = false;
+    // A prompt the pause menu covered comes back for the rest of its time; any other is done.
+    show(hintPrompt, promptHeldByPause_);
+    HintHandler::hintIsShowing = promptHeldByPause_;
+    promptHeldByPause_ = false;
     show(hintPanel, false);
 }
 

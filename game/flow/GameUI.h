@@ -95,4 +95,7 @@ private:
     std::string chronometerShown_;
     bool referencesFound = false;
     bool paused = false;
+    // The hint prompt was up when the pause menu opened: hidden under the panel, back on continue
+    // with what is left of its time (its hide counts game time, which stands still meanwhile).
+    bool promptHeldByPause_ = false;
 };

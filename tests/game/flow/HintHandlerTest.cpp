@@ -115,6 +115,33 @@ TEST(HintHandler, APauseDoesNotUseUpThePromptsTenSeconds) {
     EXPECT_FALSE(HintHandler::hintIsShowing);
 }
 
+// Through the HUD's own pause menu: the prompt steps aside for the pause panel (never drawn over
+// its buttons), comes back on continue and still ends 10 s of play after it first showed.
+TEST(HintHandler, ThePromptWaitsUnderThePauseMenuAndReturnsOnContinue) {
+    HintScene scene({.afterTime = 0});
+    scene.load();
+    scene.frames(8, kStep);  // 4 s of the prompt
+    ASSERT_TRUE(scene.promptShown());
+    scene.hud->PauseGameNormal();
+    scene.frames(200, kStep);
+    EXPECT_TRUE(scene.pauseMenu->activeSelf());
+    EXPECT_FALSE(scene.promptShown()) << "hidden under the pause panel";
+    EXPECT_FALSE(HintHandler::hintIsShowing);
+    scene.hud->ContinueGame();
+    EXPECT_TRUE(scene.promptShown());
+    EXPECT_TRUE(HintHandler::hintIsShowing);
+    scene.frames(12, kStep);  // 6 s more: 9.5 s of play since it showed
+    EXPECT_TRUE(scene.promptShown());
+    scene.frame(kStep);
+    EXPECT_FALSE(scene.promptShown());
+    EXPECT_FALSE(HintHandler::hintIsShowing);
+    // A pause after the prompt ended brings nothing back.
+    scene.hud->PauseGameNormal();
+    scene.hud->ContinueGame();
+    EXPECT_FALSE(scene.promptShown());
+    EXPECT_FALSE(HintHandler::hintIsShowing);
+}
+
 // Opening the hint resets the stored failures, so the next attempts-based prompt needs three new
 // failures; the prompt's pending hide still runs and leaves it hidden.
 TEST(HintHandler, OpeningTheHintStartsTheFailureCountAgain) {
