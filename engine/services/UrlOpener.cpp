@@ -36,8 +36,34 @@ bool UrlOpener::open(std::string_view url) {
         log::info("Refused to open an address that is neither a mailto: nor an https: address");
         return false;
     }
-    current()->open(std::string(url));
-    return true;
+    return current()->open(std::string(url));
+}
+
+namespace {
+class PlainClipboard final : public Clipboard::Backend {
+public:
+    bool setText(const std::string& t) override {
+        text_ = t;
+        return true;
+    }
+    std::string text() const override { return text_; }
+
+private:
+    std::string text_;
+};
+
+std::shared_ptr<Clipboard::Backend>& clipboard() {
+    static std::shared_ptr<Clipboard::Backend> b = std::make_shared<PlainClipboard>();
+    return b;
+}
+}  // namespace
+
+bool Clipboard::setText(const std::string& text) { return clipboard()->setText(text); }
+
+std::string Clipboard::text() { return clipboard()->text(); }
+
+void Clipboard::setBackend(std::shared_ptr<Backend> backend) {
+    clipboard() = backend ? std::move(backend) : std::make_shared<PlainClipboard>();
 }
 
 void UrlOpener::setBackend(std::shared_ptr<UrlOpenerBackend> backend) {

@@ -6,6 +6,7 @@
 #include "engine/scene/Object.h"
 #include "engine/services/Platform.h"
 #include "engine/services/UrlOpener.h"
+#include "engine/ui/UiText.h"
 #include "game/core/ButtonHaptic.h"
 #include "game/menu/ProductLinks.h"
 #include "game/persistence/Saver.h"
@@ -15,6 +16,7 @@ void show(const tovrel::Handle<tovrel::Object>& o, bool on) {
     if (o) o->setActive(on);
 }
 bool shown(const tovrel::Handle<tovrel::Object>& o) { return o && o->activeInHierarchy(); }
+tovrel::UiText* textOf(const tovrel::Handle<tovrel::Object>& o) { return o ? o->getComponent<tovrel::UiText>() : nullptr; }
 }  // namespace
 
 std::string RatingPrompt::feedbackMailAddress() {
@@ -29,6 +31,9 @@ void RatingPrompt::describe(tovrel::Describer& d) {
     d.field("firstDialog", firstDialog);
     d.field("rateDialog", rateDialog);
     d.field("feedbackDialog", feedbackDialog);
+    d.field("mailFallbackDialog", mailFallbackDialog);
+    d.field("mailAddressText", mailAddressText);
+    d.field("copyLabel", copyLabel);
     d.method("showDialog", this, &RatingPrompt::showDialog);
     d.method("likingTheGameClicked", this, &RatingPrompt::likingTheGameClicked);
     d.method("notLikingTheGameClicked", this, &RatingPrompt::notLikingTheGameClicked);
@@ -36,6 +41,7 @@ void RatingPrompt::describe(tovrel::Describer& d) {
     d.method("rateClicked", this, &RatingPrompt::rateClicked);
     d.method("feedbackClicked", this, &RatingPrompt::feedbackClicked);
     d.method("hideDialogs", this, &RatingPrompt::hideDialogs);
+    d.method("copyAddressClicked", this, &RatingPrompt::copyAddressClicked);
 }
 
 void RatingPrompt::onStart() {
@@ -83,15 +89,31 @@ void RatingPrompt::rateClicked() {
 
 void RatingPrompt::feedbackClicked() {
     vibrateButtonPress();
-    Saver::saveRateGameDialogShown(true);
     hideDialogs();
-    tovrel::UrlOpener::open(feedbackMailAddress());
+    if (tovrel::UrlOpener::open(feedbackMailAddress())) {
+        Saver::saveRateGameDialogShown(true);
+        return;
+    }
+    // No mail program took it: say where to write, and keep asking on the usual visits, since no
+    // feedback could be sent from here.
+    if (auto* t = textOf(mailAddressText)) t->text = product::FEEDBACK_ADDRESS;
+    if (auto* t = textOf(copyLabel)) t->text = COPY_TEXT;
+    show(mailFallbackDialog, true);
+}
+
+void RatingPrompt::copyAddressClicked() {
+    vibrateButtonPress();
+    const bool copied = tovrel::Clipboard::setText(product::FEEDBACK_ADDRESS);
+    if (auto* t = textOf(copyLabel)) t->text = copied ? COPIED_TEXT : COPY_TEXT;
 }
 
 void RatingPrompt::hideDialogs() {
     show(firstDialog, false);
     show(rateDialog, false);
     show(feedbackDialog, false);
+    show(mailFallbackDialog, false);
 }
 
-bool RatingPrompt::anyDialogShown() const { return shown(firstDialog) || shown(rateDialog) || shown(feedbackDialog); }
+bool RatingPrompt::anyDialogShown() const {
+    return shown(firstDialog) || shown(rateDialog) || shown(feedbackDialog) || shown(mailFallbackDialog);
+}

@@ -12,6 +12,14 @@ public:
     tovrel::Handle<tovrel::Object> firstDialog;     // do you like the game?
     tovrel::Handle<tovrel::Object> rateDialog;      // then rate it
     tovrel::Handle<tovrel::Object> feedbackDialog;  // then tell us why
+    // Shown when no mail program took the feedback mail: the address (in `mailAddressText`, a
+    // UiText) and a copy button whose label (`copyLabel`, a UiText) confirms the copy.
+    tovrel::Handle<tovrel::Object> mailFallbackDialog;
+    tovrel::Handle<tovrel::Object> mailAddressText;
+    tovrel::Handle<tovrel::Object> copyLabel;
+
+    static constexpr const char* COPY_TEXT = "COPY";
+    static constexpr const char* COPIED_TEXT = "COPIED";
 
     // "mailto:" address of the feedback mail, subject escaped, body empty.
     static std::string feedbackMailAddress();
@@ -22,6 +30,8 @@ public:
     void dismissedClicked();
     void rateClicked();
     void feedbackClicked();
+    // Puts the feedback address on the clipboard.
+    void copyAddressClicked();
     void hideDialogs();
     bool anyDialogShown() const;
 

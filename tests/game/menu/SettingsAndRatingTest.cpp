@@ -3,7 +3,9 @@
 
 #include "engine/audio/AudioSource.h"
 #include "engine/services/Platform.h"
+#include "engine/ui/UiImage.h"
 #include "engine/ui/UiSlider.h"
+#include "engine/ui/UiText.h"
 #include "engine/ui/UiToggle.h"
 #include "game/core/sphereControl.h"
 #include "game/menu/InGameMusicScript.h"
@@ -113,6 +115,17 @@ TEST(Settings, SwitchingVibrationsOnPlaysOneHapticAndOffNone) {
     EXPECT_TRUE(Saver::readVibrationsEnabled());
 }
 
+// The policy lies over the settings controls: nothing of them may show through its text.
+TEST(Settings, ThePrivacyPolicyIsOpaque) {
+    MenuScene m;
+    m.open();
+    for (const std::string path : {kSettings + "/PrivacyPolicy", kSettings + "/PrivacyPolicy/Card"}) {
+        auto* image = m.at(path).getComponent<tovrel::UiImage>();
+        ASSERT_NE(image, nullptr) << path;
+        EXPECT_EQ(image->color.a, 1.0f) << path;
+    }
+}
+
 TEST(Settings, ThePrivacyPolicyOpensAndClosesWithoutAHaptic) {
     MenuScene m;
     m.open();
@@ -182,6 +195,37 @@ TEST(RatingPrompt, FeedbackOpensTheMailAndRateOpensTheListingOnlyOnPhones) {
     ASSERT_EQ(m.urls->opened.size(), 2u);
     EXPECT_NE(m.urls->opened[0], m.urls->opened[1]);
     for (const auto& url : m.urls->opened) EXPECT_EQ(url.rfind("https://", 0), 0u);
+}
+
+// With no mail program the player is told where to write, can copy the address, and the question
+// keeps coming on every fourth visit since no feedback could be sent.
+TEST(RatingPrompt, FeedbackWithoutAMailProgramShowsTheAddressToCopy) {
+    MenuScene m;
+    m.urls->opens = false;
+    tovrel::Clipboard::setText("");
+    std::vector<int> asked;
+    for (int visit = 1; visit <= 8; ++visit) {
+        m.open();
+        if (!m.shown(kPrompt + "/FirstDialog")) continue;
+        asked.push_back(visit);
+        auto& prompt = *m.at(kPrompt).getComponent<RatingPrompt>();
+        m.tap(kPrompt + "/FirstDialog/Card/NoButton");
+        m.tap(kPrompt + "/FeedbackDialog/Card/FeedbackButton");
+        EXPECT_EQ(m.urls->opened.back(), RatingPrompt::feedbackMailAddress());
+        ASSERT_TRUE(m.shown(kPrompt + "/MailFallbackDialog"));
+        EXPECT_TRUE(prompt.anyDialogShown());
+        EXPECT_EQ(m.at(kPrompt + "/MailFallbackDialog/Card/Address").getComponent<tovrel::UiText>()->text,
+                  "feedback@tovrel.app");
+        m.tap(kPrompt + "/MailFallbackDialog/Card/CopyButton");
+        EXPECT_EQ(tovrel::Clipboard::text(), "feedback@tovrel.app");
+        EXPECT_EQ(m.at(kPrompt + "/MailFallbackDialog/Card/CopyButton/Label").getComponent<tovrel::UiText>()->text,
+                  RatingPrompt::COPIED_TEXT);
+        m.tap(kPrompt + "/MailFallbackDialog/Card/DismissButton");
+        EXPECT_FALSE(prompt.anyDialogShown());
+    }
+    EXPECT_EQ(asked, (std::vector<int>{4, 8}));
+    EXPECT_FALSE(Saver::rateGameDialogShown());
+    tovrel::Clipboard::setBackend(nullptr);
 }
 
 TEST(RatingPrompt, AVisitCountAtTheTopOfItsRangeStaysThere) {
