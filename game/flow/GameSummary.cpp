@@ -285,16 +285,24 @@ void GameSummary::renderPar(const LevelStats& stats, bool scoreIsTime) {
 
 void GameSummary::renderBadge(const LevelStats& stats, bool scoreIsTime) {
     if (!bestBadge) return;
-    const bool medal = stats.completed && scoreIsTime && LevelCatalogue::isNumberedLevel(stats.level) &&
-                       ParTimes::earnsMedal(stats.level, stats.score);
+    const auto par = scoreIsTime && LevelCatalogue::isNumberedLevel(stats.level) ? ParTimes::forLevel(stats.level)
+                                                                                 : std::nullopt;
+    const bool medal = stats.completed && par && ParTimes::earnsMedal(stats.level, stats.score);
     std::string line = newBest_ ? NEW_BEST_TEXT : "";
-    if (medal) line += std::string(line.empty() ? "" : "  ") + MEDAL_MARK + " " + PAR_BEATEN_TEXT;
+    if (medal)
+        line += std::string(line.empty() ? "" : "  ") + MEDAL_MARK + " " + PAR_TEXT + " " + GameUI::getReadableTime(*par) +
+                " " + PAR_BEATEN_TEXT;
+    else if (!line.empty() && par)
+        line += std::string("  \u00b7  ") + PAR_TEXT + " " + GameUI::getReadableTime(*par);
     bestBadge->setActive(!line.empty());
+    if (line.empty()) return;
+    // The badge carries the par line in gold, in the par line's place.
+    if (parText) parText->setActive(false);
     tovrel::UiText* t = textOf(bestBadge);
     if (!t)
         for (const auto& child : bestBadge->children())
             if ((t = child->getComponent<tovrel::UiText>())) break;
-    if (t && !line.empty()) t->text = line;
+    if (t) t->text = line;
 }
 
 float GameSummary::campaignTotalTime() {

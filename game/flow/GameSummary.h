@@ -42,9 +42,9 @@ public:
     static constexpr const char* BEST_SCORE_TEXT = "Best Score";
     static constexpr const char* PAR_TEXT = "PAR";
     static constexpr const char* MEDAL_MARK = "\u2605";  // a star
-    // The gold badge beside the outcome.
+    // The gold badge: a new best or a beaten par, with the par line.
     static constexpr const char* NEW_BEST_TEXT = "NEW BEST";
-    static constexpr const char* PAR_BEATEN_TEXT = "PAR BEATEN";
+    static constexpr const char* PAR_BEATEN_TEXT = "BEATEN";
     // The closing screen after the last level.
     static constexpr const char* TOTAL_TIME_TEXT = "Total time";
     static constexpr const char* MEDALS_TEXT = "Medals";

@@ -646,10 +646,10 @@ TEST_F(SummaryTest, GoldBadgeForANewBestOrABeatenPar) {
         const char* badge;  // nullptr: hidden
     };
     const Case cases[] = {
-        {"first completion over par", 5, true, 30, true, "NEW BEST"},
+        {"first completion over par", 5, true, 30, true, "NEW BEST  \u00b7  PAR 00:20"},
         {"slower than the best, over par", 5, true, 35, true, nullptr},
-        {"faster and under par", 5, true, 19, true, "NEW BEST  \u2605 PAR BEATEN"},
-        {"under par but not a new best", 5, true, 19.5f, true, "\u2605 PAR BEATEN"},
+        {"faster and under par", 5, true, 19, true, "NEW BEST  \u2605 PAR 00:20 BEATEN"},
+        {"under par but not a new best", 5, true, 19.5f, true, "\u2605 PAR 00:20 BEATEN"},
         {"failed", 5, false, 2, true, nullptr},
         {"free play, first score", -2, false, 40, false, "NEW BEST"},
         {"free play, lower score", -2, false, 30, false, nullptr},
@@ -660,6 +660,8 @@ TEST_F(SummaryTest, GoldBadgeForANewBestOrABeatenPar) {
         ui.summary->showSummary(c.level, c.completed, c.score, c.scoreIsTime);
         EXPECT_EQ(badge.activeSelf(), c.badge != nullptr);
         if (c.badge) EXPECT_EQ(label.text, c.badge);
+        // The badge takes the par line's place; without it the par line shows as usual.
+        if (c.level >= 0) EXPECT_EQ(ui.par->objectPtr()->activeSelf(), c.badge == nullptr);
     }
     ::unsetenv("TOVREL_CONTENT_DIR");
     ParTimes::clearCache();
