@@ -319,7 +319,7 @@ int GameSummary::campaignMedals() {
 }
 
 void GameSummary::showClosingScreen() {
-    MenuScript::vibrateButtonPress();
+    vibrateButtonPress();
     if (!closingPanel) return;
     setText(closingTotalText, GameUI::getReadableTime(campaignTotalTime()));
     setText(closingMedalsText, std::to_string(campaignMedals()) + " / " + std::to_string(LevelCatalogue::NUMBERED_LEVELS));
