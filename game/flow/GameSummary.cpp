@@ -287,13 +287,14 @@ void GameSummary::renderBadge(const LevelStats& stats, bool scoreIsTime) {
     if (!bestBadge) return;
     const auto par = scoreIsTime && LevelCatalogue::isNumberedLevel(stats.level) ? ParTimes::forLevel(stats.level)
                                                                                  : std::nullopt;
-    const bool medal = stats.completed && par && ParTimes::earnsMedal(stats.level, stats.score);
+    const bool hasPar = par.has_value();
+    const std::string parLine = hasPar ? std::string(PAR_TEXT) + " " + GameUI::getReadableTime(par.value_or(0)) : "";
+    const bool medal = stats.completed && hasPar && ParTimes::earnsMedal(stats.level, stats.score);
     std::string line = newBest_ ? NEW_BEST_TEXT : "";
     if (medal)
-        line += std::string(line.empty() ? "" : "  ") + MEDAL_MARK + " " + PAR_TEXT + " " + GameUI::getReadableTime(*par) +
-                " " + PAR_BEATEN_TEXT;
-    else if (!line.empty() && par)
-        line += std::string("  \u00b7  ") + PAR_TEXT + " " + GameUI::getReadableTime(*par);
+        line += std::string(line.empty() ? "" : "  ") + MEDAL_MARK + " " + parLine + " " + PAR_BEATEN_TEXT;
+    else if (!line.empty() && hasPar)
+        line += "  \u00b7  " + parLine;
     bestBadge->setActive(!line.empty());
     if (line.empty()) return;
     // The badge carries the par line in gold, in the par line's place.

@@ -71,7 +71,9 @@ TEST(GameUI, StateIndicatorLabelsGaugeAndArrows) {
             for (int i = 0; i < 5; ++i)
                 EXPECT_EQ(steps[i]->color, i < c.lit ? GameUI::GAUGE_LIT : GameUI::GAUGE_UNLIT) << "step " << i;
             EXPECT_EQ(arrow->activeSelf(), zeroGravity);
-            if (zeroGravity) EXPECT_EQ(arrowImage->shape, c.arrow);
+            if (zeroGravity) {
+                EXPECT_EQ(arrowImage->shape, c.arrow);
+            }
             EXPECT_EQ(badgeRect->sizeDelta.x, 500 + (zeroGravity ? GameUI::ARROW_ROOM : 0));
         }
         // The strongest pulses draw the full arrow, the weaker ones a smaller one.
@@ -80,7 +82,9 @@ TEST(GameUI, StateIndicatorLabelsGaugeAndArrows) {
         const float full = arrow->getComponent<tovrel::UiRect>()->sizeDelta.y;
         scene.sphere->SLevel(3);
         scene.hud->setStateIndicator();
-        if (zeroGravity) EXPECT_LT(arrow->getComponent<tovrel::UiRect>()->sizeDelta.y, full);
+        if (zeroGravity) {
+            EXPECT_LT(arrow->getComponent<tovrel::UiRect>()->sizeDelta.y, full);
+        }
         // An inactive indicator keeps its text.
         scene.indicator->object().setActive(false);
         scene.sphere->SLevel(4);

@@ -608,8 +608,12 @@ TEST_F(SummaryTest, ButtonsKeepTheirSlotsAndThePrimaryIsHighlighted) {
         EXPECT_TRUE(ShippedSummary::shown(*engine, "Panel/MenuButton"));
         EXPECT_EQ(ShippedSummary::x(*engine, "Panel/RepeatButton"), c.repeatX);
         EXPECT_EQ(ShippedSummary::x(*engine, "Panel/MenuButton"), c.menuX);
-        if (c.next) EXPECT_EQ(ShippedSummary::x(*engine, "Panel/NextLevelButton"), M);
-        if (c.closing) EXPECT_EQ(ShippedSummary::x(*engine, "Panel/ClosingButton"), M);
+        if (c.next) {
+            EXPECT_EQ(ShippedSummary::x(*engine, "Panel/NextLevelButton"), M);
+        }
+        if (c.closing) {
+            EXPECT_EQ(ShippedSummary::x(*engine, "Panel/ClosingButton"), M);
+        }
         EXPECT_EQ(shipped.summary->primary(), c.primary);
         const char* primaryPath = c.primary == Primary::Next      ? "Panel/NextLevelButton"
                                   : c.primary == Primary::Closing ? "Panel/ClosingButton"
@@ -659,9 +663,13 @@ TEST_F(SummaryTest, GoldBadgeForANewBestOrABeatenPar) {
         SCOPED_TRACE(c.what);
         ui.summary->showSummary(c.level, c.completed, c.score, c.scoreIsTime);
         EXPECT_EQ(badge.activeSelf(), c.badge != nullptr);
-        if (c.badge) EXPECT_EQ(label.text, c.badge);
+        if (c.badge) {
+            EXPECT_EQ(label.text, c.badge);
+        }
         // The badge takes the par line's place; without it the par line shows as usual.
-        if (c.level >= 0) EXPECT_EQ(ui.par->objectPtr()->activeSelf(), c.badge == nullptr);
+        if (c.level >= 0) {
+            EXPECT_EQ(ui.par->objectPtr()->activeSelf(), c.badge == nullptr);
+        }
     }
     ::unsetenv("TOVREL_CONTENT_DIR");
     ParTimes::clearCache();

@@ -119,7 +119,7 @@ TEST(Settings, SwitchingVibrationsOnPlaysOneHapticAndOffNone) {
 TEST(Settings, ThePrivacyPolicyIsOpaque) {
     MenuScene m;
     m.open();
-    for (const std::string path : {kSettings + "/PrivacyPolicy", kSettings + "/PrivacyPolicy/Card"}) {
+    for (const std::string& path : {kSettings + "/PrivacyPolicy", kSettings + "/PrivacyPolicy/Card"}) {
         auto* image = m.at(path).getComponent<tovrel::UiImage>();
         ASSERT_NE(image, nullptr) << path;
         EXPECT_EQ(image->color.a, 1.0f) << path;
