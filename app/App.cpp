@@ -153,6 +153,11 @@ int runApp(int argc, char** argv) {
     log::setVerbose(o.verbose);
     if (!o.dataDir.empty()) paths::setDataDir(o.dataDir);
     if (!o.contentDir.empty()) paths::setContentDir(o.contentDir);
+    // Reads the content only: no data folder, no log file, no store.
+    if (o.checkContent) {
+        ::registerAllComponents();
+        return checkShippedContent();
+    }
     // A recording names the scene and seed it was played with.
     if (!o.inputFile.empty()) {
         const RecordedRun recorded = readRecordedRun(o.inputFile);
@@ -160,6 +165,11 @@ int runApp(int argc, char** argv) {
         if (!o.seedGiven && recorded.seed) o.seed = *recorded.seed;
     }
     std::filesystem::path data = paths::dataDir();
+    if (auto why = data.empty() ? std::nullopt : unfitDataFolder(data.string())) {
+        std::cerr << "tovrel: the data folder " << printable(data.string()) << " cannot hold the game's data: " << *why
+                  << "; name another with --data-dir\n";
+        return 2;
+    }
     // Without a safe place for them, nothing is written: no log file, a store in memory.
     auto inData = [&](const char* name) { return data.empty() ? std::filesystem::path() : data / name; };
     if (data.empty()) {
@@ -177,7 +187,6 @@ int runApp(int argc, char** argv) {
     log::setFile(inData("tovrel.log"));
     log::info(std::string("tovrel ") + TOVREL_VERSION + ", content from " + paths::contentDir().string());
     ::registerAllComponents();
-    if (o.checkContent) return checkShippedContent();
     // A window played without a seed or a timeline meets a world of its own each launch; headless
     // runs keep the fixed default so their outcome is the same every time.
     if (!o.headless && !o.seedGiven && o.inputFile.empty()) o.seed = std::random_device{}() | (uint64_t{std::random_device{}()} << 32);

@@ -1,6 +1,9 @@
 #include "app/Options.h"
 
+#include <sys/stat.h>
+
 #include <CLI/CLI.hpp>
+#include <filesystem>
 #include <iostream>
 #include <regex>
 
@@ -21,7 +24,51 @@ CLI::Validator wholeNumber(long long min, long long max) {
         "N");
 }
 
+// An option given as "" says nothing; it would otherwise quietly mean the default.
+const CLI::Validator kNonEmpty(
+    [](std::string& s) { return s.empty() ? std::string("needs a value, not an empty one") : std::string(); }, "");
+
+// What a file that is not a regular one is, for the message.
+std::string kindOfFile(const struct stat& st) {
+    if (S_ISFIFO(st.st_mode)) return "a pipe";
+    if (S_ISDIR(st.st_mode)) return "a folder";
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) return "a device";
+    if (S_ISSOCK(st.st_mode)) return "a socket";
+    return "not a regular file";
+}
+
+// A timeline read or written must be a plain file: a pipe or a device would block the game for
+// ever or never end. Only looked at here, never opened.
+CLI::Validator regularFile(bool mustExist) {
+    return CLI::Validator(
+        [mustExist](std::string& s) -> std::string {
+            struct stat st{};
+            if (::stat(s.c_str(), &st) != 0) return mustExist ? "no such file: " + s : std::string();
+            return S_ISREG(st.st_mode) ? std::string() : s + " is " + kindOfFile(st) + ", not a regular file";
+        },
+        "FILE");
+}
+
 }  // namespace
+
+std::optional<std::string> unfitDataFolder(const std::string& folder) {
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path resolved = fs::weakly_canonical(fs::absolute(folder, ec), ec);
+    if (ec) resolved = fs::absolute(folder, ec).lexically_normal();
+    if (resolved == resolved.root_path()) return "it is the root of the file system";
+    const std::string top = (++resolved.begin() == resolved.end()) ? std::string() : (++resolved.begin())->string();
+    // The system's own trees; /var but for its shared temporary folder.
+    static const char* const kSystem[] = {"bin", "boot", "dev", "etc", "lib", "lib32", "lib64", "libx32",
+                                          "proc", "run", "sbin", "sys", "usr"};
+    for (const char* name : kSystem)
+        if (top == name) return "it is inside the system's own files (/" + top + ")";
+    if (top == "var") {
+        auto second = ++(++resolved.begin());
+        if (second == resolved.end() || second->string() != "tmp") return "it is inside the system's own files (/var)";
+    }
+    return std::nullopt;
+}
 
 std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
     CLI::App cli{"Tovrel: a glowing sphere rolls through hand-built levels; tap left to shrink it, right to grow it."};
@@ -39,7 +86,7 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
         "  K, F12                         save a screenshot into the data folder");
     std::string windowed;
     cli.add_flag("--headless", o.headless, "Run without a window, at a fixed 1/60 s frame, and print the outcome as JSON");
-    cli.add_option("--scene", o.scene, "Scene to start (default GoodMenu, the menu; for example Level1)");
+    cli.add_option("--scene", o.scene, "Scene to start (default GoodMenu, the menu; for example Level1)")->check(kNonEmpty);
     cli.add_option("--frames", o.frames, "Frames to run (headless default 3600, or with --input until 10 s after its last event)")->check(wholeNumber(1, 1000000000));
     // Whole numbers 0 to 2^64 - 1 only: "-1" or "2^64" would otherwise wrap to another seed.
     auto* seed = cli.add_option("--seed", o.seed, "Seed of every random draw (0 to 18446744073709551615)");
@@ -50,16 +97,28 @@ std::optional<int> parseOptions(int argc, char** argv, AppOptions& o) {
             return "expected a whole number from 0 to 18446744073709551615";
         return {};
     });
-    cli.add_option("--data-dir", o.dataDir, "Folder for the preference store, logs and screenshots");
+    cli.add_option("--data-dir", o.dataDir, "Folder for the preference store, logs and screenshots")
+        ->check(kNonEmpty)
+        ->check(CLI::Validator(
+            [](std::string& s) {
+                const auto why = unfitDataFolder(s);
+                return why ? "cannot hold the game's data: " + *why : std::string();
+            },
+            "DIR"));
     cli.add_option("--content-dir", o.contentDir,
                    "Folder of the scenes, prefabs and materials (default: the installed content; "
                    "TOVREL_CONTENT_DIR also sets it)")
+        ->check(kNonEmpty)
         ->check(CLI::ExistingDirectory);
-    cli.add_option("--input", o.inputFile, "Scripted input timeline (JSON)")->check(CLI::ExistingFile);
+    cli.add_option("--input", o.inputFile, "Scripted input timeline (JSON)")->check(kNonEmpty)->check(regularFile(true));
     cli.add_option("--record", o.recordFile,
                    "Write the run played in the window to this file as an input timeline with each frame's time "
-                   "step; --input replays it");
-    cli.add_option("--screenshot", o.screenshotFile, "Save the last frame as a PNG here and exit (use with --frames)");
+                   "step; --input replays it")
+        ->check(kNonEmpty)
+        ->check(regularFile(false));
+    cli.add_option("--screenshot", o.screenshotFile, "Save the last frame as a PNG here and exit (use with --frames)")
+        ->check(kNonEmpty)
+        ->check(regularFile(false));
     cli.add_option("--windowed", windowed, "Window size, WIDTHxHEIGHT")->check([](const std::string& s) {
         return std::regex_match(s, std::regex("[1-9][0-9]{1,4}x[1-9][0-9]{1,4}")) ? std::string()
                                                                                  : std::string("expected WIDTHxHEIGHT");

@@ -28,4 +28,8 @@ struct AppOptions {
 // (help, version, or an error already printed), nothing when it should run.
 std::optional<int> parseOptions(int argc, char** argv, AppOptions& out);
 
+// Why a folder may not hold the game's data (it is, after links, the root or inside the
+// system's own files: /etc, /usr, /proc ...), or nothing when it may.
+std::optional<std::string> unfitDataFolder(const std::string& folder);
+
 }  // namespace tovrel

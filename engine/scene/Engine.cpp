@@ -437,7 +437,8 @@ bool Engine::buildAndSwap(const std::string& name) {
     deferredCreate_ = std::move(savedDeferred);
     lastLoadFailure_ = failure;
     if (!failure.empty()) {
-        log::error("Scene " + name + " could not be loaded: " + failure);
+        // One line in the log; whoever asked for the load says it where the player sees it.
+        log::info("Scene " + name + " could not be loaded: " + failure);
         return false;  // `next` and everything built in it go away here
     }
     for (auto& s : systems_) s->sceneUnloading(*this);

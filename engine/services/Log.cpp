@@ -2,6 +2,9 @@
 
 #include "engine/services/Printable.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -22,6 +25,7 @@ bool toStderr = true;
 bool verbose = false;
 bool capturing = false;
 std::vector<std::string> captured;
+bool refused = false;  // the log file is a link, so the log has no file
 
 // Information lines are appended to the file's buffer; a warning or an error, a quarter of a
 // second since the last write-out, closing the file and the process's end write it out, so a
@@ -62,6 +66,13 @@ void openFile(bool rotate) {
         std::filesystem::rename(filePath, old, ec);
         fileBytes = 0;
     }
+    // Never through a link: it could point the game's writes at any file of the player's.
+    const int fd = ::open(filePath.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        refused = errno == ELOOP;
+        return;
+    }
+    ::close(fd);
     file.open(filePath, std::ios::app);
 }
 
@@ -105,13 +116,18 @@ void warning(std::string_view line) { write("warning", line); }
 void error(std::string_view line) { write("error", line); }
 
 void setFile(const std::filesystem::path& path) {
-    std::lock_guard lock(mtx);
+    std::unique_lock lock(mtx);
     if (file.is_open()) file.close();
     filePath = path;
     if (path.empty()) return;
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
+    refused = false;
     openFile(false);
+    if (refused) {
+        lock.unlock();
+        warning("the log file " + path.string() + " is a link; the log is not written to a file this run");
+    }
 }
 
 void flush() {

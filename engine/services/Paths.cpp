@@ -34,7 +34,9 @@ std::filesystem::path privateTempFolder() {
 
 std::filesystem::path dataDir() {
     if (gDataDir.empty()) {
+        // The base-directory rule: a relative XDG_DATA_HOME is invalid and ignored.
         std::filesystem::path base = fromEnv("XDG_DATA_HOME");
+        if (!base.is_absolute()) base.clear();
         std::filesystem::path home = fromEnv("HOME");
         if (!base.empty())
             gDataDir = base / "tovrel";
@@ -44,8 +46,6 @@ std::filesystem::path dataDir() {
             gDataDir = privateTempFolder();
         if (gDataDir.empty()) return {};
     }
-    std::error_code ec;
-    std::filesystem::create_directories(gDataDir, ec);
     return gDataDir;
 }
 

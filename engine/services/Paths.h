@@ -3,8 +3,9 @@
 
 namespace tovrel::paths {
 
-// The user's data: $XDG_DATA_HOME/tovrel, by default ~/.local/share/tovrel; the command line may
-// override it. Created on first use. With neither variable set, a private tovrel-UID folder in the
+// The user's data: $XDG_DATA_HOME/tovrel (an absolute one only), by default
+// ~/.local/share/tovrel; the command line may override it. Not made here: the game makes it once it
+// knows it may use it. With neither variable set, a private tovrel-UID folder in the
 // temporary folder (0700, owned by this user, not a link); empty when even that cannot be had.
 std::filesystem::path dataDir();
 void setDataDir(const std::filesystem::path& dir);

@@ -112,6 +112,7 @@ TEST_F(HardeningCliTest, ABrokenSceneSaysWhyWhenItIsLoaded) {
     EXPECT_TRUE(r.out.empty()) << r.out;
     const std::string fault = "content/materials/BlockMat.json: /colr";
     EXPECT_NE(r.err.find("tovrel: scene \"Level2\" cannot be loaded: " + fault), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find(fault), r.err.rfind(fault)) << "one line for one error: " << r.err;
     EXPECT_EQ(r.err.find("unknown scene"), std::string::npos) << r.err;
     // Start-up reads only the scene it starts: the menu uses no block and plays, silent about it.
     r = run("--headless --frames 1 " + data(), dir / "err", env);
@@ -155,6 +156,76 @@ TEST_F(HardeningCliTest, WithoutAHomeTheDataGoesOnlyToAPrivateFolder) {
     EXPECT_TRUE(S_ISDIR(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0700u);
     EXPECT_TRUE(fs::exists(mine / "tovrel.log"));
+    std::ifstream in(victim);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs\n");
+}
+
+// What could make the game hang, write where it must not, or quietly mean something else is
+// refused at once with one line: a pipe for a timeline, the root or the system's own folders
+// (also through a link) for the data, an empty value for any option.
+TEST_F(HardeningCliTest, HostileCommandLinesAreRefusedAtOnceWithOneLine) {
+    const fs::path fifo = dir / "fifo";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    fs::create_directory_symlink("/usr", dir / "looks-like-mine");
+    struct Case {
+        const char* what;
+        std::string args;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"a pipe to replay", "--headless --scene Level1 --input " + fifo.string(), "--input: " },
+        {"a pipe to record into", "--record " + fifo.string(), "is a pipe, not a regular file"},
+        {"a folder to replay", "--headless --input " + dir.string(), "is a folder, not a regular file"},
+        {"the root as the data folder", "--headless --data-dir /", "it is the root of the file system"},
+        {"a system folder", "--headless --data-dir /etc/tovrel", "inside the system's own files (/etc)"},
+        {"a link into one", "--headless --data-dir " + (dir / "looks-like-mine" / "tovrel").string(),
+         "inside the system's own files (/usr)"},
+        {"/proc through its parent", "--headless --data-dir /tmp/../proc/self", "(/proc)"},
+        {"an empty scene", "--headless --scene ''", "--scene: needs a value"},
+        {"an empty data folder", "--headless --data-dir ''", "--data-dir: needs a value"},
+        {"an empty timeline", "--headless --input ''", "--input: needs a value"},
+        {"an empty content folder", "--headless --content-dir ''", "--content-dir: needs a value"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A pipe nobody writes would block an open for ever: the timeout is the failure.
+        Result r = run("--frames 5 " + c.args, dir / "err", "timeout 20");
+        EXPECT_EQ(r.code, 2) << r.err;
+        EXPECT_TRUE(r.out.empty()) << r.out;
+        EXPECT_NE(r.err.find(c.expected), std::string::npos) << r.err;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << r.err;
+    }
+    EXPECT_NE(run("--headless --input " + fifo.string(), dir / "err").err.find("is a pipe, not a regular file"),
+              std::string::npos);
+    // A data folder named by the environment is held to the same.
+    Result r = run("--headless --scene Level1 --frames 5", dir / "err", "XDG_DATA_HOME=/usr/share");
+    EXPECT_EQ(r.code, 2);
+    EXPECT_NE(r.err.find("the data folder /usr/share/tovrel cannot hold the game's data"), std::string::npos) << r.err;
+}
+
+// The environment's data folder: a relative XDG_DATA_HOME is not one (the data goes under HOME),
+// the content check needs none at all, and the log is never written through a link.
+TEST_F(HardeningCliTest, TheDataFolderIsOnlyWhereItMayBe) {
+    const fs::path home = dir / "home";
+    fs::create_directories(home);
+    const std::string args = "--headless --scene Level1 --frames 5";
+    Result r = run(args, dir / "err", "cd " + dir.string() + " && XDG_DATA_HOME=relative HOME=" + home.string());
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_FALSE(fs::exists(dir / "relative"));
+    EXPECT_TRUE(fs::exists(home / ".local" / "share" / "tovrel" / "prefs.sqlite"));
+
+    const fs::path notAFolder = write("not-a-folder", "x");
+    r = run("--check-content", dir / "err", "HOME=" + notAFolder.string() + " XDG_DATA_HOME=");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.out.find("every shipped file is valid"), std::string::npos) << r.out;
+
+    const fs::path data = dir / "data";
+    fs::create_directories(data);
+    const fs::path victim = write("victim.txt", "theirs\n");
+    fs::create_symlink(victim, data / "tovrel.log");
+    r = run(args + " " + this->data(), dir / "err");
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("tovrel.log is a link; the log is not written to a file"), std::string::npos) << r.err;
     std::ifstream in(victim);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "theirs\n");
 }
