@@ -7,13 +7,13 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 #include <sys/wait.h>
 #include <tuple>
 #include <unistd.h>
 
 #include "TempDir.h"
+#include "support/TestSupport.h"
 #include "app/Screenshots.h"
 
 namespace {
@@ -113,7 +113,7 @@ TEST_F(CliTest, InformationLinesGoToTheTimestampedLogUnlessVerbose) {
     const std::string log = readFile(dir / "data" / "tovrel.log");
     EXPECT_NE(log.find("info: tovrel "), std::string::npos) << log;
     // Each line starts with its local date and time.
-    EXPECT_TRUE(std::regex_search(log, std::regex(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} info: )")))
+    EXPECT_TRUE(test_support::Pattern(R"(^\d{4}-\d\d-\d\d \d\d:\d\d:\d\d\.\d{3} info: )").foundIn(log))
         << log.substr(0, 200);
     ASSERT_EQ(run("--headless --scene Level1 --frames 30 --verbose " + dataDir(), err.string()).code, 0);
     EXPECT_NE(readFile(err).find("info: "), std::string::npos);
@@ -124,7 +124,7 @@ TEST_F(CliTest, HeadlessRunPrintsOneJsonLineAndIsRepeatable) {
     Result a = run(args);
     Result b = run(args);
     ASSERT_EQ(a.code, 0);
-    auto line = nlohmann::json::parse(a.out);
+    auto line = test_support::parseJson(a.out);
     EXPECT_EQ(line["scene"], "Demo");
     EXPECT_EQ(line["frames"], 90);
     for (const char* key : {"level", "ended", "completed", "score", "scoreIsTime"}) EXPECT_TRUE(line.contains(key)) << key;
@@ -304,21 +304,21 @@ TEST_F(CliTest, ARecordedWindowedRunReplaysHeadlessToTheSameOutcome) {
                                {{"frame", 60}, {"key", "escape"}}}}};
     const auto timeline = dir / "played.json";
     const auto recording = dir / "recorded.json";
-    writeFile(timeline, script.dump());
+    writeFile(timeline, test_support::dumpJson(script));
     Result played = run("--scene Level2 --windowed 320x240 --frames 150 --input " + timeline.string() + " --record " +
                         recording.string() + " " + dataDir());
     ASSERT_EQ(played.code, 0);
-    const nlohmann::json rec = nlohmann::json::parse(readFile(recording));
+    const nlohmann::json rec = test_support::parseJson(readFile(recording));
     EXPECT_EQ(rec["scene"], "Level2");
     ASSERT_EQ(rec["frameTimes"].size(), 150u);
     EXPECT_NE(rec["frameTimes"][0], rec["frameTimes"][1]);
     const nlohmann::json& recorded = rec["outcome"];
-    ASSERT_TRUE(recorded["ended"].get<bool>()) << recorded.dump();
+    ASSERT_TRUE(recorded["ended"].get<bool>()) << test_support::dumpJson(recorded);
 
     auto err = dir / "replay-err.txt";
     Result replay = run("--headless --input " + recording.string() + " " + dataDir(), err.string());
     ASSERT_EQ(replay.code, 0) << readFile(err);
-    const auto replayed = nlohmann::json::parse(replay.out);
+    const auto replayed = test_support::parseJson(replay.out);
     for (const char* key : {"scene", "frames", "ended", "completed", "level", "endFrame", "score"})
         EXPECT_EQ(replayed[key], recorded[key]) << key;
     EXPECT_EQ(readFile(err).find("differently"), std::string::npos) << readFile(err);

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
-#include <regex>
 
 #include "TempDir.h"
 #include "engine/io/ContentLibrary.h"
@@ -16,6 +15,7 @@
 #include "engine/ui/UiRect.h"
 #include "game/flow/HintContent.h"
 #include "game/flow/HintHandler.h"
+#include "support/TestSupport.h"
 #include "tools/levelcheck/LevelSession.h"
 
 namespace {
@@ -35,9 +35,9 @@ TEST(HintContent, LevelsHaveHintsWhosePromptsSitInTheReservedArea) {
         levelcheck::LevelSession probe("Level1");
         std::string error;
         ASSERT_TRUE(probe.start(error)) << error;
-        const std::regex numbered("(ZG)?Level([1-9][0-9]*)");
+        const test_support::Pattern numbered("(ZG)?Level([1-9][0-9]*)");
         for (const auto& name : probe.engine().scenes().names())
-            if (std::regex_match(name, numbered)) scenes.push_back(name);
+            if (numbered.matchesWhole(name)) scenes.push_back(name);
     }
     ASSERT_FALSE(scenes.empty());
     constexpr int W = levelcheck::kScreenWidth, H = levelcheck::kScreenHeight;
@@ -90,7 +90,7 @@ TEST(HintContent, TheContentCheckRefusesASecondHandlerAndAnotherLevelsHint) {
         nlohmann::json objects = nlohmann::json::array();
         for (const auto& h : hints)
             objects.push_back({{"name", "Hints"}, {"components", {{{"type", "HintHandler"}, {"hint", h}}}}});
-        std::ofstream(dir / "scenes" / (name + ".json")) << nlohmann::json{{"format", 1}, {"objects", objects}}.dump();
+        std::ofstream(dir / "scenes" / (name + ".json")) << test_support::dumpJson({{"format", 1}, {"objects", objects}});
     };
     const std::string jump = "Grow at the edge to jump the red pit.";
     scene("Level3", {jump});

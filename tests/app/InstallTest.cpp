@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include "support/TestSupport.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -76,7 +78,7 @@ TEST(Install, IntoAPrefixGivesAValidDesktopGameThatRunsFromThere) {
     Shell game = sh("env -u TOVREL_CONTENT_DIR -u TOVREL_GENERATED_DIR " + (prefix / "bin/tovrel").string() +
                   " --headless --scene Level1 --frames 30 --data-dir " + data.string() + " 2>/dev/null");
     ASSERT_EQ(game.code, 0) << game.out;
-    auto line = nlohmann::json::parse(game.out.substr(game.out.rfind('{')));
+    auto line = test_support::parseJson(game.out.substr(game.out.rfind('{')));
     EXPECT_EQ(line["scene"], "Level1");
     EXPECT_EQ(line["frames"], 30);
     const std::string log = slurp(data / "tovrel.log");

@@ -10,10 +10,10 @@
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <string>
 
 #include "TempDir.h"
+#include "support/TestSupport.h"
 #include "app/Scenes.h"
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
@@ -136,7 +136,7 @@ TEST_P(SolutionReplay, TheGameReportsCompletedWhenReplayingTheFile) {
     std::string out = runGame("--headless --scene " + s.scene + " --input " + GetParam().string() + " --seed " +
                               std::to_string(s.seed) + " --frames " + std::to_string(s.endFrame + kSlackFrames) +
                               " --data-dir " + data.path().string());
-    nlohmann::json line = nlohmann::json::parse(out, nullptr, false);
+    nlohmann::json line = test_support::parseJsonOrDiscarded(out);
     ASSERT_FALSE(line.is_discarded()) << "not one JSON line: " << out;
     EXPECT_EQ(line["scene"], s.scene);
     EXPECT_EQ(line["completed"], true) << out;
@@ -159,10 +159,10 @@ TEST(StoredSolutions, EveryNumberedLevelHasOne) {
     tovrel::Engine engine;
     tovrel::registerGameScenes(engine);
     tovrel::log::setStderr(true);
-    const std::regex numbered("(ZG)?Level([1-9][0-9]*)");
+    const test_support::Pattern numbered("(ZG)?Level([1-9][0-9]*)");
     int levels = 0;
     for (const auto& name : engine.scenes().names()) {
-        if (!std::regex_match(name, numbered)) continue;
+        if (!numbered.matchesWhole(name)) continue;
         ++levels;
         EXPECT_TRUE(std::filesystem::exists(levelcheck::timelinePath(levelcheck::solutionsDir(), name)))
             << name << " has no stored solution";
@@ -207,11 +207,9 @@ TEST(StoredSolutions, WriteAndReadBackTheSameTimeline) {
     // A window that does not hold its own tap is a fault of the file, not a window.
     {
         auto outcomeFile = levelcheck::outcomePath(dir, "Level7");
-        std::ifstream in(outcomeFile);
-        nlohmann::json o = nlohmann::json::parse(in);
-        in.close();
+        nlohmann::json o = test_support::parseJsonFile(outcomeFile);
         o["windows"][0]["earliest"] = 20;
-        std::ofstream(outcomeFile) << o.dump();
+        std::ofstream(outcomeFile) << test_support::dumpJson(o);
         EXPECT_FALSE(levelcheck::readSolution(levelcheck::timelinePath(dir, "Level7"), error));
         EXPECT_NE(error.find("/windows"), std::string::npos) << error;
     }

@@ -47,29 +47,8 @@ public:
     int created = 0;
     bool targetAtCreate = false;
 
-    void describe(Describer& d) override {
-        d.field("flag", flag);
-        d.field("count", count, range(0, 10));
-        d.field("speed", speed);
-        d.field("precise", precise);
-        d.field("label", label);
-        d.field("v2", v2);
-        d.field("v3", v3);
-        d.field("v4", v4);
-        d.field("rot", rot);
-        d.field("color", color);
-        d.field("curve", curve);
-        d.field("list", list);
-        d.field("words", words);
-        d.field("mode", mode);
-        d.field("target", target);
-        d.field("peer", peer);
-        d.field("many", many);
-    }
-    void onCreate() override {
-        ++created;
-        targetAtCreate = static_cast<bool>(target);
-    }
+    void describe(Describer& d) override;
+    void onCreate() override;
 };
 
 class Other : public Component {
@@ -97,47 +76,20 @@ class Unsupported : public Component {
 public:
     Weird weird;
     float fine = 0;
-    void describe(Describer& d) override {
-        d.field("weird", weird);
-        d.field("fine", fine);
-    }
+    void describe(Describer& d) override;
 };
 
-inline ComponentRegistry& testComponents() {
-    static ComponentRegistry r = [] {
-        ComponentRegistry c;
-        c.add<Probe>();
-        c.add<Other>();
-        c.add<Linker>();
-        c.add<Unsupported>();
-        c.add<BoxCollider>();  // a real type whose sizes have a range
-        return c;
-    }();
-    return r;
-}
-
-inline CodecRegistry& testCodecs() {
-    static CodecRegistry r = [] {
-        CodecRegistry c;
-        addCoreCodecs(c);
-        c.addEnum<Mode>("mode", {{"Calm", Mode::Calm}, {"Wild", Mode::Wild}});
-        c.addHandle<Probe>();
-        return c;
-    }();
-    return r;
-}
+// The sample types above with a real one, and their codecs.
+ComponentRegistry& testComponents();
+CodecRegistry& testCodecs();
 
 // A content folder named "content" under a fresh temporary directory, removed afterwards.
 class TempContent {
 public:
-    TempContent() : base_("io"), root_(base_ / "content") {
-        for (const char* d : {"scenes", "prefabs", "materials"}) std::filesystem::create_directories(root_ / d);
-    }
-    void write(const std::string& relative, const std::string& text) {
-        std::ofstream(root_ / relative, std::ios::binary) << text;
-    }
-    std::shared_ptr<ContentLibrary> library() const { return std::make_shared<ContentLibrary>(root_); }
-    SceneLoader loader() const { return SceneLoader(library(), testComponents(), testCodecs()); }
+    TempContent();
+    void write(const std::string& relative, const std::string& text);
+    std::shared_ptr<ContentLibrary> library() const;
+    SceneLoader loader() const;
     const std::filesystem::path& root() const { return root_; }
 
 private:

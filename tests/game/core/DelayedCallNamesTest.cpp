@@ -3,10 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <regex>
 #include <set>
-#include <sstream>
 #include <string>
 #include <utility>
 
@@ -14,6 +11,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/scene/Invariants.h"
 #include "game/Register.h"
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -21,21 +19,17 @@ namespace {
 // invokeRepeating("x", ...), and the music player's playThenSwitch(clip, "x", ...). The type is
 // the class of the member function the call sits in.
 std::set<std::pair<std::string, std::string>> scheduledNames() {
-    const std::regex call(R"re(\b(?:invoke\(|invokeRepeating\(|playThenSwitch\(\s*\w+,)\s*"(\w+)")re");
-    const std::regex definition(R"re((?:^|\n)[\w:<>&*, ]*?\b(\w+)::~?\w+\([^;{]*\)[^;{]*\{)re");
+    const test_support::Pattern call(R"re(\b(?:invoke\(|invokeRepeating\(|playThenSwitch\(\s*\w+,)\s*"(\w+)")re");
+    const test_support::Pattern definition(R"re((?:^|\n)[\w:<>&*, ]*?\b(\w+)::~?\w+\([^;{]*\)[^;{]*\{)re");
     std::set<std::pair<std::string, std::string>> found;
     for (const auto& entry :
          std::filesystem::recursive_directory_iterator(std::filesystem::path(TOVREL_SOURCE_DIR) / "game")) {
         if (entry.path().extension() != ".cpp") continue;
-        std::ifstream in(entry.path());
-        std::stringstream text;
-        text << in.rdbuf();
-        const std::string source = text.str();
-        for (std::sregex_iterator it(source.begin(), source.end(), call), end; it != end; ++it) {
-            const std::string before = source.substr(0, static_cast<std::size_t>(it->position()));
-            std::string type;
-            for (std::sregex_iterator d(before.begin(), before.end(), definition); d != end; ++d) type = (*d)[1];
-            found.insert({type.empty() ? entry.path().filename().string() : type, (*it)[1]});
+        const std::string source = test_support::readFile(entry.path());
+        for (const test_support::Match& c : call.allIn(source)) {
+            const auto definitions = definition.allIn(source.substr(0, c.position));
+            const std::string type = definitions.empty() ? "" : definitions.back().groups[1];
+            found.insert({type.empty() ? entry.path().filename().string() : type, c.groups[1]});
         }
     }
     return found;

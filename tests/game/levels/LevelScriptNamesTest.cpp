@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <regex>
 #include <set>
 #include <string>
+
+#include "support/TestSupport.h"
 
 namespace {
 
@@ -23,17 +23,16 @@ void collectTypes(const nlohmann::json& j, std::set<std::string>& out) {
 }
 
 TEST(LevelScriptNames, AScriptNamedAfterALevelRunsOnlyInThatLevel) {
-    const std::regex levelName(R"((ZG)?Level\d+)");
+    const test_support::Pattern levelName(R"((ZG)?Level\d+)");
     std::map<std::string, std::set<std::string>> scenesOfScript;
     int scenes = 0;
     for (const auto& entry :
          std::filesystem::directory_iterator(std::filesystem::path(TOVREL_SOURCE_DIR) / "content" / "scenes")) {
         if (entry.path().extension() != ".json") continue;
-        std::ifstream in(entry.path());
         std::set<std::string> types;
-        collectTypes(nlohmann::json::parse(in), types);
+        collectTypes(test_support::parseJsonFile(entry.path()), types);
         for (const std::string& t : types)
-            if (std::regex_match(t, levelName)) scenesOfScript[t].insert(entry.path().stem().string());
+            if (levelName.matchesWhole(t)) scenesOfScript[t].insert(entry.path().stem().string());
         ++scenes;
     }
     EXPECT_GT(scenes, 30);

@@ -1,0 +1,50 @@
+#include "support/TestSupport.h"
+
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <regex>
+
+namespace test_support {
+
+std::string readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+nlohmann::json parseJson(const std::string& text) { return nlohmann::json::parse(text); }
+
+nlohmann::json parseJsonFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return nlohmann::json::parse(in);
+}
+
+nlohmann::json parseJsonOrDiscarded(const std::string& text) { return nlohmann::json::parse(text, nullptr, false); }
+
+std::string dumpJson(const nlohmann::json& document) { return document.dump(); }
+
+struct Pattern::Compiled {
+    std::regex re;
+};
+
+Pattern::Pattern(const std::string& expression) : compiled_(std::make_unique<Compiled>(Compiled{std::regex(expression)})) {}
+Pattern::~Pattern() = default;
+Pattern::Pattern(Pattern&&) noexcept = default;
+Pattern& Pattern::operator=(Pattern&&) noexcept = default;
+
+bool Pattern::matchesWhole(const std::string& text) const { return std::regex_match(text, compiled_->re); }
+
+bool Pattern::foundIn(const std::string& text) const { return std::regex_search(text, compiled_->re); }
+
+std::vector<Match> Pattern::allIn(const std::string& text) const {
+    std::vector<Match> out;
+    for (std::sregex_iterator it(text.begin(), text.end(), compiled_->re), end; it != end; ++it) {
+        Match m;
+        m.position = static_cast<std::size_t>(it->position());
+        for (const auto& group : *it) m.groups.push_back(group.str());
+        out.push_back(std::move(m));
+    }
+    return out;
+}
+
+}  // namespace test_support
