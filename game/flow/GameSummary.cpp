@@ -208,8 +208,9 @@ void GameSummary::recordOutcome(const LevelStats& stats, bool scoreIsTime) {
                (!Saver::hasBestTimeForLevel(stats.level) || Saver::bestScoreCanBeImproved(stats));
     // A scene that is no level (the demo) has no progress to keep.
     // The failed attempts, the best and the completion in one commit (counted in the store itself,
-    // so two games on one data folder never lose an attempt), then a new best's recording.
-    if (stats.level != LevelCatalogue::NO_LEVEL) GameRecorderAndPlayer::saveRunResult(stats);
+    // so two games on one data folder never lose an attempt), then a new best's recording, which
+    // the recorder hands over.
+    if (stats.level != LevelCatalogue::NO_LEVEL) Saver::saveRunResult(stats, GameRecorderAndPlayer::runRecording());
 
     // A failed write has been logged by the sink; the summary carries on either way.
     tovrel::Analytics::logLevelEnd(stats.level);

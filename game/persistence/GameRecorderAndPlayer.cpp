@@ -87,21 +87,10 @@ tovrel::Vec2 GameRecorderAndPlayer::calcCoordsFromRecordedGame(float, const std:
     return {a.x + (b.x - a.x) * weight, a.y + (b.y - a.y) * weight};
 }
 
+const Recording* GameRecorderAndPlayer::runRecording() {
+    return recordingOwner && currentRecording ? &*currentRecording : nullptr;
+}
+
 bool GameRecorderAndPlayer::runSetsNewBest(const LevelStats& stats) {
-    if (!stats.keepsScore()) return false;
-    if (!recordingOwner || !currentRecording) return false;
-    return !Saver::hasBestTimeForLevel(stats.level) || Saver::bestScoreCanBeImproved(stats);
-}
-
-bool GameRecorderAndPlayer::saveRecordingIfNewBest(const LevelStats& stats) {
-    if (!runSetsNewBest(stats)) return false;
-    return Saver::saveRecordingOfBestRun(*currentRecording, stats);
-}
-
-// The result first, in its own commit: a recording that cannot be written never costs the best.
-// The recording, thousands of keys for a long run, is written off the frame.
-void GameRecorderAndPlayer::saveRunResult(const LevelStats& stats) {
-    const bool newBest = runSetsNewBest(stats);
-    Saver::saveRunProgress(stats);
-    if (newBest) Saver::saveRecordingOfBestRunInBackground(*currentRecording, stats);
+    return runRecording() && Saver::runSetsNewBest(stats);
 }

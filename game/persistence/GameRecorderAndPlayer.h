@@ -11,7 +11,10 @@
 
 // Samples the sphere's path ten times per second of game time into the run's recording, and
 // moves a ghost marker along the stored best run of the running level at the same chronometer
-// time. A run's recording is stored when the run sets a new best score for its level.
+// time. The summary asks it for the run's recording (runRecording) and hands it to Saver, which
+// keeps it when the run sets a new best score for its level. The clock and the level number come
+// from the shared state the HUD writes, the position from the `sphere` reference: the recorder
+// reaches nothing above persistence/.
 class GameRecorderAndPlayer : public tovrel::Component {
     TOVREL_COMPONENT(GameRecorderAndPlayer)
 public:
@@ -36,15 +39,13 @@ public:
     // origin when there is nothing (more) to play. Moves the playback position forward only.
     tovrel::Vec2 calcCoordsFromRecordedGame(float time, const std::optional<Recording>& recordedGame);
 
-    // Whether this run's recording is the one to keep for its level: the run belongs to the
-    // recorder of the running scene, is not a failed numbered run, and beats the stored best (or
-    // there is none). Ask before the result is stored, since storing it moves the best.
+    // The run being recorded, when it belongs to the recorder of the running scene; nullptr
+    // otherwise, so a level without a recorder never stores the previous level's run as its own.
+    // What the summary hands to Saver::saveRunResult.
+    static const Recording* runRecording();
+    // Whether this run's recording is the one to keep for its level: it is the running scene's
+    // (runRecording) and Saver::runSetsNewBest holds. Ask before the result is stored.
     static bool runSetsNewBest(const LevelStats& stats);
-    // Stores the run's recording when runSetsNewBest holds; true when it was handed to the store.
-    static bool saveRecordingIfNewBest(const LevelStats& stats);
-    // What the summary calls once per shown result: the run's progress in one commit
-    // (Saver::saveRunProgress), then the recording in its own when the run is a new best.
-    static void saveRunResult(const LevelStats& stats);
 
     // Index of the frame of highScoreRecordedGame the playback stands on, or nothing.
     std::optional<std::size_t> playerPointer() const { return playerPointer_; }

@@ -148,6 +148,16 @@ void Saver::saveRunProgress(const LevelStats& data) {
 
 void Saver::SaveLevelStats(const LevelStats& data, const Recording&) { SaveLevelStats(data, std::nullopt); }
 
+bool Saver::runSetsNewBest(const LevelStats& data) {
+    return data.keepsScore() && (!hasBestTimeForLevel(data.level) || bestScoreCanBeImproved(data));
+}
+
+void Saver::saveRunResult(const LevelStats& data, const Recording* runRecording) {
+    const bool newBest = runRecording && runSetsNewBest(data);
+    saveRunProgress(data);
+    if (newBest) saveRecordingOfBestRunInBackground(*runRecording, data);
+}
+
 std::int32_t Saver::getMaxCompletedLevel() {
     std::int32_t k = -2;
     // The bound only matters for a store that claims every level number is completed.

@@ -42,6 +42,14 @@ public:
     // nothing: the failed-attempt count (back to 0 when completed, one more for a failed numbered
     // level) and the result as SaveLevelStats stores it.
     static void saveRunProgress(const LevelStats& data);
+    // Whether this run beats the stored best of its level (or there is none) and so its recording
+    // is the one to keep: never for a failed numbered run. Ask before the result is stored, since
+    // storing it moves the best.
+    static bool runSetsNewBest(const LevelStats& data);
+    // What the summary calls once per shown result: the progress in one commit (saveRunProgress),
+    // then, when the run set a new best, `runRecording` (the recorder's, or none) in a commit of
+    // its own written off the frame. A recording that cannot be written never costs the best.
+    static void saveRunResult(const LevelStats& data, const Recording* runRecording);
     // Stores the result only; the recording is not stored here.
     static void SaveLevelStats(const LevelStats& data, const std::optional<Recording>& recordedGame = std::nullopt);
     static void SaveLevelStats(const LevelStats& data, const Recording& recordedGame);

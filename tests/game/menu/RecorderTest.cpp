@@ -238,7 +238,7 @@ TEST_F(RecorderTest, StoresTheRunOnlyWhenItSetsANewBest) {
         }
         const LevelStats stats{c.level, c.completed, c.score};
         EXPECT_EQ(GameRecorderAndPlayer::runSetsNewBest(stats), c.stored);
-        GameRecorderAndPlayer::saveRunResult(stats);
+        Saver::saveRunResult(stats, GameRecorderAndPlayer::runRecording());
         const auto kept = Saver::readHighScoreRecording(c.level);
         ASSERT_TRUE(kept);
         if (c.stored) {
@@ -265,7 +265,7 @@ TEST_F(RecorderTest, ARunFromAnotherSceneIsNeverStored) {
     engine.resetScene("Level6");
     const LevelStats stats{5, true, 30.0f};
     EXPECT_FALSE(GameRecorderAndPlayer::runSetsNewBest(stats));
-    GameRecorderAndPlayer::saveRunResult(stats);
+    Saver::saveRunResult(stats, GameRecorderAndPlayer::runRecording());
     EXPECT_FALSE(Saver::readHighScoreRecording(5));
     EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(5), 30.0f);
 }
@@ -275,7 +275,7 @@ TEST_F(RecorderTest, ShortRunsAreNotStored) {
     frame();
     frame();
     ASSERT_LT(GameRecorderAndPlayer::currentRecording->size(), 4u);
-    GameRecorderAndPlayer::saveRunResult({4, true, 1.0f});
+    Saver::saveRunResult({4, true, 1.0f}, GameRecorderAndPlayer::runRecording());
     EXPECT_FALSE(Saver::readHighScoreRecording(4));
     EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(4), 1.0f);
 }

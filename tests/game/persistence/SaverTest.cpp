@@ -380,3 +380,34 @@ TEST_F(SaverTest, RunProgressCountsFailuresAndKeepsTheBest) {
 }
 
 }  // namespace
+
+// A finished run goes to the store through Saver alone: the progress always, the recording it is
+// handed only for a new best, and nothing of a recording when none is handed.
+TEST_F(SaverTest, ARunResultKeepsItsRecordingOnlyWhenItSetsANewBest) {
+    const Recording path{{0, 1, 1}, {0.1f, 2, 1}, {0.2f, 3, 1}, {0.3f, 4, 1}, {0.4f, 5, 1}};
+    struct Case {
+        const char* what;
+        LevelStats run;
+        std::optional<float> best;
+        bool handed, newBest, kept;
+        float bestAfter;
+    };
+    const Case cases[] = {
+        {"first completion", {3, true, 20}, std::nullopt, true, true, true, 20},
+        {"faster", {3, true, 18}, 20.0f, true, true, true, 18},
+        {"slower", {3, true, 22}, 20.0f, true, false, false, 20},
+        {"failed numbered", {3, false, 5}, std::nullopt, true, false, false, 0},
+        {"free play higher", {-2, false, 120}, 100.0f, true, true, true, 120},
+        {"no recorder", {3, true, 18}, 20.0f, false, true, false, 18},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        PreferenceStore::ScopedGlobal fresh;
+        if (c.best) prefs().setFloat(Saver::bestTimeKey(c.run.level), *c.best);
+        EXPECT_EQ(Saver::runSetsNewBest(c.run), c.newBest);
+        Saver::saveRunResult(c.run, c.handed ? &path : nullptr);
+        EXPECT_EQ(Saver::readHighScoreRecording(c.run.level).has_value(), c.kept);
+        EXPECT_EQ(Saver::getNumberOfFailedAttemptsForLevel(c.run.level), c.run.level >= 0 && !c.run.completed ? 1 : 0);
+        EXPECT_FLOAT_EQ(Saver::getBestTimeForLevel(c.run.level), c.bestAfter);
+    }
+}
