@@ -65,6 +65,8 @@ public:
     // Speed along the surface normal (m/s) below which a growth counts the sphere as rolling along it.
     static constexpr float ALONG_SURFACE_SPEED = 0.05f;
     static constexpr float PARTICLE_AFTER_CRASH_ANIMATION_LENGTH = 0.12f;  // seconds
+    // Seconds of game time after a felt hard crash in which another one is not felt again.
+    static constexpr double HARD_CRASH_COOLDOWN = 0.2;
     static constexpr float VOL_SFX_MULTI = 0.8f;
 
     // The level's colour; the sphere's effects are hue-shifted towards it.
@@ -183,6 +185,9 @@ private:
 
     float lastCrashIntensity = 0;
     float timeSinceCrash = 0;        // seconds since the last hard crash
+    // Game time of the last hard crash that was felt: a growth's jump and its landing come within
+    // a few frames and are one knock, felt once.
+    double lastFeltCrashAt_ = -1e9;
     float tapAnimLength = 0.18f;     // seconds
     float animationDuration = 0.1f;  // seconds of one size step
     tovrel::Vec3 jumpNormal{0, 0, 0};

@@ -113,6 +113,12 @@ void sphereControl::detectHardCrash() {
     const Vec3 l = lastVelocity;
     const float d = std::max(std::abs(v.x - l.x), std::abs(v.y - l.y));
     if (d >= kHardCrashThreshold) {
+        const double now = engine().time().gameTimeExact();
+        if (now - lastFeltCrashAt_ < HARD_CRASH_COOLDOWN) {
+            lastVelocity = v;
+            return;
+        }
+        lastFeltCrashAt_ = now;
         if (CameraShake* shake = CameraShake::instance()) shake->shakeOnce(d / 15, 0.5f, 0.1f, 0.2f);
         playSoundEffect(hardImpactSound);
         lastCrashIntensity = d;

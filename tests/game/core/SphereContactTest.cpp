@@ -209,6 +209,33 @@ TEST(SphereCrash, HitAndHardCrashThresholds) {
     }
 }
 
+// A growth's jump and its landing are one knock: a second hard crash within 0.2 s of game time is
+// neither heard, nor shaken, nor felt; one after that is. The frame rate does not change it.
+TEST(SphereCrash, ASecondHardCrashWithinPointTwoSecondsIsNotFeltAgain) {
+    for (const float fps : {60.0f, 120.0f, 144.0f}) {
+        SCOPED_TRACE(fps);
+        SphereScene scene({.sphereGravity = false});
+        scene.start();
+        scene.body().drag = 0;
+        auto crash = [&](Vec3 to) {
+            scene.haptics->clear();
+            scene.stopVoices();
+            scene.body().setVelocity(to);
+            scene.frame(1.0f / fps);
+            return scene.haptics->played == std::vector{HapticType::MediumImpact};
+        };
+        EXPECT_TRUE(crash({17.8f, 0, 0})) << "the jump";
+        EXPECT_FALSE(crash({0, 0, 0})) << "its landing, a frame later";
+        EXPECT_EQ(scene.playing(scene.crashSound), 0);
+        const int quiet = static_cast<int>(0.2f * fps) - 3;
+        for (int i = 0; i < quiet; ++i) scene.frame(1.0f / fps);
+        EXPECT_FALSE(crash({17.8f, 0, 0})) << "still within 0.2 s";
+        for (int i = 0; i < 4; ++i) scene.frame(1.0f / fps);
+        EXPECT_TRUE(crash({0, 0, 0})) << "a new knock after 0.2 s";
+        EXPECT_EQ(scene.playing(scene.crashSound), 1);
+    }
+}
+
 TEST(SphereCrash, DustBurstFallsToNothingWithinPointOneTwoSeconds) {
     SphereScene scene({.sphereGravity = false});
     scene.start();

@@ -174,3 +174,34 @@ TEST(MenuScenario, PagesStillLineUpAfterTheWindowChangesSize) {
     EXPECT_GT(centre(0).x, 0.0f);
     EXPECT_NEAR(centre(0).x, 1280.0f * firstAtRest.x / 800.0f, 2.0f);
 }
+
+// On the audio system's own clock (the voices count real time, the frames here run headless), the
+// shipped music never leaves a person in silence: the menu song loops past its end, and a level
+// song that ends while its switch waits on stopped game time starts again.
+TEST(MenuScenario, MusicPlaysOnPastTheMenuSongAndThroughALongPause) {
+    MenuScene m;
+    m.open();
+    InGameMusicScript* music = InGameMusicScript::find(*m.engine);
+    ASSERT_NE(music, nullptr);
+    tovrel::AudioSource* source = music->audioSource();
+    ASSERT_NE(source, nullptr);
+    ASSERT_TRUE(source->clip);
+    const float menuSong = source->clip->length();
+    ASSERT_GT(menuSong, 20.0f);
+    auto run = [&](float seconds) {
+        for (float t = 0; t < seconds; t += 0.05f) m.engine->frame(0.05f);
+    };
+    run(menuSong + 5);
+    EXPECT_TRUE(source->isPlaying()) << "the menu, " << menuSong + 5 << " s in";
+    EXPECT_EQ(source->clip, music->menuMusic);
+
+    ASSERT_TRUE(LevelSelector::loadLevelIfAvailable(2, true));
+    run(0.5f);
+    const tovrel::AudioClipPtr song = source->clip;
+    ASSERT_TRUE(song);
+    ASSERT_NE(song, music->menuMusic);
+    m.engine->time().timeScale = 0;  // paused: the switch to the other song waits
+    run(song->length() + 30);
+    EXPECT_TRUE(source->isPlaying()) << "30 s past the song's end, still paused";
+    EXPECT_EQ(source->clip, song);
+}
