@@ -91,8 +91,10 @@ public:
     // Draw calls the overlay takes: one per run of quads sharing a texture.
     static int overlayRuns(const std::vector<OverlayQuad>& quads);
 
-protected:
+    // Off: frames are neither built nor drawn (a long run fast-forwarded before a picture).
     void setBuildsFrames(bool on) { buildsFrames_ = on; }
+
+protected:
     // First in render(): a backend may update the viewport here.
     virtual void prepare(Engine&) {}
     // Turns the frame into pixels and fills the draw-call figures of `stats`.

@@ -22,7 +22,13 @@ void CurveShapeDeformer::onStart() {
         return;
     }
     deformingMesh = &renderer->ownMesh();
-    originalVertices = deformingMesh->vertices();
+    // A copy of a bent object (the menu's tiles copy the newest one, reeds and all) arrives with
+    // its source's bent shape: bending that again would bend further with every copy. The shape
+    // to bend is the shared mesh of that name when there is one of the same make.
+    const std::shared_ptr<tovrel::Mesh> shared = tovrel::Meshes::get(deformingMesh->name);
+    originalVertices = shared && shared.get() != deformingMesh && shared->vertices().size() == deformingMesh->vertices().size()
+                           ? shared->vertices()
+                           : deformingMesh->vertices();
     displacedVertices = originalVertices;
     smallestY = 0;
     largestY = 0;

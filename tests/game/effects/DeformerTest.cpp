@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -108,6 +109,31 @@ TEST_F(DeformerTest, StaticBendDeformsOnceAndAFlatMeshStaysFinite) {
     deformer.Multiplier = 4;
     run(3);
     EXPECT_FLOAT_EQ(v[0].y, 0.25f);  // static: never again
+}
+
+// The menu's tiles are copies of the newest tile, reeds and all: each copy of a bent stalk must
+// be bent once from the shared shape, not bent again on top of its source's bend.
+TEST_F(DeformerTest, ACopyOfABentObjectIsBentOnceNotAgain) {
+    tovrel::Object& first = meshObject("Stalk", tovrel::Meshes::get("column"));
+    auto& deformer = first.addComponent<CurveShapeDeformer>();
+    deformer.DeformAxis = Axis::X;
+    deformer.Multiplier = 3;
+    deformer.isStatic = true;
+    run(1);
+    auto topX = [](tovrel::Object& o) {
+        float most = -1e9f;
+        for (const Vec3& p : o.getComponent<tovrel::MeshRenderer>()->mesh->vertices()) most = std::max(most, p.x);
+        return most;
+    };
+    const float bent = topX(first);
+    EXPECT_GT(bent, 1.0f);
+    tovrel::Object* newest = &first;
+    for (int i = 0; i < 20; ++i) {
+        newest = &engine.instantiate(*newest, nullptr);
+        run(1);
+    }
+    EXPECT_FLOAT_EQ(topX(*newest), bent);
+    EXPECT_FLOAT_EQ(topX(first), bent);
 }
 
 TEST_F(DeformerTest, BlendWeightsReproduceBothShapesAndExtrapolate) {
