@@ -23,7 +23,11 @@ SdlMixerAudio::SdlMixerAudio(const std::string& appName) {
         initedSubsystem_ = true;
     }
     Mix_Init(MIX_INIT_OGG);
-    if (Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) != 0) {
+    // Float output: the mixer sums without clamping, and the limiter after it turns stacked sounds
+    // down instead of letting them clip. A device that cannot take floats gets the default format.
+    bool opened = Mix_OpenAudio(44100, AUDIO_F32SYS, 2, 1024) == 0;
+    if (!opened) opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
+    if (!opened) {
         log::info(std::string("No audio device (") + Mix_GetError() + "): the game plays without sound");
         Mix_Quit();
         if (initedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
@@ -31,6 +35,20 @@ SdlMixerAudio::SdlMixerAudio(const std::string& appName) {
         return;
     }
     open_ = true;
+    int rate = 0, channelCount = 0;
+    Uint16 format = 0;
+    if (Mix_QuerySpec(&rate, &format, &channelCount) && format == AUDIO_F32SYS && channelCount > 0) {
+        limiter_ = std::make_unique<Limiter>(static_cast<float>(rate));
+        limiterChannels_ = channelCount;
+        Mix_SetPostMix(
+            [](void* self, Uint8* stream, int bytes) {
+                auto* audio = static_cast<SdlMixerAudio*>(self);
+                const auto frames = static_cast<std::size_t>(bytes) / sizeof(float) /
+                                    static_cast<std::size_t>(audio->limiterChannels_);
+                audio->limiter_->process(reinterpret_cast<float*>(stream), frames, audio->limiterChannels_);
+            },
+            this);
+    }
     channels_ = Mix_AllocateChannels(32);
     owned_.assign(static_cast<size_t>(channels_), false);
 }
@@ -38,6 +56,7 @@ SdlMixerAudio::SdlMixerAudio(const std::string& appName) {
 SdlMixerAudio::~SdlMixerAudio() {
     stopAll();
     if (!open_) return;
+    Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
     for (auto& [clip, d] : decoded_) {
@@ -125,7 +144,9 @@ void SdlMixerAudio::backendStop(Voice& v) {
     if (v.backend == kMusicChannel) {
         Mix_HaltMusic();
     } else {
-        Mix_HaltChannel(v.backend);
+        // A sound cut off mid-way clicks: it fades out over 5 ms on its channel while the next
+        // one starts on another.
+        Mix_FadeOutChannel(v.backend, kStopFadeMs);
         owned_[static_cast<size_t>(v.backend)] = false;
     }
     v.backend = -1;

@@ -1,9 +1,11 @@
 #pragma once
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "engine/audio/AudioSystem.h"
+#include "engine/audio/Limiter.h"
 
 namespace tovrel {
 
@@ -30,6 +32,9 @@ protected:
 
 private:
     static constexpr int kMusicChannel = 100000;
+    static constexpr int kStopFadeMs = 5;
+    std::unique_ptr<Limiter> limiter_;
+    int limiterChannels_ = 2;
     struct Decoded {
         std::weak_ptr<AudioClip> clip;
         void* data = nullptr;  // Mix_Chunk or Mix_Music
