@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake pkg-config git ccache
-  libsdl2-dev libglew-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
+  libsdl2-dev libx11-dev libglew-dev libsdl2-mixer-dev libsdl2-ttf-dev fonts-dejavu-core
   libbullet-dev libglm-dev nlohmann-json3-dev libsqlite3-dev libcli11-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvorbis-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils

@@ -1,6 +1,11 @@
 #include "engine/render/Window.h"
 
 #include <SDL2/SDL.h>
+#if defined(TOVREL_X11)
+#include <SDL2/SDL_syswm.h>
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#endif
 
 #include <algorithm>
 
@@ -48,7 +53,6 @@ bool Window::create(int width, int height, bool fullscreen, std::string& error, 
     SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 0);
 
     Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
-    if (fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
     window_ = SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, std::max(width, 64),
                                std::max(height, 64), flags);
     if (!window_) {
@@ -80,6 +84,9 @@ bool Window::create(int width, int height, bool fullscreen, std::string& error, 
         const unsigned char* v = get(0x1F02);  // GL_VERSION
         if (v) glVersion_ = reinterpret_cast<const char*>(v);
     }
+    // Fullscreen comes after the window exists, by the same road as F11, so it also holds where no
+    // window manager would carry it out.
+    if (fullscreen) toggleFullscreen();
     return true;
 }
 
@@ -108,12 +115,61 @@ void Window::swap() {
 void Window::toggleFullscreen() {
     if (!window_) return;
     const bool on = !isFullscreen();
+    if (emulatedFullscreen_ || (on && !windowManagerRunning())) {
+        setEmulatedFullscreen(on);
+        return;
+    }
     if (SDL_SetWindowFullscreen(window_, on ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) != 0)
         log::info(std::string("Fullscreen switch failed: ") + SDL_GetError());
 }
 
+void Window::setEmulatedFullscreen(bool on) {
+    if (on == emulatedFullscreen_) return;
+    if (on) {
+        SDL_GetWindowPosition(window_, &windowedX_, &windowedY_);
+        SDL_GetWindowSize(window_, &windowedW_, &windowedH_);
+        SDL_Rect display{0, 0, 0, 0};
+        const int index = std::max(0, SDL_GetWindowDisplayIndex(window_));
+        if (SDL_GetDisplayBounds(index, &display) != 0 || display.w <= 0 || display.h <= 0) {
+            log::info(std::string("Fullscreen switch failed: ") + SDL_GetError());
+            return;
+        }
+        SDL_SetWindowBordered(window_, SDL_FALSE);
+        SDL_SetWindowPosition(window_, display.x, display.y);
+        SDL_SetWindowSize(window_, display.w, display.h);
+    } else {
+        SDL_SetWindowBordered(window_, SDL_TRUE);
+        SDL_SetWindowSize(window_, windowedW_, windowedH_);
+        SDL_SetWindowPosition(window_, windowedX_, windowedY_);
+    }
+    emulatedFullscreen_ = on;
+}
+
+bool Window::windowManagerRunning() const {
+#if defined(TOVREL_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window_ || !SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return true;
+    Display* display = info.info.x11.display;
+    // A window manager that follows the desktop conventions names its window on the root.
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", True);
+    if (check == None) return false;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char* data = nullptr;
+    const int rc = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type, &format,
+                                      &count, &after, &data);
+    const bool running = rc == Success && data && count == 1;
+    if (data) XFree(data);
+    return running;
+#else
+    return true;
+#endif
+}
+
 bool Window::isFullscreen() const {
-    return window_ && (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    return window_ && (emulatedFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
 }
 
 void Window::drawableSize(int& width, int& height) const {

@@ -39,8 +39,15 @@ public:
     // The driver's version string, for the log.
     const std::string& glVersion() const { return glVersion_; }
     SDL_Window* sdlWindow() const { return window_; }
+    // A window manager runs on the display: fullscreen is then asked of it. Without one (a bare X
+    // server) the window itself is made borderless and sized to the display, so the drawable
+    // really is the size SDL reports.
+    bool windowManagerRunning() const;
 
 private:
+    void setEmulatedFullscreen(bool on);
+    bool emulatedFullscreen_ = false;
+    int windowedX_ = 0, windowedY_ = 0, windowedW_ = 0, windowedH_ = 0;
     SDL_Window* window_ = nullptr;
     void* context_ = nullptr;
     int swapInterval_ = 0;

@@ -1,6 +1,10 @@
 // The HUD and the summary lay out for the window's real size, whatever size it starts at or
 // changes to, and a narrow window sees as far across the level as a wide one.
 #include <SDL.h>
+#include <SDL_syswm.h>
+#if __has_include(<X11/Xlib.h>)
+#include <X11/Xlib.h>
+#endif
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -75,6 +79,72 @@ TEST(WindowLayout, HudAndSummaryFitAn800x600WindowAndFollowAResize) {
     EXPECT_EQ(engine.system<Input>()->screenWidth(), w);
     EXPECT_EQ(engine.system<RenderSystem>()->viewportHeight(), h);
     expectInside(*engine.findRoot("Summary"), Vec2(w, h), "Summary");
+}
+
+// The window's real size as the display server has it, where the test can ask it.
+bool serverSize(Window& window, int& w, int& h) {
+#if __has_include(<X11/Xlib.h>)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window.sdlWindow(), &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XSync(info.info.x11.display, False);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a)) return false;
+    w = a.width;
+    h = a.height;
+    return true;
+#else
+    (void)window;
+    (void)w;
+    (void)h;
+    return false;
+#endif
+}
+
+// F11 on a display without a window manager (the virtual one here): the window really becomes the
+// display's size, the picture follows its drawable, and F11 again brings the window back.
+TEST(WindowLayout, FullscreenFollowsTheDrawableWithoutAWindowManager) {
+    log::setStderr(false);
+    Window window;
+    std::string error;
+    if (!window.create(800, 600, false, error)) GTEST_SKIP() << "no display: " << error;
+    if (window.windowManagerRunning()) GTEST_SKIP() << "a window manager runs on this display";
+    Engine engine;
+    if (!installWindowedBackends(engine, window, error, "")) GTEST_SKIP() << "no OpenGL 3.3: " << error;
+    auto frames = [&](int n) {
+        for (int i = 0; i < n; ++i) {
+            SDL_PumpEvents();
+            followWindowSize(engine, window);
+            engine.frame(1.0f / 60.0f);
+        }
+    };
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0);
+    window.toggleFullscreen();
+    frames(10);
+    EXPECT_TRUE(window.isFullscreen());
+    int w = 0, h = 0;
+    window.drawableSize(w, h);
+    EXPECT_EQ(w, display.w);
+    EXPECT_EQ(h, display.h);
+    EXPECT_EQ(engine.system<RenderSystem>()->viewportWidth(), w);
+    EXPECT_EQ(engine.system<RenderSystem>()->viewportHeight(), h);
+    int sw = 0, sh = 0;
+    if (serverSize(window, sw, sh)) {
+        EXPECT_EQ(sw, w) << "the window the server shows is the one drawn into";
+        EXPECT_EQ(sh, h);
+    }
+    window.toggleFullscreen();
+    frames(10);
+    EXPECT_FALSE(window.isFullscreen());
+    window.drawableSize(w, h);
+    EXPECT_EQ(w, 800);
+    EXPECT_EQ(h, 600);
+    EXPECT_EQ(engine.system<RenderSystem>()->viewportWidth(), 800);
+    if (serverSize(window, sw, sh)) {
+        EXPECT_EQ(sw, 800);
+        EXPECT_EQ(sh, 600);
+    }
 }
 
 // At 4:3 the camera sees at least as far to either side as at 16:9.
