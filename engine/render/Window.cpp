@@ -168,6 +168,24 @@ bool Window::windowManagerRunning() const {
 #endif
 }
 
+bool Window::serverSize(int& width, int& height) const {
+#if defined(TOVREL_X11)
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!window_ || !SDL_GetWindowWMInfo(window_, &info) || info.subsystem != SDL_SYSWM_X11) return false;
+    XSync(info.info.x11.display, False);
+    XWindowAttributes a;
+    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a)) return false;
+    width = a.width;
+    height = a.height;
+    return true;
+#else
+    (void)width;
+    (void)height;
+    return false;
+#endif
+}
+
 bool Window::isFullscreen() const {
     return window_ && (emulatedFullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
 }

@@ -43,6 +43,8 @@ public:
     // server) the window itself is made borderless and sized to the display, so the drawable
     // really is the size SDL reports.
     bool windowManagerRunning() const;
+    // The window's size as the display server has it, where it can be asked (X11); false elsewhere.
+    bool serverSize(int& width, int& height) const;
 
 private:
     void setEmulatedFullscreen(bool on);

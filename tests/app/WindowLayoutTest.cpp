@@ -1,10 +1,6 @@
 // The HUD and the summary lay out for the window's real size, whatever size it starts at or
 // changes to, and a narrow window sees as far across the level as a wide one.
 #include <SDL.h>
-#include <SDL_syswm.h>
-#if __has_include(<X11/Xlib.h>)
-#include <X11/Xlib.h>
-#endif
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -81,26 +77,6 @@ TEST(WindowLayout, HudAndSummaryFitAn800x600WindowAndFollowAResize) {
     expectInside(*engine.findRoot("Summary"), Vec2(w, h), "Summary");
 }
 
-// The window's real size as the display server has it, where the test can ask it.
-bool serverSize(Window& window, int& w, int& h) {
-#if __has_include(<X11/Xlib.h>)
-    SDL_SysWMinfo info;
-    SDL_VERSION(&info.version);
-    if (!SDL_GetWindowWMInfo(window.sdlWindow(), &info) || info.subsystem != SDL_SYSWM_X11) return false;
-    XSync(info.info.x11.display, False);
-    XWindowAttributes a;
-    if (!XGetWindowAttributes(info.info.x11.display, info.info.x11.window, &a)) return false;
-    w = a.width;
-    h = a.height;
-    return true;
-#else
-    (void)window;
-    (void)w;
-    (void)h;
-    return false;
-#endif
-}
-
 // F11 on a display without a window manager (the virtual one here): the window really becomes the
 // display's size, the picture follows its drawable, and F11 again brings the window back.
 TEST(WindowLayout, FullscreenFollowsTheDrawableWithoutAWindowManager) {
@@ -130,7 +106,7 @@ TEST(WindowLayout, FullscreenFollowsTheDrawableWithoutAWindowManager) {
     EXPECT_EQ(engine.system<RenderSystem>()->viewportWidth(), w);
     EXPECT_EQ(engine.system<RenderSystem>()->viewportHeight(), h);
     int sw = 0, sh = 0;
-    if (serverSize(window, sw, sh)) {
+    if (window.serverSize(sw, sh)) {
         EXPECT_EQ(sw, w) << "the window the server shows is the one drawn into";
         EXPECT_EQ(sh, h);
     }
@@ -141,7 +117,7 @@ TEST(WindowLayout, FullscreenFollowsTheDrawableWithoutAWindowManager) {
     EXPECT_EQ(w, 800);
     EXPECT_EQ(h, 600);
     EXPECT_EQ(engine.system<RenderSystem>()->viewportWidth(), 800);
-    if (serverSize(window, sw, sh)) {
+    if (window.serverSize(sw, sh)) {
         EXPECT_EQ(sw, 800);
         EXPECT_EQ(sh, 600);
     }
