@@ -6,6 +6,7 @@
 #include <string>
 
 #include "engine/audio/AudioSource.h"
+#include "engine/physics/Collider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/render/Material.h"
 #include "engine/render/MeshRenderer.h"
@@ -138,8 +139,17 @@ void sphereControl::onFrame() {
     detectUserInput();
     scalingLogic();
     detectOutOfBounds();
+    sizeChanged = sizeChanged || scalingUp || scalingDown;
+    stuckWatch.update(engine(), transform().position(), engine().time().deltaTime(), isWaiting(),
+                      getComponent<Collider>());
     animateActiveTapIndicators();
     if (noGravity) ZGPulseLogic();
 }
 
 void sphereControl::onPhysicsStep() { calculateForces(); }
+
+bool sphereControl::isWaiting() const {
+    return (currentLevel == 0 && !sharedState.shrinkPromptDismissed) || (noGravity && !sizeChanged);
+}
+
+bool sphereControl::isStuck() const { return !ignoreInput && !isWaiting() && stuckWatch.stuck(); }

@@ -12,6 +12,7 @@
 #include "game/core/SimpleTapIndicatorAnimationWrapper.h"
 #include "game/persistence/LevelStats.h"
 #include "game/persistence/SharedState.h"
+#include "game/core/StuckWatch.h"
 
 namespace tovrel {
 class AudioSource;
@@ -128,6 +129,13 @@ public:
     void setSFXVolume(float input);
     void vibrateWithType(tovrel::HapticType type);
 
+    // Stuck: at rest with input live, nothing moving nearby and no wait declared (StuckWatch). The
+    // HUD shows the way out then.
+    bool isStuck() const;
+    // The scene declares a wait now: the tutorial holds input, or nobody has tapped yet in a
+    // zero-gravity level, whose sphere floats still until then.
+    bool isWaiting() const;
+
     // Read-only views of the running state.
     bool isScalingUp() const { return scalingUp; }
     bool isScalingDown() const { return scalingDown; }
@@ -192,6 +200,8 @@ private:
     float animationDuration = 0.1f;  // seconds of one size step
     tovrel::Vec3 jumpNormal{0, 0, 0};
     std::optional<tovrel::Aabb> levelBounds;  // a numbered level's; leaving them fails
+    StuckWatch stuckWatch;
+    bool sizeChanged = false;  // a size step has begun since the start
     std::optional<tovrel::Vec3> redContactPoint;  // where the red contact of this physics step touched
     float jumpStrength = 0;  // 0 to 1
 };

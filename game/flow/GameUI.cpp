@@ -109,6 +109,7 @@ void GameUI::describe(Describer& d) {
     d.field("pulseArrow", pulseArrow);
     d.field("hintPrompt", hintPrompt);
     d.field("hintPanel", hintPanel);
+    d.field("restartHint", restartHint);
     d.method("resetStateIndicator", this, &GameUI::resetStateIndicator);
     d.method("setStateIndicator", this, &GameUI::setStateIndicator);
     d.method("blinkStateIndicator", this, &GameUI::blinkStateIndicator);
@@ -161,6 +162,12 @@ void GameUI::onFrame() {
         }
     }
     time += engine().time().deltaTime();
+    // A stuck sphere is shown the way out; it goes again once the sphere moves or the game pauses.
+    const bool stuck = !paused && sphereControlRef && sphereControlRef->isStuck();
+    if (stuck != restartHintShown) {
+        show(restartHint, stuck);
+        restartHintShown = stuck;
+    }
     if (!overrideChronometer && chronometer) {
         // The clock shows whole seconds: its text is made again only when it would read otherwise.
         const float second = std::isfinite(time) ? std::trunc(time) : 0.0f;

@@ -30,6 +30,9 @@ public:
     tovrel::Handle<tovrel::Object> pulseArrow;
     tovrel::Handle<tovrel::Object> hintPrompt;
     tovrel::Handle<tovrel::Object> hintPanel;
+    // In the top strip, where taps do not resize the sphere: shown while the sphere is stuck,
+    // it restarts the level (as R and the pad's Back do).
+    tovrel::Handle<tovrel::Object> restartHint;
 
     // Seconds of game time since the level's first frame.
     static float& time;
@@ -94,6 +97,7 @@ private:
     float chronometerSecond_ = -1;
     std::string chronometerShown_;
     bool referencesFound = false;
+    bool restartHintShown = false;
     bool paused = false;
     // The hint prompt was up when the pause menu opened: hidden under the panel, back on continue
     // with what is left of its time (its hide counts game time, which stands still meanwhile).

@@ -17,6 +17,7 @@
 #include "tools/levelcheck/LevelSession.h"
 #include "tools/levelcheck/Campaign.h"
 #include "tools/levelcheck/Measures.h"
+#include "tools/levelcheck/Softlocks.h"
 #include "tools/levelcheck/Solution.h"
 
 using namespace levelcheck;
@@ -204,6 +205,9 @@ int main(int argc, char** argv) {
     app.add_flag("--blind", blindMode, "Play each level blind (no tap, one tap, alternating, random streams) and keep the rates");
     app.add_flag("--sample", sample, "With --blind: the suite's sample (every 10th frame of one tap, 100 streams)");
     app.add_option("--table", tableFile, "Write the table of every numbered level from the stored data (e.g. docs/levels.md)");
+    int softlocks = 0;
+    app.add_option("--softlocks", softlocks, "Play this many runs of each scene looking for soft-locks, and report them")
+        ->check(CLI::Range(1, 100000));
     CLI11_PARSE(app, argc, argv);
     tovrel::log::setStderr(false);
 
@@ -219,6 +223,12 @@ int main(int argc, char** argv) {
     if (scenes.empty()) {
         std::cerr << "tovrel_levelcheck: name at least one scene (or --table FILE)\n";
         return 2;
+    }
+    if (softlocks > 0) {
+        SoftlockOptions so;
+        so.seed = o.seed;
+        so.runs = softlocks;
+        return runSoftlocks(scenes, so, levelsAtOnce);
     }
     if (!traceFile.empty()) {
         std::string error;
