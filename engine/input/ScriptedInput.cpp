@@ -287,13 +287,6 @@ void ScriptedInput::addEvents(std::vector<Event> events) {
     }
 }
 
-void ScriptedInput::dropPending() {
-    for (Lane& lane : lanes_) {
-        lane.events.clear();
-        lane.next = 0;
-    }
-}
-
 size_t ScriptedInput::pendingEvents() const {
     size_t n = 0;
     for (const Lane& lane : lanes_) n += lane.events.size() - lane.next;

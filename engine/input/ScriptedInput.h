@@ -74,8 +74,6 @@ public:
     const std::vector<float>& frameTimes() const { return frameTimes_; }
     // Events not fired yet.
     size_t pendingEvents() const;
-    // Forgets the events not fired yet (a run that starts again plays its timeline afresh).
-    void dropPending();
     // The frame or time of the last event, so a headless run knows when the script is over.
     bool finished() const { return pendingEvents() == 0; }
     // A name a timeline may use for a key: what the keyboard reports ("up", "left shift", "f11",

@@ -109,6 +109,11 @@ void Rigidbody::onCreate() {
     if (auto* world = PhysicsWorld::of(engine())) world->addBody(*this);
 }
 
+void Rigidbody::onRenew() {
+    velocity_ = angularVelocity_ = Vec3(0);
+    pending_ = {};
+}
+
 void Rigidbody::onDestroy() {
     if (!state_) return;
     if (auto* world = PhysicsWorld::of(engine())) world->removeBody(*this);

@@ -51,6 +51,7 @@ public:
     void describe(Describer& d) override;
     void onCreate() override;
     void onDestroy() override;
+    void onRenew() override;
 
     // Used by the physics world.
     physics_detail::BodyState* physicsState() const { return state_; }

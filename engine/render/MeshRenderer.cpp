@@ -34,4 +34,7 @@ void MeshRenderer::describe(Describer& d) {
 void MeshRenderer::onCreate() { listed_.join(this, engine()); }
 void MeshRenderer::onDestroy() { listed_.leave(); }
 
+// A new renderer shares whatever material and mesh it was copied with.
+void MeshRenderer::onRenew() { ownsMaterial_ = ownsMesh_ = false; }
+
 }  // namespace tovrel

@@ -31,6 +31,7 @@ public:
     void describe(Describer& d) override;
     void onCreate() override;
     void onDestroy() override;
+    void onRenew() override;
 
 private:
     bool ownsMaterial_ = false;

@@ -79,6 +79,9 @@ public:
     // created. The object tree is being walked: destroy (deferred) what it owns, but create,
     // move or add nothing here.
     virtual void onDestroy() {}
+    // A parked copy is made new again (Engine::renew): private state back to what a new component
+    // starts with. The engine copies the described fields itself.
+    virtual void onRenew() {}
     // The whole world was moved by `offset` (Engine::shiftWorld) after this frame's logic: move
     // whatever this component keeps in world coordinates outside its object's transform.
     virtual void onWorldShift(const Vec3& /*offset*/) {}

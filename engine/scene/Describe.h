@@ -33,19 +33,23 @@ struct FieldType {
     // component of the handle's type). Null for other fields.
     bool (*assignHandle)(void* field, Object* target);
     bool handleToComponent;
+    bool holdsHandles;  // a handle or a list of them
 };
 
 namespace detail {
 template <class T>
 struct HandleWalker {
+    static constexpr bool kHolds = false;
     static void walk(void*, const std::function<void(HandleBase&)>&) {}
 };
 template <class T>
 struct HandleWalker<Handle<T>> {
+    static constexpr bool kHolds = true;
     static void walk(void* f, const std::function<void(HandleBase&)>& fn) { fn(*static_cast<Handle<T>*>(f)); }
 };
 template <class T>
 struct HandleWalker<std::vector<Handle<T>>> {
+    static constexpr bool kHolds = true;
     static void walk(void* f, const std::function<void(HandleBase&)>& fn) {
         for (auto& h : *static_cast<std::vector<Handle<T>>*>(f)) fn(h);
     }
@@ -82,6 +86,7 @@ const FieldType* fieldTypeOf() {
         &detail::HandleWalker<T>::walk,
         detail::HandleAssign<T>::kAssign,
         detail::HandleAssign<T>::kToComponent,
+        detail::HandleWalker<T>::kHolds,
     };
     return &t;
 }

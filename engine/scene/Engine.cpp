@@ -31,6 +31,20 @@ public:
     std::vector<FieldRef> fields;
 };
 
+// A working list that keeps its storage from call to call: taken empty from `spare` (a call
+// inside the call gets an empty one), and handed back afterwards.
+template <class T>
+std::vector<T> takeStorage(std::vector<T>& spare) {
+    std::vector<T> v = std::move(spare);
+    v.clear();
+    return v;
+}
+template <class T>
+void returnStorage(std::vector<T>& spare, std::vector<T>&& v) {
+    v.clear();
+    if (v.capacity() > spare.capacity()) spare = std::move(v);
+}
+
 void forEachObject(Object& o, const std::function<void(Object&)>& fn) {
     fn(o);
     for (size_t i = 0; i < o.childCount(); ++i) forEachObject(*o.child(i), fn);
@@ -120,9 +134,10 @@ void Engine::createPending(std::vector<Component*>& list) {
 
 void Engine::flushDeferredCreates() {
     if (holdCreate_ > 0 || building_) return;
-    std::vector<Component*> list;
+    std::vector<Component*> list = takeStorage(spareCreates_);
     list.swap(deferredCreate_);
     createPending(list);
+    returnStorage(spareCreates_, std::move(list));
 }
 
 void Engine::insertDispatch(Component* c) {
@@ -185,41 +200,148 @@ void Engine::copySubtree(const Object& src, Object* parent, std::vector<std::pai
         if (!ch->destroyPending_) copySubtree(*ch, &dst, map);
 }
 
+namespace {
+// A reference of a copy that points into the copied subtree now points at the copy there.
+void remapIntoCopy(HandleBase& h, const std::vector<std::pair<const Object*, Object*>>& map) {
+    Object* target = h.targetObject();
+    Object* copy = nullptr;
+    if (target)
+        for (auto& [s, d] : map)
+            if (s == target) {
+                copy = d;
+                break;
+            }
+    if (!copy) return;
+    if (!h.isComponentHandle()) {
+        h.retargetObject(copy);
+        return;
+    }
+    Component* tc = h.targetComponent();
+    const auto& srcComps = target->components();
+    for (size_t i = 0, j = 0; i < srcComps.size(); ++i) {
+        if (srcComps[i]->destroyPending()) continue;
+        if (srcComps[i].get() == tc) {
+            if (j < copy->components().size()) h.retargetComponent(copy->components()[j].get());
+            break;
+        }
+        ++j;
+    }
+}
+}  // namespace
+
+// The same for a renewed copy, through the layouts: only fields that may hold handles are walked.
+void Engine::remapHandles(const std::vector<std::pair<const Object*, Object*>>& map) {
+    for (auto& [src, dst] : map) {
+        for (auto& c : dst->components_) {
+            const FieldLayout& layout = layoutOf(*c);
+            if (!layout.holdsHandles) continue;
+            char* base = reinterpret_cast<char*>(c.get());
+            for (auto& [type, offset] : layout.fields)
+                if (type->holdsHandles) type->forEachHandle(base + offset, [&](HandleBase& h) { remapIntoCopy(h, map); });
+        }
+    }
+}
+
+const Engine::FieldLayout& Engine::layoutOf(Component& c) {
+    const size_t n = c.typeNumber();
+    if (n >= layouts_.size()) layouts_.resize(n + 1);
+    FieldLayout& layout = layouts_[n];
+    if (layout.known) return layout;
+    FieldCollector fields;
+    c.describe(fields);
+    const char* base = reinterpret_cast<const char*>(&c);
+    for (const FieldRef& f : fields.fields) {
+        layout.fields.emplace_back(f.type, static_cast<const char*>(f.ptr) - base);
+        layout.holdsHandles = layout.holdsHandles || f.type->holdsHandles;
+    }
+    layout.known = true;
+    return layout;
+}
+
+bool Engine::sameShape(const Object& a, const Object& b) const {
+    size_t ca = 0;
+    for (auto& c : a.components_) {
+        if (c->destroyPending_) continue;
+        if (ca >= b.components_.size() || b.components_[ca]->typeNumber() != c->typeNumber()) return false;
+        ++ca;
+    }
+    if (ca != b.components_.size()) return false;
+    size_t ch = 0;
+    for (auto& child : a.children_) {
+        if (child->destroyPending_) continue;
+        if (ch >= b.children_.size() || !sameShape(*child, *b.children_[ch])) return false;
+        ++ch;
+    }
+    return ch == b.children_.size();
+}
+
+// copySubtree's work done over a kept copy, in the same order, so creation numbers come out alike.
+void Engine::renewSubtree(Object& dst, const Object& src, Object* parent) {
+    dst.name = src.name;
+    dst.tag = src.tag;
+    dst.layer = src.layer;
+    dst.active_ = src.active_;
+    dst.destroyPending_ = false;
+    dst.destroyRequested_ = false;
+    dst.removed_ = false;
+    dst.seq_ = nextSeq_++;
+    dst.parent_ = parent;
+    dst.transform_.localPosition = src.transform_.localPosition;
+    dst.transform_.localRotation = src.transform_.localRotation;
+    dst.transform_.localScale = src.transform_.localScale;
+    renewMap_.emplace_back(&src, &dst);
+    size_t i = 0;
+    for (auto& from : src.components_) {
+        if (from->destroyPending_) continue;
+        Component& c = *dst.components_[i++];
+        time_.cancelInvoke(c);
+        c.created_ = c.started_ = c.destroyPending_ = c.destroyRequested_ = c.inDispatch_ = false;
+        c.enabled = from->enabled;
+        const char* s = reinterpret_cast<const char*>(from.get());
+        char* d = reinterpret_cast<char*>(&c);
+        for (auto& [type, offset] : layoutOf(c).fields) type->copy(d + offset, s + offset);
+        c.onRenew();
+        componentAttached(c);
+    }
+    size_t k = 0;
+    for (auto& child : src.children_)
+        if (!child->destroyPending_) renewSubtree(*dst.children_[k++], *child, &dst);
+}
+
+Object* Engine::renew(Object& destroyed, const Object& original, const Vec3& position, const Quat& rotation) {
+    return renewPlaced(destroyed, original, &position, &rotation);
+}
+
+Object* Engine::renew(Object& destroyed, const Object& original) {
+    return renewPlaced(destroyed, original, nullptr, nullptr);
+}
+
+Object* Engine::renewPlaced(Object& destroyed, const Object& original, const Vec3* position, const Quat* rotation) {
+    if (!destroyed.removed_ || destroyed.parent_ || !sameShape(original, destroyed)) return nullptr;
+    ++holdCreate_;
+    renewMap_.clear();
+    renewSubtree(destroyed, original, nullptr);
+    remapHandles(renewMap_);
+    Scene* target = building_ ? building_ : scene_.get();
+    destroyed.scene_ = target;
+    target->roots_.push_back(destroyed.shared_from_this());
+    destroyed.refreshActiveInHierarchy();
+    if (position) destroyed.transform().setPosition(*position);
+    if (rotation) destroyed.transform().setRotation(*rotation);
+    --holdCreate_;
+    flushDeferredCreates();
+    return &destroyed;
+}
+
 Object& Engine::instantiate(const Object& original, Object* parent) {
     ++holdCreate_;
     std::vector<std::pair<const Object*, Object*>> map;
     copySubtree(original, parent, map);
-    auto mapped = [&](Object* o) -> Object* {
-        for (auto& [s, d] : map)
-            if (s == o) return d;
-        return nullptr;
-    };
-    // References into the copied subtree now point at the copies.
     for (auto& [src, dst] : map) {
         for (auto& c : dst->components_) {
             FieldCollector fields;
             c->describe(fields);
-            for (auto& f : fields.fields) {
-                f.type->forEachHandle(f.ptr, [&](HandleBase& h) {
-                    Object* target = h.targetObject();
-                    Object* copy = target ? mapped(target) : nullptr;
-                    if (!copy) return;
-                    if (!h.isComponentHandle()) {
-                        h.retargetObject(copy);
-                        return;
-                    }
-                    Component* tc = h.targetComponent();
-                    const auto& srcComps = target->components_;
-                    for (size_t i = 0, j = 0; i < srcComps.size(); ++i) {
-                        if (srcComps[i]->destroyPending_) continue;
-                        if (srcComps[i].get() == tc) {
-                            if (j < copy->components_.size()) h.retargetComponent(copy->components_[j].get());
-                            break;
-                        }
-                        ++j;
-                    }
-                });
-            }
+            for (auto& f : fields.fields) f.type->forEachHandle(f.ptr, [&](HandleBase& h) { remapIntoCopy(h, map); });
         }
     }
     Object& root = *map.front().second;
@@ -267,18 +389,19 @@ void Engine::destroy(Component& component) {
 
 void Engine::applyDestroys() {
     while (!pendingDestroyObjects_.empty() || !pendingDestroyComponents_.empty()) {
+        // Every list here keeps its storage, so a steady stream of copies given back allocates nothing.
         auto comps = std::move(pendingDestroyComponents_);
         auto objs = std::move(pendingDestroyObjects_);
-        pendingDestroyComponents_.clear();
-        pendingDestroyObjects_.clear();
-        std::vector<std::shared_ptr<Component>> keepComps;
+        pendingDestroyComponents_ = takeStorage(spare_.comps);
+        pendingDestroyObjects_ = takeStorage(spare_.objs);
+        std::vector<std::shared_ptr<Component>> keepComps = takeStorage(spare_.keepComps);
         for (auto& h : comps) {
             Component* c = h.get();
             if (!c) continue;
             if (c->created_) c->onDestroy();
             keepComps.push_back(c->shared_from_this());
         }
-        std::vector<std::shared_ptr<Object>> keepObjs;
+        std::vector<std::shared_ptr<Object>> keepObjs = takeStorage(spare_.keepObjs);
         for (auto& h : objs) {
             Object* o = h.get();
             if (!o) continue;
@@ -307,9 +430,14 @@ void Engine::applyDestroys() {
                 std::erase(o->scene_->roots_, o);
             }
             o->parent_ = nullptr;
+            o->removed_ = true;
             o->refreshActiveInHierarchy();
         }
         // keepComps and keepObjs release the last owners here.
+        returnStorage(spare_.keepComps, std::move(keepComps));
+        returnStorage(spare_.keepObjs, std::move(keepObjs));
+        returnStorage(spare_.comps, std::move(comps));
+        returnStorage(spare_.objs, std::move(objs));
     }
 }
 
@@ -464,7 +592,7 @@ void Engine::applyWorldShift() {
     if (offset == Vec3(0)) return;
     shiftTotal_ += offset;
     // Children follow their roots; inactive objects move too, so templates stay beside the track.
-    std::vector<Component*> components;
+    std::vector<Component*> components = takeStorage(shiftScratch_);
     for (auto& r : scene_->roots_) {
         if (r->destroyPending_) continue;
         r->transform_.localPosition += offset;
@@ -478,6 +606,7 @@ void Engine::applyWorldShift() {
     walking_ = true;
     for (Component* c : components) c->onWorldShift(offset);
     walking_ = false;
+    returnStorage(shiftScratch_, std::move(components));
     endPhase();
 }
 
@@ -506,9 +635,10 @@ void Engine::endPhase() {
     applyDestroys();
     if (!pendingDispatch_.empty()) {
         auto pending = std::move(pendingDispatch_);
-        pendingDispatch_.clear();
+        pendingDispatch_ = takeStorage(spareCreates_);
         for (Component* c : pending)
             if (!c->destroyPending_) insertDispatch(c);
+        returnStorage(spareCreates_, std::move(pending));
     }
 }
 

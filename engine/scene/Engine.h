@@ -101,6 +101,14 @@ public:
     // the subtree are remapped to the copies. The copy is placed at the world position and rotation.
     Object& instantiate(const Object& original, const Vec3& position, const Quat& rotation, Object* parent = nullptr);
     Object& instantiate(const Object& original, Object* parent = nullptr);
+    // A destroyed root copy that its owner kept (see ObjectPool) made again what
+    // instantiate(original, position, rotation) would make: the original's name, tag, layer,
+    // active flags, local poses and every described field, references into the subtree remapped,
+    // new creation numbers (it orders as a new copy does), onCreate and onStart again and no
+    // delayed call pending; without describing the components again. nullptr when its destroy is
+    // not applied yet or it does not have the original's objects and component types.
+    Object* renew(Object& destroyed, const Object& original, const Vec3& position, const Quat& rotation);
+    Object* renew(Object& destroyed, const Object& original);
     // Deferred to the end of the current phase.
     void destroy(Object& object);
     void destroy(Component& component);
@@ -172,6 +180,19 @@ private:
     void flushDeferredCreates();
     void teardown(Scene& s);
     void copySubtree(const Object& src, Object* parent, std::vector<std::pair<const Object*, Object*>>& map);
+    bool sameShape(const Object& a, const Object& b) const;
+    void renewSubtree(Object& dst, const Object& src, Object* parent);
+    Object* renewPlaced(Object& destroyed, const Object& original, const Vec3* position, const Quat* rotation);
+    void remapHandles(const std::vector<std::pair<const Object*, Object*>>& map);
+    // Where each described field of a component type lies within it, found once per type.
+    struct FieldLayout {
+        bool known = false;
+        bool holdsHandles = false;
+        std::vector<std::pair<const FieldType*, std::ptrdiff_t>> fields;
+    };
+    const FieldLayout& layoutOf(Component& c);
+    std::vector<FieldLayout> layouts_;  // by type number
+    std::vector<std::pair<const Object*, Object*>> renewMap_;
     void insertDispatch(Component* c);
     void switchScene();
     bool buildAndSwap(const std::string& name);
@@ -201,6 +222,14 @@ private:
     std::vector<Component*> parked_;
     bool unpark_ = false;
     std::vector<Component*> deferredCreate_;
+    std::vector<Component*> spareCreates_;  // the creation lists' spare storage
+    std::vector<Component*> shiftScratch_;
+    struct SpareDestroyLists {
+        std::vector<Handle<Component>> comps;
+        std::vector<Handle<Object>> objs;
+        std::vector<std::shared_ptr<Component>> keepComps;
+        std::vector<std::shared_ptr<Object>> keepObjs;
+    } spare_;
     // Working lists of runStarts and objectActivated, kept with their storage.
     std::vector<Component*> startScratch_;
     std::vector<Component*> createScratch_;

@@ -199,6 +199,7 @@ private:
     bool activeInHierarchy_ = true;  // active_ here and in every parent
     bool destroyPending_ = false;
     bool destroyRequested_ = false;  // Engine::destroy was called on this very object
+    bool removed_ = false;           // its destroy was applied: out of the scene, components gone
     Object* parent_ = nullptr;
     class Scene* scene_ = nullptr;  // the scene whose root holds this object's root
     uint64_t seq_ = 0;

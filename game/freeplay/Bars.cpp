@@ -56,7 +56,7 @@ void Bars::onFrame() {
     // The newest tile stays: without it the track would have nothing to grow from.
     if (liveTiles.size() > 1 && liveTiles.front() &&
         s.position().x > liveTiles.front()->transform().position().x + tile->transform().localScale.x) {
-        if (tileToRemove) engine().destroy(*tileToRemove);
+        if (tileToRemove) tiles_.giveBack(engine(), *tileToRemove);
         tileToRemove = liveTiles.front();
         liveTiles.pop_front();
         animationYTranslateOut = 0;
@@ -87,14 +87,17 @@ void Bars::checkIfStalled(float dt) {
 }
 
 void Bars::generate() {
-    const NextTile next = copyTileAhead(engine(), *tile, "tile", heightRange);
+    const NextTile next = copyTileAhead(engine(), tiles_, *tile, "tile", heightRange);
     newTile = &next.tile;
     tovrel::Transform& t = next.tile.transform();
     const float h = next.height;
     float v = 0;
     if (!liveTiles.empty() && liveTiles.front())
         v = sphere->transform().position().y - liveTiles.front()->transform().position().y;
-    tovrel::log::info("vert dist: " + freeplay_text::number(v));
+    // Built in a kept string: a line per tile would otherwise take from the heap all through play.
+    logLine_.assign("vert dist: ");
+    logLine_ += freeplay_text::number(v);
+    tovrel::log::info(logLine_);
     const float d = sinkDepth(v, distance);
     t.translate(Vec3(0, h - d, 0));
     startNewTileTranslation = t.position();

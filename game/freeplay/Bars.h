@@ -1,10 +1,12 @@
 #pragma once
-#include <deque>
 #include <limits>
+#include <string>
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "engine/scene/ObjectPool.h"
+#include "engine/scene/Ring.h"
 #include "game/freeplay/FreePlayRun.h"
 
 namespace tovrel {
@@ -22,7 +24,7 @@ public:
     tovrel::Handle<tovrel::Object> tile;  // the first tile; after each generation the newest
     tovrel::Handle<tovrel::Object> sphere;
     tovrel::Handle<tovrel::Object> chronometerText;  // a UiText: the score goes here
-    std::deque<tovrel::Handle<tovrel::Object>> liveTiles;  // oldest first
+    tovrel::Ring<tovrel::Handle<tovrel::Object>> liveTiles;  // oldest first
     float heightRange = 2.5f;        // metres: bound of a new tile's random height
     float maxDistanceToVoid = 20;    // metres along x: a new tile when the sphere is this close to the newest
     float distance = 0;              // metres: the best distance reached, the score
@@ -56,4 +58,6 @@ private:
     float stallDistance_ = 0;  // the distance when the stall clock last started
     float stallTime_ = 0;      // seconds of play since
     tovrel::Handle<tovrel::UiText> chronometer_;  // chronometerText's
+    tovrel::ObjectPool tiles_;  // the tiles sunk away, for new ones
+    std::string logLine_;
 };

@@ -44,6 +44,9 @@ void ZGRiver::onStart() {
         Object& bare = engine().instantiate(*obstacle);
         if (auto* body = bare.getComponent<Rigidbody>()) engine().destroy(*body);
         obstacle = &bare;
+        // As many banks as are alive at once, and as many again for the frame that lays a long
+        // stretch: the banks it replaces cannot be taken again within that frame.
+        obstaclePool.fill(engine(), *obstacle, 2 * MAX_OBSTACLES);
     } else {
         log::info("ZGRiver has no obstacle template; the river has no banks");
     }
@@ -149,23 +152,23 @@ void ZGRiver::drawNextSegmentInQueue() {
 void ZGRiver::instantiateSizeIndicator(const Vec3& pos, int prevScale, int nextScale) {
     const Handle<Object>& source = nextScale > prevScale ? maximizeMarker : minimizeMarker;
     if (!source) return;
-    Object& marker = engine().instantiate(*source, pos, transform().rotation());
+    Object& marker = markerPool.take(engine(), *source, pos, transform().rotation());
     marker.setActive(true);
     const float s = sphereControl::sizeForLevel(nextScale) / 10 + 0.4f;
     marker.transform().localScale = Vec3(s, s, 0);
     indicators.emplace_back(&marker);
     if (indicators.size() > MAX_INDICATORS) {
-        if (Handle<Object> oldest = indicators.front()) engine().destroy(*oldest);
+        if (Handle<Object> oldest = indicators.front()) markerPool.giveBack(engine(), *oldest);
         indicators.pop_front();
     }
 }
 
 void ZGRiver::instantiateObstacleAtPosition(const Vec3& position) {
     if (!obstacle) return;
-    Object& block = engine().instantiate(*obstacle, position, Quat(1, 0, 0, 0));
+    Object& block = obstaclePool.take(engine(), *obstacle, position, Quat(1, 0, 0, 0));
     obstacles.emplace_back(&block);
     if (obstacles.size() > MAX_OBSTACLES) {
-        if (Handle<Object> oldest = obstacles.front()) engine().destroy(*oldest);
+        if (Handle<Object> oldest = obstacles.front()) obstaclePool.giveBack(engine(), *oldest);
         obstacles.pop_front();
     }
 }
@@ -185,7 +188,7 @@ void ZGRiver::detectUserInput() {
     }
 }
 
-std::optional<float> ZGRiver::timingOffset(const std::deque<TimestampAndSize>& drawn, float now, int targetSize) {
+std::optional<float> ZGRiver::timingOffset(const tovrel::Ring<TimestampAndSize>& drawn, float now, int targetSize) {
     for (const TimestampAndSize& e : drawn) {
         const float d = std::abs(now - e.timeStamp);
         if (d < goodTimingThreshold && e.size == targetSize) return d;

@@ -1,12 +1,13 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <optional>
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "engine/scene/ObjectPool.h"
+#include "engine/scene/Ring.h"
 #include "game/freeplay/TimestampAndSize.h"
 
 namespace tovrel {
@@ -61,15 +62,15 @@ public:
     static float growChance(float velocityY);
     // How far from its moment a tap to `targetSize` at `now` lies, judged against the oldest
     // remembered change within the "Nice!" window that asks for that size; nothing when none does.
-    static std::optional<float> timingOffset(const std::deque<TimestampAndSize>& drawn, float now, int targetSize);
+    static std::optional<float> timingOffset(const tovrel::Ring<TimestampAndSize>& drawn, float now, int targetSize);
 
     // Read-only views of the running state (tests, tools, the soak benchmark).
     float levelClock() const { return timestamp; }
-    const std::deque<TimestampAndSize>& plannedSegments() const { return segmentQueue; }
-    const std::deque<TimestampAndSize>& drawnSegments() const { return renderedSegmentsHistory; }
-    const std::deque<float>& pendingChanges() const { return pendingSizeChangesTimestamps; }
-    const std::deque<tovrel::Handle<tovrel::Object>>& liveObstacles() const { return obstacles; }
-    const std::deque<tovrel::Handle<tovrel::Object>>& liveIndicators() const { return indicators; }
+    const tovrel::Ring<TimestampAndSize>& plannedSegments() const { return segmentQueue; }
+    const tovrel::Ring<TimestampAndSize>& drawnSegments() const { return renderedSegmentsHistory; }
+    const tovrel::Ring<float>& pendingChanges() const { return pendingSizeChangesTimestamps; }
+    const tovrel::Ring<tovrel::Handle<tovrel::Object>>& liveObstacles() const { return obstacles; }
+    const tovrel::Ring<tovrel::Handle<tovrel::Object>>& liveIndicators() const { return indicators; }
     int simulatedSize() const { return simulatedSphereSize; }
     const tovrel::Vec3& simulatedPosition() const { return simulatedSpherePosition; }
     const tovrel::Vec3& simulatedVelocity() const { return simulatedSphereVelocity; }
@@ -84,16 +85,19 @@ public:
     void onWorldShift(const tovrel::Vec3& offset) override;
 
 private:
-    std::deque<tovrel::Handle<tovrel::Object>> obstacles;
-    std::deque<tovrel::Handle<tovrel::Object>> indicators;
+    tovrel::Ring<tovrel::Handle<tovrel::Object>> obstacles;
+    tovrel::Ring<tovrel::Handle<tovrel::Object>> indicators;
+    // Banks and markers gone by, for new ones (a kept marker of either kind is renewed as the kind
+    // wanted).
+    tovrel::ObjectPool obstaclePool, markerPool;
     tovrel::Handle<tovrel::UiText> niceTimingText;
     // Planned changes not yet drawn; between frames exactly one, the next to draw.
-    std::deque<TimestampAndSize> segmentQueue;
+    tovrel::Ring<TimestampAndSize> segmentQueue;
     // The most recently drawn changes, oldest first; taps are judged against them.
-    std::deque<TimestampAndSize> renderedSegmentsHistory;
+    tovrel::Ring<TimestampAndSize> renderedSegmentsHistory;
     float timestamp = 0;  // seconds of level time
     // Moments of drawn changes still ahead, in order.
-    std::deque<float> pendingSizeChangesTimestamps;
+    tovrel::Ring<float> pendingSizeChangesTimestamps;
     tovrel::Handle<sphereControl> sphereControlRef;
     tovrel::Handle<tovrel::Rigidbody> sphereBody;
     tovrel::Input* input = nullptr;  // the engine's, which outlives every scene

@@ -51,6 +51,8 @@ void ZGSwarm::onStart() {
     Object& bare = engine().instantiate(*obstacle);
     if (auto* body = bare.getComponent<Rigidbody>()) engine().destroy(*body);
     obstacle = &bare;
+    // Room for the field at the launch speed; a slower flight grows it in play.
+    pool.fill(engine(), bare, POOLED_AT_START);
 
     instantiateObstacles(8);
     // Spread the first wave back towards the sphere.
@@ -68,7 +70,7 @@ void ZGSwarm::onFrame() {
     }
     if (!sphere) return;
     const Vec3 s = sphere->transform().position();
-    std::vector<Handle<Object>> gone;
+    gone.clear();
     for (auto& o : obstacles) {
         if (!o) continue;
         const Vec3 p = o->transform().position();
@@ -78,12 +80,15 @@ void ZGSwarm::onFrame() {
     obstacles.remove_if([&](const Handle<Object>& o) {
         return !o || std::find(gone.begin(), gone.end(), o) != gone.end();
     });
-    for (auto& o : gone) engine().destroy(*o);
+    for (auto& o : gone) remove(*o);
+    gone.clear();
 }
+
+void ZGSwarm::remove(Object& o) { pool.giveBack(engine(), o); }
 
 void ZGSwarm::instantiateObstacle() {
     if (!obstacle) return;
-    Object& copy = engine().instantiate(*obstacle);
+    Object& copy = pool.take(engine(), *obstacle);
     randomSizeAndPosition(copy);
     obstacles.emplace_back(&copy);
     destroyOldestBeyondCap();
@@ -95,7 +100,7 @@ void ZGSwarm::instantiateObstacles(int n) {
 
 void ZGSwarm::destroyOldestBeyondCap() {
     while (obstacles.size() > MAX_OBSTACLES) {
-        if (Handle<Object> oldest = obstacles.front()) engine().destroy(*oldest);
+        if (Handle<Object> oldest = obstacles.front()) remove(*oldest);
         obstacles.pop_front();
     }
 }

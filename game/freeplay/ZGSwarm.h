@@ -1,9 +1,11 @@
 #pragma once
 #include <cstddef>
-#include <list>
+#include <vector>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "engine/scene/ObjectPool.h"
+#include "engine/scene/Ring.h"
 #include "game/freeplay/FreePlayRun.h"
 
 namespace tovrel {
@@ -19,6 +21,7 @@ public:
     // Most obstacles alive at once; the oldest goes first. At the launch speed some 40 to 60 are
     // alive, so the cap only bites once the sphere has slowed or stopped.
     static constexpr std::size_t MAX_OBSTACLES = 200;
+    static constexpr std::size_t POOLED_AT_START = 64;  // blocks made before play, for the field
     static constexpr float LAUNCH_SPEED = 15;          // metres per second along +x
     static constexpr float SPAWN_INTERVAL = 0.32f;     // seconds of game time
     static constexpr float SPAWN_DISTANCE = 160;       // metres ahead along the flight
@@ -30,7 +33,7 @@ public:
     tovrel::Handle<tovrel::Object> sphere;  // carries the Rigidbody and sphereControl
 
     // Live obstacles, oldest first.
-    const std::list<tovrel::Handle<tovrel::Object>>& liveObstacles() const { return obstacles; }
+    const tovrel::Ring<tovrel::Handle<tovrel::Object>>& liveObstacles() const { return obstacles; }
 
     void instantiateObstacle();
     void instantiateObstacles(int n);
@@ -44,7 +47,11 @@ public:
 private:
     void destroyOldestBeyondCap();
 
-    std::list<tovrel::Handle<tovrel::Object>> obstacles;
+    void remove(tovrel::Object& o);
+
+    tovrel::Ring<tovrel::Handle<tovrel::Object>> obstacles;
+    tovrel::ObjectPool pool;                   // obstacles cleared away, for new ones
+    std::vector<tovrel::Handle<tovrel::Object>> gone;  // this frame's, kept with its storage
     tovrel::Handle<tovrel::Rigidbody> sphereBody;
     FreePlayRun run;
     int placementsLogged = 0;

@@ -14,7 +14,10 @@ using tovrel::Vec3;
 namespace {
 void wear(tovrel::Object& tile, const std::shared_ptr<tovrel::Material>& material) {
     if (!material) return;
-    for (auto* r : tile.getComponents<tovrel::MeshRenderer>()) r->setMaterial(material);
+    // Walked in place: getComponents would make a list for every tile.
+    for (const auto& c : tile.components())
+        if (auto* r = tovrel::detail::componentAs<tovrel::MeshRenderer>(c.get()); r && !c->destroyPending())
+            r->setMaterial(material);
 }
 }  // namespace
 
@@ -63,7 +66,7 @@ void ZGTunnel::onFrame() {
     if (newTileBottom && liveTiles.size() > 2 && liveTiles.front() &&
         x > liveTiles.front()->transform().position().x + newTileBottom->transform().localScale.x + REMOVE_BEHIND) {
         for (int i = 0; i < 2; ++i) {
-            if (liveTiles.front()) engine().destroy(*liveTiles.front());
+            if (liveTiles.front()) tiles_.giveBack(engine(), *liveTiles.front());
             liveTiles.pop_front();
         }
     }
@@ -93,7 +96,7 @@ bool ZGTunnel::sphereLeftTunnel() const {
 }
 
 void ZGTunnel::generate() {
-    const NextTile next = copyTileAhead(engine(), *tileBottom, "tileBottom", heightRange);
+    const NextTile next = copyTileAhead(engine(), tiles_, *tileBottom, "tileBottom", heightRange);
     tovrel::Object& floor = next.tile;
     newTileBottom = &floor;
     tovrel::Transform& f = floor.transform();
@@ -105,7 +108,7 @@ void ZGTunnel::generate() {
     liveTiles.push_back(newTileBottom);
     tileBottom = newTileBottom;
 
-    tovrel::Object& ceiling = engine().instantiate(floor, f.position(), f.rotation());
+    tovrel::Object& ceiling = tiles_.take(engine(), floor, f.position(), f.rotation());
     newTileUp = &ceiling;
     tovrel::Transform& c = ceiling.transform();
     c.translate(Vec3(0, CEILING_START, 0));

@@ -1,10 +1,11 @@
 #pragma once
-#include <deque>
 #include <memory>
 
 #include "engine/math/Math.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
+#include "engine/scene/ObjectPool.h"
+#include "engine/scene/Ring.h"
 #include "game/freeplay/FreePlayRun.h"
 
 namespace tovrel {
@@ -31,7 +32,7 @@ public:
     tovrel::Handle<tovrel::Object> sphere;
     std::shared_ptr<tovrel::Material> redMat;      // worn by every generated tile
     std::shared_ptr<tovrel::Material> terrainMat;  // kept for the scene; not used
-    std::deque<tovrel::Handle<tovrel::Object>> liveTiles;  // floor then ceiling, oldest pair first
+    tovrel::Ring<tovrel::Handle<tovrel::Object>> liveTiles;  // floor then ceiling, oldest pair first
     float heightRange = 4.5f;      // metres: bound of a new pair's random height
     float maxDistanceToVoid = 20;  // metres along x
     tovrel::Handle<tovrel::Object> newTileBottom, newTileUp;
@@ -50,4 +51,5 @@ public:
 private:
     void generate();
     FreePlayRun run_;
+    tovrel::ObjectPool tiles_;  // the pairs left behind, for new ones
 };

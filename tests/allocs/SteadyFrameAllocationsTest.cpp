@@ -1,15 +1,17 @@
 // A steady frame of a shipped level takes no memory from the heap: rolling, contacts, taps, size
-// steps and the HUD included. This binary counts every operator new of the process
-// (CountedHeap.cpp), so the count is exact and the same on every run; Bullet's own allocator is
-// not counted (bench_level_frames counts it).
+// steps and the HUD included; nor does one of an endless mode, its spawning included. This binary
+// counts every operator new of the process (CountedHeap.cpp), so the count is exact and the same
+// on every run; Bullet's own allocator is not counted (bench_level_frames counts it).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "CountedHeap.h"
 #include "engine/services/Log.h"
 #include "game/GameTestEnvironment.h"
+#include "tools/levelcheck/FreeplayRun.h"
 #include "tools/levelcheck/LevelSession.h"
 #include "tools/levelcheck/Solution.h"
 
@@ -83,6 +85,44 @@ TEST_P(SteadyFrameAllocations, StoredRunAllocatesNothingAfterItsFirstSecond) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, SteadyFrameAllocations, ::testing::ValuesIn(steadyLevels()),
+                         [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// Each endless mode played live by its stored run for a good while: the spawners take their
+// copies from pools that grew in the run's first seconds. A rare frame may still grow a pool or a
+// list to a width not seen before; fewer than one block in a hundred frames passes.
+constexpr std::uint64_t kFreeplaySteadyFrames = 20000;
+
+class SteadyFreeplayAllocations : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(SteadyFreeplayAllocations, LivePlayAllocatesAlmostNothingAfterTheFirstSeconds) {
+    tovrel::log::setStderr(false);
+    std::string error;
+    const auto timeline =
+        levelcheck::readSolution(levelcheck::timelinePath(levelcheck::freeplayDir(), GetParam()), error);
+    ASSERT_TRUE(timeline) << error;
+    {
+        // The process's first run measures its clips and picks its haptics.
+        levelcheck::FreeplayRun warm(*timeline);
+        ASSERT_TRUE(warm.start(error)) << error;
+        for (int f = 0; f < 600; ++f) warm.frame();
+    }
+    levelcheck::FreeplayRun run(*timeline);
+    ASSERT_TRUE(run.start(error)) << error;
+    std::uint64_t steady = 0, made = 0, worst = 0;
+    while (steady < kFreeplaySteadyFrames) {
+        const std::uint64_t before = counted_heap::allocations();
+        if (!run.frame()) continue;
+        const std::uint64_t frame = counted_heap::allocations() - before;
+        ++steady;
+        made += frame;
+        worst = std::max(worst, frame);
+    }
+    EXPECT_LT(static_cast<double>(made), 0.01 * static_cast<double>(steady))
+        << GetParam() << ": " << made << " blocks in " << steady << " steady frames, at most " << worst
+        << " in one; bench_freeplay_soak's steadyAllocations with TOVREL_ALLOC_TRACE=1 names them";
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, SteadyFreeplayAllocations, ::testing::ValuesIn(levelcheck::freeplayModes()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace

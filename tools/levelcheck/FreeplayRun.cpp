@@ -2,8 +2,6 @@
 
 #include <utility>
 
-#include "engine/scene/Engine.h"
-#include "game/flow/GameSummary.h"
 #include "game/persistence/RunOutcome.h"
 
 namespace levelcheck {
@@ -25,41 +23,21 @@ bool FreeplayRun::start(std::string& error) {
 }
 
 namespace {
-// How long the summary stays up before the player repeats the run.
+// How long the summary stays up before the player starts again.
 constexpr std::uint64_t kSummaryFrames = 30;
-
-GameSummary* summaryOf(tovrel::Engine& engine) {
-    for (const auto& r : engine.scene().roots())
-        if (auto* s = r->getComponentInChildren<GameSummary>()) return s;
-    return nullptr;
-}
 }  // namespace
 
 bool FreeplayRun::frame() {
     session_.frame();
-    tovrel::Engine& engine = session_.engine();
-    const std::uint64_t now = engine.frameCount();
-    if (restarting_) {
-        // The scene loaded again at the end of this frame: the new run starts with the next.
-        restarting_ = false;
-        runStart_ = now;
-        ++runs_;
-        auto events = timeline_.events;
-        session_.dropPendingEvents();
-        for (auto& e : events)
-            if (e.when == tovrel::ScriptedInput::Event::When::Frame) e.at += static_cast<double>(runStart_);
-        session_.addEvents(std::move(events));
-        return false;
-    }
+    const std::uint64_t now = session_.frames();
     if (session_.ended()) {
         if (RunOutcome::last().frame + kSummaryFrames < now) {
-            if (GameSummary* summary = summaryOf(engine)) summary->repeatLevel();
-            RunOutcome::reset();
-            restarting_ = true;
+            std::string error;
+            if (start(error)) ++runs_;
         }
         return false;
     }
-    return now > runStart_ + kWarmupFrames;
+    return now > kWarmupFrames;
 }
 
 }  // namespace levelcheck

@@ -83,8 +83,6 @@ bool LevelSession::start(std::string& error) {
 
 void LevelSession::addEvents(std::vector<ScriptedInput::Event> events) { input_->addEvents(std::move(events)); }
 
-void LevelSession::dropPendingEvents() { input_->dropPending(); }
-
 void LevelSession::frame() { engine_->frame(kFrameSeconds); }
 
 std::uint64_t LevelSession::frames() const { return engine_ ? engine_->frameCount() : 0; }

@@ -48,7 +48,6 @@ public:
     bool start(std::string& error);
     // Events fire in the frames (or game times) they name, as from an input file.
     void addEvents(std::vector<tovrel::ScriptedInput::Event> events);
-    void dropPendingEvents();
     void frame();
 
     std::uint64_t frames() const;

@@ -9,6 +9,7 @@
 #include "game/flow/GameUI.h"
 #include "game/freeplay/OriginKeeper.h"
 #include "game/persistence/Saver.h"
+#include "tests/game/freeplay/InPlay.h"
 
 using tovrel::Vec3;
 
@@ -107,7 +108,7 @@ TEST(BarsTest, OneTileSinksAtATimeAndTheLossTestEndsTheRunOnce) {
     // Past the second: the first is destroyed, the second sinks.
     b.moveSphere({2 * kLength + 1, 2, 0});
     b.s.frames(2);
-    EXPECT_FALSE(first);
+    EXPECT_FALSE(freeplay_test::inPlay(first));
     ASSERT_TRUE(b.bars->tileToRemove);
     // Below and behind the oldest tile: the run ends, and stays ended with the first score.
     const Vec3 oldest = b.bars->liveTiles.front()->transform().position();

@@ -10,6 +10,7 @@
 #include "engine/ui/UiText.h"
 #include "tests/game/freeplay/ShippedScene.h"
 #include "tests/game/freeplay/RiverPilot.h"
+#include "tests/game/freeplay/InPlay.h"
 
 using freeplay_test::ShippedScene;
 using freeplay_test::kFrame;
@@ -186,7 +187,7 @@ TEST(ZGRiverTest, SphereMakingThePlannedChangesStaysInTheChannel) {
 }
 
 TEST(ZGRiverTest, TimingIsJudgedAgainstTheOldestMatchingChange) {
-    const std::deque<TimestampAndSize> drawn{{0, 2}, {10.0f, 3}, {10.08f, 3}, {10.02f, 1}};
+    const tovrel::Ring<TimestampAndSize> drawn{{0, 2}, {10.0f, 3}, {10.08f, 3}, {10.02f, 1}};
     struct Case {
         float now;
         int target;
@@ -324,7 +325,7 @@ TEST(ZGRiverTest, MarkersShowTheirDirectionAndSizeAndAtMostThreeStay) {
     }
     s.frame();
     EXPECT_EQ(s.river->liveIndicators().size(), ZGRiver::MAX_INDICATORS);
-    EXPECT_FALSE(made.front());  // the oldest went
+    EXPECT_FALSE(freeplay_test::inPlay(made.front()));  // the oldest went
     // The templates stay hidden.
     EXPECT_FALSE(s.engine->findPath("Markers/GrowMarker")->activeSelf());
     EXPECT_FALSE(s.engine->findPath("Markers/ShrinkMarker")->activeSelf());

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
 #include <vector>
 
 #include "tests/game/freeplay/ShippedScene.h"
+#include "tests/game/freeplay/InPlay.h"
 
 using freeplay_test::ShippedScene;
 using tovrel::Handle;
@@ -87,7 +89,7 @@ TEST(ZGSwarmTest, BlocksExactlyAtTheRemovalBoundsStayAndBeyondThemGo) {
         const bool listed = std::any_of(s.swarm->liveObstacles().begin(), s.swarm->liveObstacles().end(),
                                         [&](const Handle<Object>& o) { return o == placed[i]; });
         EXPECT_EQ(listed, cases[i].stays) << "case " << i;
-        EXPECT_EQ(static_cast<bool>(placed[i]), cases[i].stays) << "case " << i;
+        EXPECT_EQ(freeplay_test::inPlay(placed[i]), cases[i].stays) << "case " << i;
     }
 }
 
@@ -123,8 +125,11 @@ TEST(ZGSwarmTest, ListIsCappedOldestFirstAndTheSpawnStopsWithTheRun) {
     // The oldest went: exactly those listed before the newest 200.
     const auto& live = s.swarm->liveObstacles();
     EXPECT_TRUE(std::equal(live.begin(), live.end(), all.end() - static_cast<long>(live.size())));
-    EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const Handle<Object>& o) { return static_cast<bool>(o); }),
-              static_cast<long>(live.size()));
+    // Counted as copies: a copy given back is taken again, so two handles may name one.
+    std::set<const Object*> inPlay;
+    for (const auto& o : all)
+        if (freeplay_test::inPlay(o)) inPlay.insert(o.get());
+    EXPECT_EQ(inPlay.size(), live.size());
 
     // The run ends on a red touch; behind the summary nothing new is spawned.
     s.sphere->touchedRed(nullptr);

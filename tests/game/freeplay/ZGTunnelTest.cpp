@@ -6,6 +6,7 @@
 #include "FreePlayScene.h"
 #include "ShippedScene.h"
 #include "engine/math/Random.h"
+#include "tests/game/freeplay/InPlay.h"
 
 using tovrel::Vec3;
 
@@ -79,11 +80,11 @@ TEST(ZGTunnelTest, TheStartingTilesKeepTheirMaterialAndGoTogether) {
     t.s.sphereObject->transform().setPosition({kLength + 15 - 0.1f, 4, 0});
     t.s.body().setVelocity({0, 0, 0});
     t.s.frame();
-    EXPECT_TRUE(bottom && up);
+    EXPECT_TRUE(freeplay_test::inPlay(bottom) && freeplay_test::inPlay(up));
     t.s.sphereObject->transform().setPosition({kLength + 15 + 0.1f, 4, 0});
     t.s.frame();
-    EXPECT_FALSE(bottom);
-    EXPECT_FALSE(up);
+    EXPECT_FALSE(freeplay_test::inPlay(bottom));
+    EXPECT_FALSE(freeplay_test::inPlay(up));
 }
 
 // Leaving the tunnel loses: more than 5 m past the outer face of the ceiling or the floor of the
