@@ -153,6 +153,7 @@ btCollisionShape* Impl::emptyShapeOf(BodyState& b) {
 }
 
 void Impl::removeOwnObject(ColliderState& cs) {
+    cs.settled = false;
     if (cs.objectInWorld) {
         world->removeCollisionObject(cs.object.get());
         cs.objectInWorld = false;
@@ -321,6 +322,7 @@ void PhysicsWorld::addBody(Rigidbody& rb) {
     bs->info.body = bs.get();
     rb.setPhysicsState(bs.get());
     impl_->bodyByObject.try_emplace(&rb.object(), bs.get());
+    ++impl_->bodiesEpoch;
     Impl::insertBySeq(impl_->bodies, std::move(bs));
 }
 
@@ -352,6 +354,7 @@ void PhysicsWorld::removeBody(Rigidbody& rb) {
     }
     rb.setPhysicsState(nullptr);
     std::erase_if(m.bodies, [&](const auto& x) { return x.get() == bs; });
+    ++m.bodiesEpoch;
 }
 
 }  // namespace tovrel

@@ -33,12 +33,69 @@ void Impl::sync(bool forStep, float step) {
         for (auto& c : colliders) removeOwnObject(*c);
         refilter = false;
     }
-    for (auto& b : bodies) b->active = b->rb->object().activeInHierarchy() && !b->rb->destroyPending();
-    for (auto& c : colliders) syncCollider(*c);
+    for (auto& b : bodies) {
+        const bool active = b->rb->object().activeInHierarchy() && !b->rb->destroyPending();
+        if (active != b->active) ++bodiesEpoch;
+        b->active = active;
+    }
+    // A fixed collider that nothing touched since the last step is where it was: most of a
+    // level's colliders, registered once and passed over from then on.
+    for (auto& c : colliders) {
+        c->skipThisStep = c->settled && c->print == printOf(*c);
+        if (!c->skipThisStep) syncCollider(*c);
+    }
     for (auto& b : bodies) syncBody(*b, forStep, step);
-    for (auto& c : colliders) syncOwnObject(*c);
+    for (auto& c : colliders) {
+        if (c->skipThisStep) continue;
+        syncOwnObject(*c);
+        c->settled = c->objectInWorld && !c->owner && !c->follows;
+        if (c->settled) c->print = printOf(*c);
+    }
     retired.clear();
     retiredCompounds.clear();
+}
+
+ColliderPrint Impl::printOf(const ColliderState& cs) const {
+    const Collider& c = *cs.collider;
+    ColliderPrint p;
+    p.worldStamp = c.transform().worldStamp();
+    p.bodiesEpoch = bodiesEpoch;
+    p.active = c.isActiveAndEnabled() && !c.destroyPending();
+    p.trigger = c.isTrigger;
+    p.layer = layerOf(c.object());
+    p.material = c.material;
+    p.kind = c.shape();
+    switch (p.kind) {
+        case ColliderShape::Sphere: {
+            const auto& s = static_cast<const SphereCollider&>(c);
+            p.radius = s.radius;
+            p.center = s.center;
+            break;
+        }
+        case ColliderShape::Box: {
+            const auto& b = static_cast<const BoxCollider&>(c);
+            p.size = b.size;
+            p.center = b.center;
+            break;
+        }
+        case ColliderShape::Capsule: {
+            const auto& k = static_cast<const CapsuleCollider&>(c);
+            p.radius = k.radius;
+            p.height = k.height;
+            p.direction = k.direction;
+            p.center = k.center;
+            break;
+        }
+        case ColliderShape::Mesh: {
+            const auto& m = static_cast<const MeshCollider&>(c);
+            p.meshVersion = m.meshVersion();
+            p.vertexCount = m.vertices.size();
+            p.indexCount = m.indices.size();
+            p.convex = m.convex;
+            break;
+        }
+    }
+    return p;
 }
 
 void Impl::syncCollider(ColliderState& cs) {

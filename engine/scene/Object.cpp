@@ -48,6 +48,11 @@ const Mat4& Transform::worldMatrix() const {
     return w.matrix;
 }
 
+uint64_t Transform::worldStamp() const {
+    worldMatrix();
+    return world_.stamp;
+}
+
 Vec3 Transform::position() const {
     if (Object* p = owner_.parent()) return p->transform().transformPoint(localPosition);
     return localPosition;

@@ -55,6 +55,10 @@ public:
     void lookAt(const Vec3& target, const Vec3& worldUp = kUp);
 
     Mat4 localToWorld() const { return worldMatrix(); }
+    // A number that changes whenever the world matrix does (a write to this transform's or a
+    // parent's position, rotation or scale, or a new parent), and only then: what a system that
+    // mirrors the scene compares to know nothing moved.
+    uint64_t worldStamp() const;
     // The same matrix without a copy; valid until this transform or a parent next changes.
     const Mat4& worldMatrix() const;
     Mat4 worldToLocal() const { return glm::inverse(worldMatrix()); }

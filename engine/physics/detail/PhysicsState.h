@@ -50,6 +50,32 @@ struct ShapeData {
     std::unique_ptr<btCollisionShape> shape;
 };
 
+// Everything a fixed collider's Bullet object is made from: while it stays the same, the sync has
+// nothing to do for the collider (its pose, shape and owner would come out as they are).
+struct ColliderPrint {
+    uint64_t worldStamp = 0;   // of its object's world matrix
+    uint64_t bodiesEpoch = 0;  // the world's bodies and their active flags
+    bool active = false;
+    bool trigger = false;
+    int layer = 0;
+    PhysicsMaterial material;
+    ColliderShape kind = ColliderShape::Sphere;
+    Vec3 size{0}, center{0};  // each kind's own dimensions
+    float radius = 0, height = 0;
+    int direction = 0;
+    uint64_t meshVersion = 0;
+    size_t vertexCount = 0, indexCount = 0;
+    bool convex = false;
+    bool operator==(const ColliderPrint& o) const {
+        return worldStamp == o.worldStamp && bodiesEpoch == o.bodiesEpoch && active == o.active &&
+               trigger == o.trigger && layer == o.layer && material.friction == o.material.friction &&
+               material.bounciness == o.material.bounciness && kind == o.kind && size == o.size &&
+               center == o.center && radius == o.radius && height == o.height && direction == o.direction &&
+               meshVersion == o.meshVersion && vertexCount == o.vertexCount && indexCount == o.indexCount &&
+               convex == o.convex;
+    }
+};
+
 struct ColliderState : bullet_memory::Kept {
     Collider* collider = nullptr;
     Handle<Collider> handle;
@@ -72,6 +98,10 @@ struct ColliderState : bullet_memory::Kept {
     ObjectInfo info;
     btTransform lastPose = btTransform::getIdentity();
     bool poseValid = false;
+    // A fixed collider in the world as `print` describes it: skipped while that holds.
+    ColliderPrint print;
+    bool settled = false;
+    bool skipThisStep = false;
 };
 
 struct BodyState : bullet_memory::Kept {

@@ -39,6 +39,7 @@ struct PhysicsWorld::Impl {
     using ObjectInfo = physics_detail::ObjectInfo;
     using ShapeData = physics_detail::ShapeData;
     using ShapeKey = physics_detail::ShapeKey;
+    using ColliderPrint = physics_detail::ColliderPrint;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -61,6 +62,8 @@ struct PhysicsWorld::Impl {
     float lastStep = Time::kDefaultPhysicsStep;
     bool faulted = false;  // a body became non-finite in this scene
     bool pristine = false;  // nothing was ever added to the Bullet world nor stepped in it
+    // Changes whenever a body joins, leaves, or is switched on or off: which body owns a collider.
+    uint64_t bodiesEpoch = 1;
 
     struct Event {
         bool trigger = false;
@@ -118,6 +121,7 @@ struct PhysicsWorld::Impl {
     void syncBody(BodyState& b, bool forStep, float step);
     static btVector3 clampSpin(const btVector3& w, float maxSpin);
     void syncOwnObject(ColliderState& cs);
+    ColliderPrint printOf(const ColliderState& cs) const;
 
     // After the step (PhysicsWorldWriteBack.cpp)
     static bool finite(const btVector3& v);
