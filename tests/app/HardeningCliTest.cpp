@@ -1,5 +1,7 @@
 // What the game says about bad input from outside: one clear line, a non-zero exit, never an abort.
 #include <gtest/gtest.h>
+
+#include "game/persistence/Saver.h"
 #include <sqlite3.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -327,12 +329,19 @@ TEST_F(HardeningCliTest, KilledAtRandomAroundALevelsEndTheStoreIsNeverTorn) {
             sqlite3_close(db);
             continue;
         }
-        const int time = count("key = 'level1time'");
-        const int completed = count("key = 'level1completed' AND value = 1");
+        // The keys of Level1's current layout.
+        const std::string timeKey = Saver::bestTimeKey(1), doneKey = Saver::completedKey(1);
+        auto frames = [](const char* field) {
+            std::string k = Saver::recordingKey(1, field, 0);
+            k.pop_back();
+            return k + "%";
+        };
+        const int time = count("key = '" + timeKey + "'");
+        const int completed = count("key = '" + doneKey + "' AND value = 1");
         EXPECT_EQ(time, completed) << "round " << round << ": a best time and its completion land together";
-        const int stamps = count("key LIKE 'level1timestamp-highscorerecording%'");
-        EXPECT_EQ(stamps, count("key LIKE 'level1x-highscorerecording%'")) << "round " << round;
-        EXPECT_EQ(stamps, count("key LIKE 'level1y-highscorerecording%'")) << "round " << round;
+        const int stamps = count("key LIKE '" + frames("timestamp") + "'");
+        EXPECT_EQ(stamps, count("key LIKE '" + frames("x") + "'")) << "round " << round;
+        EXPECT_EQ(stamps, count("key LIKE '" + frames("y") + "'")) << "round " << round;
         EXPECT_TRUE(stamps == 0 || stamps >= 4) << "round " << round << ": " << stamps << " frames";
         if (stamps > 0) {
             EXPECT_EQ(time, 1) << "a recording only beside its best time";

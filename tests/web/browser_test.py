@@ -172,7 +172,8 @@ async def test_touch_level1_and_reload(ctx):
         await page.wait_for(STARTED, 120)
         completed = await page.eval(
             "Module.ccall('tovrel_store_int', 'number', ['string', 'number'], ['level1completed', 0])")
-        best = await page.eval("Module.ccall('tovrel_store_float', 'number', ['string', 'number'], ['level1time', -1])")
+        # Level1's current layout keeps its best under its layout version's key (ContentVersions.h).
+        best = await page.eval("Module.ccall('tovrel_store_float', 'number', ['string', 'number'], ['level1v2time', -1])")
         check(completed == 1, "after the reload level1completed is %s" % completed)
         check(abs(best - outcome["score"]) < 1e-3, "after the reload the best is %s, the run took %s" % (best, outcome["score"]))
         check(not page.errors, "console errors: %s" % page.errors[:5])
