@@ -10,23 +10,33 @@
 
 namespace tovrel {
 
-namespace {
-std::vector<CameraShake*>& live() {
-    static std::vector<CameraShake*> v;
-    return v;
-}
-// Each shake starts somewhere else in the noise, the same way on every run.
-float nextNoiseStart() {
-    static int n = 0;
-    return 13.7f * static_cast<float>(++n % 997);
-}
-}  // namespace
+// An engine's shake components in creation order, and how many noise starts it has handed out.
+struct CameraShake::Shakers {
+    std::vector<CameraShake*> live;
+    int noiseStarts = 0;
+};
 
-CameraShake* CameraShake::instance() {
-    auto& v = live();
+CameraShake* CameraShake::instance(const Engine& engine) {
+    const Shakers* shakers = engine.findModuleState<Shakers>();
+    if (!shakers) return nullptr;
+    const auto& v = shakers->live;
     for (auto it = v.rbegin(); it != v.rend(); ++it)
         if ((*it)->isActiveAndEnabled()) return *it;
     return v.empty() ? nullptr : v.back();
+}
+
+CameraShake::~CameraShake() { leave(); }
+
+void CameraShake::leave() {
+    if (auto shakers = shakers_.lock()) std::erase(shakers->live, this);
+    shakers_.reset();
+}
+
+// Each shake starts somewhere else in the noise, the same way on every run of the engine.
+float CameraShake::nextNoiseStart() {
+    auto shakers = shakers_.lock();
+    if (!shakers) return 0;
+    return 13.7f * static_cast<float>(++shakers->noiseStarts % 997);
 }
 
 void CameraShake::describe(Describer& d) {
@@ -36,14 +46,16 @@ void CameraShake::describe(Describer& d) {
 }
 
 void CameraShake::onCreate() {
-    live().push_back(this);
+    auto shakers = engine().moduleState<Shakers>();
+    shakers->live.push_back(this);
+    shakers_ = shakers;
     seedOffset_ = nextNoiseStart();
     shakes_.reserve(8);  // a crash's shake takes no memory in play
 }
 
 void CameraShake::onDestroy() {
     removeOffset();
-    std::erase(live(), this);
+    leave();
 }
 
 void CameraShake::shakeOnce(float magnitude, float roughness, float fadeInTime, float fadeOutTime) {

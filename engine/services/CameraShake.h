@@ -1,4 +1,5 @@
 #pragma once
+#include <memory>
 #include <vector>
 
 #include "engine/math/Math.h"
@@ -30,8 +31,11 @@ public:
     Vec3 currentPositionOffset() const { return appliedPos_; }
     Vec3 currentRotationOffset() const { return appliedRotEuler_; }
 
-    // The most recently created active shake component, or nullptr.
-    static CameraShake* instance();
+    // This engine's most recently created active shake component, or nullptr. Each engine keeps
+    // its own, as it keeps its render lists: a shake asked for in one never moves another's camera.
+    static CameraShake* instance(const Engine& engine);
+
+    ~CameraShake() override;
 
     int order() const override { return 10000; }
     void describe(Describer& d) override;
@@ -49,7 +53,10 @@ private:
         float fade = 0;  // 0 to 1
         bool fadingOut = false;
     };
+    struct Shakers;
     void removeOffset();
+    void leave();
+    float nextNoiseStart();
 
     std::vector<Shake> shakes_;
     Vec3 appliedPos_{0, 0, 0};
@@ -61,6 +68,7 @@ private:
     Quat leftRotation_{1, 0, 0, 0};
     bool applied_ = false;
     float seedOffset_ = 0;
+    std::weak_ptr<Shakers> shakers_;  // this engine's list, which this one joins at its creation
 };
 
 }  // namespace tovrel

@@ -119,7 +119,7 @@ void sphereControl::detectHardCrash() {
             return;
         }
         lastFeltCrashAt_ = now;
-        if (CameraShake* shake = CameraShake::instance()) shake->shakeOnce(d / 15, 0.5f, 0.1f, 0.2f);
+        if (CameraShake* shake = CameraShake::instance(engine())) shake->shakeOnce(d / 15, 0.5f, 0.1f, 0.2f);
         playSoundEffect(hardImpactSound);
         lastCrashIntensity = d;
         timeSinceCrash = 0;

@@ -33,7 +33,7 @@ struct ShakeFixture : ::testing::Test {
 
 TEST_F(ShakeFixture, ShakeMovesTheCameraThenDiesAwayToNothing) {
     engine.frame(0.02f);
-    EXPECT_EQ(CameraShake::instance(), shake);
+    EXPECT_EQ(CameraShake::instance(engine), shake);
     shake->shakeOnce(2.0f, 4.0f, 0.1f, 0.2f);
     float biggest = 0;
     for (int i = 0; i < 30; ++i) {
@@ -63,3 +63,37 @@ TEST_F(ShakeFixture, FadeTimesBoundTheShakeAndBadArgumentsAreIgnored) {
 }
 
 }  // namespace
+
+// Two engines in one process (a test beside a tool, the level checker's sessions): each finds its
+// own camera's shake, and a shake asked for in one never moves the other's camera.
+TEST(CameraShakePerEngine, AShakeInOneEngineNeverLandsOnAnothersCamera) {
+    auto makeCamera = [](Engine& e) {
+        e.resetScene("Test");
+        Object& cam = e.createObject("Camera");
+        cam.transform().localPosition = {0, 2, -10};
+        return &cam.addComponent<CameraShake>();
+    };
+    Engine a;
+    CameraShake* shakeA = makeCamera(a);
+    auto b = std::make_unique<Engine>();
+    CameraShake* shakeB = makeCamera(*b);
+    EXPECT_EQ(CameraShake::instance(a), shakeA);
+    EXPECT_EQ(CameraShake::instance(*b), shakeB);
+
+    CameraShake::instance(a)->shakeOnce(3.0f, 4.0f, 0.05f, 0.5f);
+    float movedA = 0;
+    for (int i = 0; i < 10; ++i) {
+        a.frame(0.02f);
+        b->frame(0.02f);
+        movedA = std::max(movedA, glm::length(shakeA->currentPositionOffset()));
+        EXPECT_EQ(shakeB->activeShakes(), 0);
+        EXPECT_EQ(shakeB->object().transform().localPosition, Vec3(0, 2, -10)) << i;
+    }
+    EXPECT_GT(movedA, 0.01f);
+
+    // One engine going away leaves the other's list whole.
+    b.reset();
+    EXPECT_EQ(CameraShake::instance(a), shakeA);
+    Engine c;
+    EXPECT_EQ(CameraShake::instance(c), nullptr);
+}
