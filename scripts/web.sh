@@ -4,6 +4,7 @@
 #   bash scripts/web.sh --test     build, then run the browser tests in headless Chromium
 #   bash scripts/web.sh --build    build only
 #   bash scripts/web.sh --bench    build, then time the first frame and the replays against the desktop
+#   bash scripts/web.sh --shots    build, then remake the README's phone-size pictures in docs/
 # Installs what is missing (Debian packages only), builds the libraries once from Debian's source
 # packages into a cache kept between runs (TOVREL_WEB_CACHE, default ~/.cache/tovrel-web), keyed
 # by their versions, Emscripten's and scripts/web-deps.sh. TOVREL_WEB_PORT picks the port (8640).
@@ -15,7 +16,8 @@ case "${1:-}" in
     --test) mode="test" ;;
     --build) mode="build" ;;
     --bench) mode="bench" ;;
-    *) echo "usage: bash scripts/web.sh [--test|--build|--bench]" >&2; exit 2 ;;
+    --shots) mode="shots" ;;
+    *) echo "usage: bash scripts/web.sh [--test|--build|--bench|--shots]" >&2; exit 2 ;;
 esac
 jobs="${TOVREL_WEB_JOBS:-$(nproc)}"
 say() { echo "web: $*"; }
@@ -77,7 +79,7 @@ fi
 audio="$root/build/content/audio"
 desktop_targets=()
 [ -f "$audio/music_menu.ogg" ] || desktop_targets+=(tovrel_assets)
-[ "$mode" = test ] || [ "$mode" = bench ] && [ ! -x "$root/build/app/tovrel" ] && desktop_targets+=(tovrel)
+[ "$mode" != serve ] && [ "$mode" != build ] && [ ! -x "$root/build/app/tovrel" ] && desktop_targets+=(tovrel)
 if [ ${#desktop_targets[@]} -gt 0 ]; then
     say "building the desktop build's ${desktop_targets[*]}"
     bash "$root/scripts/setup.sh"
@@ -126,7 +128,8 @@ say "built build-web/site in $((SECONDS - start)) s ($(du -sh "$site" | cut -f1)
 case "$mode" in
     build) exit 0 ;;
     test) exec "$py" "$root/tests/web/browser_test.py" --site "$site" --root "$root" ;;
-    bench) exec "$py" "$root/tests/web/browser_test.py" --site "$site" --root "$root" --bench ;;
+    bench) exec "$py" "$root/bench/web_bench.py" --site "$site" --root "$root" ;;
+    shots) exec "$py" "$root/tests/web/browser_test.py" --site "$site" --root "$root" --shots "$root/docs" ;;
 esac
 port="${TOVREL_WEB_PORT:-8640}"
 say "serving on http://127.0.0.1:$port/ (Ctrl+C stops; any static host serves build-web/site the same)"

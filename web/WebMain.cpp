@@ -21,8 +21,7 @@
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
 #include "engine/store/PreferenceStore.h"
-#include "game/flow/GameStart.h"
-#include "game/flow/RunOutcome.h"
+#include "game/menu/GameStart.h"
 
 namespace tovrel {
 namespace {
@@ -188,6 +187,9 @@ EMSCRIPTEN_KEEPALIVE double tovrel_frames() { return tovrel::gPage ? static_cast
 EMSCRIPTEN_KEEPALIVE void tovrel_set_budget(double frames) {
     if (tovrel::gPage) tovrel::gPage->budget = frames < 0 ? UINT64_MAX : static_cast<uint64_t>(frames);
 }
+
+// The game's time scale: 0 while paused.
+EMSCRIPTEN_KEEPALIVE double tovrel_time_scale() { return tovrel::gPage ? tovrel::gPage->engine.time().timeScale : 1; }
 
 // A stored value, as the game reads it.
 EMSCRIPTEN_KEEPALIVE int tovrel_store_int(const char* key, int fallback) {

@@ -1,7 +1,7 @@
 """The browser build's tests, in headless Chromium over the DevTools protocol.
 
   browser_test.py --site build-web/site --root .           the tests; ends with "N passed, N failed"
-  browser_test.py --site build-web/site --root . --bench   time to first frame, replay speed vs desktop
+  browser_test.py --site build-web/site --root . --shots docs   the phone-size pictures of the README
 
 Needs the desktop game (build/app/tovrel) for the pictures and end frames it compares against."""
 
@@ -185,6 +185,29 @@ async def test_touch_level1_and_reload(ctx):
         server.close()
 
 
+async def test_back_gesture_pauses(ctx):
+    """Two fingers at once grow and shrink the sphere without a fault; the back gesture then
+    pauses the level and leaves the player on the page."""
+    server = Server(ctx.site)
+    browser = await Browser().start()
+    try:
+        page = await started_page(browser, server, "?scene=Level1&fixed=1", frames=60)
+        w, h = LANDSCAPE
+        await page.touch("touchStart", [(0, (w * 0.25, h * 0.5)), (1, (w * 0.75, h * 0.5))])
+        await page.touch("touchEnd", [])
+        await page.wait_for("Module._tovrel_frames() >= 90", 60)
+        check(await page.eval("Module._tovrel_time_scale()") == 1, "the level is not running before the gesture")
+        url = await page.eval("location.href")
+        await page.eval("history.back()")
+        await page.wait_for("Module._tovrel_time_scale() === 0", 30)
+        check(await page.eval("location.href") == url, "the back gesture left the page")
+        check(not page.errors, "console errors: %s" % page.errors[:5])
+        return "paused at frame %d, still on the page" % await page.eval("Module._tovrel_frames()")
+    finally:
+        await browser.close()
+        server.close()
+
+
 async def headless_replay(browser, server, name):
     page = await browser.new_page(*LANDSCAPE)
     try:
@@ -241,39 +264,47 @@ async def test_every_solution_headless(ctx):
     return "%d solutions complete, %d end on another frame than the desktop's" % (len(results), len(notes))
 
 
-async def test_screens_at_phone_sizes(ctx):
-    """Pictures of the menu, a level and the summary, held sideways and upright (into --shots)."""
-    if not ctx.shots:
-        return "no --shots folder"
+async def phone_pictures(ctx):
+    """Pictures of the menu, a level and the summary, held sideways and upright (into --shots),
+    each orientation from a first visit."""
     os.makedirs(ctx.shots, exist_ok=True)
     server = Server(ctx.site)
-    browser = await Browser().start()
     try:
         for size, tag in ((LANDSCAPE, "landscape"), (PORTRAIT, "portrait")):
-            page = await started_page(browser, server, "?fixed=1", size, frames=120)
-            with open(os.path.join(ctx.shots, "web-menu-%s.png" % tag), "wb") as f:
-                f.write(await page.screenshot())
-            await page.close()
-            page = await started_page(browser, server, "?scene=Level1&fixed=1&hold=1", size, frames=0)
-            await touch_solution(page, ctx.solution("Level1"), size)
-            await page.wait_for("Module._tovrel_frames() >= 420", 120)
-            await page.eval("Module._tovrel_set_budget(0)")
-            with open(os.path.join(ctx.shots, "web-level-%s.png" % tag), "wb") as f:
-                f.write(await page.screenshot())
-            await page.eval("Module._tovrel_set_budget(-1)")
-            await page.wait_for("JSON.parse(UTF8ToString(Module._tovrel_outcome())).ended", 180, every=0.05)
-            await page.wait_for("Module._tovrel_frames() >= JSON.parse(UTF8ToString(Module._tovrel_outcome())).endFrame + 90", 60)
-            with open(os.path.join(ctx.shots, "web-summary-%s.png" % tag), "wb") as f:
-                f.write(await page.screenshot())
-            check(not page.errors, "console errors: %s" % page.errors[:5])
-            await page.close()
+            browser = await Browser().start()
+            try:
+                await phone_pictures_at(ctx, browser, server, size, tag)
+            finally:
+                await browser.close()
         return "six pictures in " + ctx.shots
     finally:
-        await browser.close()
         server.close()
 
 
-TESTS = [test_menu_loads_offline, test_touch_level1_and_reload, test_every_solution_headless, test_screens_at_phone_sizes]
+async def phone_pictures_at(ctx, browser, server, size, tag):
+    def save(name, png):
+        with open(os.path.join(ctx.shots, "web-%s-%s.png" % (name, tag)), "wb") as f:
+            f.write(png)
+
+    page = await started_page(browser, server, "?fixed=1", size, frames=120)
+    save("menu", await page.screenshot())
+    await page.close()
+    page = await started_page(browser, server, "?scene=Level1&fixed=1&hold=1", size, frames=0)
+    await touch_solution(page, ctx.solution("Level1"), size)
+    await page.wait_for("Module._tovrel_frames() >= 420", 120)
+    await page.eval("Module._tovrel_set_budget(0)")
+    save("level", await page.screenshot())
+    await page.eval("Module._tovrel_set_budget(-1)")
+    ended = "JSON.parse(UTF8ToString(Module._tovrel_outcome()))"
+    await page.wait_for(ended + ".ended", 180, every=0.05)
+    await page.wait_for("Module._tovrel_frames() >= %s.endFrame + 90" % ended, 60)
+    save("summary", await page.screenshot())
+    check(not page.errors, "console errors: %s" % page.errors[:5])
+    await page.close()
+
+
+TESTS = [test_menu_loads_offline, test_touch_level1_and_reload, test_back_gesture_pauses,
+         test_every_solution_headless]
 
 
 async def run_tests(ctx):
@@ -292,49 +323,15 @@ async def run_tests(ctx):
     return failed == 0
 
 
-# --- The benchmark page.
-
-async def bench(ctx):
-    server = Server(ctx.site)
-    try:
-        firsts = []
-        for i in range(5):
-            browser = await Browser().start()  # a new profile: nothing cached, as a first visit
-            try:
-                page = await browser.new_page(*LANDSCAPE)
-                await page.goto(server.url(""))
-                await page.wait_for("Module.tovrelFirstFrame !== undefined", 120, every=0.01)
-                timing = await page.eval("({first: Module.tovrelFirstFrame, "
-                                         "load: performance.timing.loadEventEnd - performance.timing.navigationStart})")
-                firsts.append(timing["first"])
-            finally:
-                await browser.close()
-        print("time to first frame after navigation, cold profile: median %.0f ms (runs: %s)" % (
-            statistics.median(firsts), ", ".join("%.0f" % f for f in firsts)))
-    finally:
-        server.close()
-    results = await replay_all(ctx, parallel=1)
-    print("%-12s %8s %10s %10s %8s" % ("solution", "frames", "browser s", "desktop s", "speed"))
-    ratios = []
-    for name, (outcome, seconds, _) in sorted(results.items()):
-        desktop, dseconds = ctx.desktop_run(name)
-        ratio = dseconds / seconds if seconds > 0 else float("nan")
-        ratios.append(ratio)
-        print("%-12s %8d %10.2f %10.2f %7.2fx" % (name, outcome["frames"] if outcome else -1, seconds, dseconds, ratio))
-    print("browser speed as a share of the desktop binary's (desktop time / browser time): median %.2f, lowest %.2f"
-          % (statistics.median(ratios), min(ratios)))
-
-
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--site", required=True)
     ap.add_argument("--root", required=True)
-    ap.add_argument("--bench", action="store_true")
     ap.add_argument("--shots", help="folder for the phone-size pictures")
     args = ap.parse_args()
     ctx = Context(args)
-    if args.bench:
-        asyncio.run(bench(ctx))
+    if args.shots:
+        print(asyncio.run(phone_pictures(ctx)))
         return 0
     return 0 if asyncio.run(run_tests(ctx)) else 1
 
