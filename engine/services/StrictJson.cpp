@@ -133,20 +133,6 @@ private:
 
 namespace {
 
-#if !(__cpp_lib_to_chars >= 201611L)
-// from_chars for a double, by strtod_l: [first, last) is a number the reader has checked already.
-std::from_chars_result readDouble(const char* first, const char* last, double& value) {
-    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
-    if (c == locale_t{}) return {first, std::errc::invalid_argument};
-    const std::string text(first, last);
-    char* end = nullptr;
-    errno = 0;
-    value = strtod_l(text.c_str(), &end, c);
-    const char* stop = first + (end - text.c_str());
-    return {stop, errno == ERANGE ? std::errc::result_out_of_range : std::errc{}};
-}
-#endif
-
 enum class Class : unsigned char { Other, Space, Quote };
 constexpr std::array<Class, 256> kClasses = [] {
     std::array<Class, 256> t{};
@@ -488,7 +474,7 @@ private:
 #else
         // A standard library without floating-point from_chars (the browser build's): the C
         // library's correctly rounded strtod in the C locale reads the same bits.
-        const auto [end, ec] = readDouble(from, p_, v);
+        const auto [end, ec] = detail::readDoubleByStrtod(from, p_, v);
 #endif
         if (ec == std::errc::result_out_of_range) {
             // from_chars leaves an underflow to us; strtod gives it as zero, and so does nlohmann.
@@ -512,6 +498,18 @@ private:
 }  // namespace
 
 namespace detail {
+
+std::from_chars_result readDoubleByStrtod(const char* first, const char* last, double& value) {
+    static const locale_t c = newlocale(LC_ALL_MASK, "C", locale_t{});
+    if (c == locale_t{}) return {first, std::errc::invalid_argument};
+    const std::string text(first, last);
+    char* end = nullptr;
+    errno = 0;
+    value = strtod_l(text.c_str(), &end, c);
+    // strtod reports a subnormal result as a range error too; from_chars only one it cannot hold.
+    const bool outOfRange = errno == ERANGE && (value == 0 || std::isinf(value));
+    return {first + (end - text.c_str()), outOfRange ? std::errc::result_out_of_range : std::errc{}};
+}
 
 Reading readWellFormed(std::string_view text, Json& out, Failure& failure) {
     Json doc;

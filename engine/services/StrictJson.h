@@ -1,4 +1,5 @@
 #pragma once
+#include <charconv>
 #include <cstddef>
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -39,6 +40,10 @@ Reading readWellFormed(std::string_view text, nlohmann::json& out, Failure& fail
 
 // The same refusals on nlohmann's own lexer, whose messages name the line and column of a fault.
 bool parseByLexer(std::string_view text, nlohmann::json& out, Failure& failure);
+
+// std::from_chars of a double by the C library's strtod in the C locale, for a standard library
+// without the floating-point from_chars (the browser build's); the quick reader uses it there.
+std::from_chars_result readDoubleByStrtod(const char* first, const char* last, double& value);
 
 }  // namespace detail
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <charconv>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -70,6 +73,30 @@ TEST(StrictJsonReader, ReadsWhatNlohmannReadsTypeForType) {
         EXPECT_EQ(sj::detail::readWellFormed(text, quick, why), Reading::Read) << shownAs(text);
         EXPECT_EQ(jsonsame::firstDifference(quick, Json::parse(text)), "") << shownAs(text);
         expectSameAsLexer(text, shownAs(text));
+    }
+}
+
+// The browser build reads numbers through strtod: the same bits, the same end and the same range
+// report as from_chars, here where both exist.
+TEST(StrictJsonReader, StrtodReadsNumbersAsFromChars) {
+    const std::vector<std::string> numbers = {
+        "0", "-0", "0.0", "1e0", "1.5", "-1.5", "1E+5", "1e-5", "2.5E-3", "0.1", "0.30000000000000004",
+        "3.141592653589793238462643383279502884197", "1.7976931348623157e308", "2.2250738585072014e-308",
+        "2.2250738585072011e-308", "4.9406564584124654e-324", "5e-324", "2.4703282292062328e-324",
+        "2.4703282292062327e-324", "1e-400", "-1e-400", "1e400", "0e99999", "9007199254740993",
+        "100000000000000000000000000000000000000000000000000000000000e-40", "0.1f", "12.5,",
+    };
+    for (const std::string& n : numbers) {
+        const char* first = n.data();
+        const char* last = n.data() + n.size();
+        double theirs = -7, ours = -7;
+        const auto want = std::from_chars(first, last, theirs);
+        const auto got = sj::detail::readDoubleByStrtod(first, last, ours);
+        EXPECT_EQ(got.ptr - first, want.ptr - first) << n;
+        EXPECT_EQ(got.ec, want.ec) << n;
+        if (want.ec == std::errc{}) {
+            EXPECT_EQ(std::bit_cast<std::uint64_t>(ours), std::bit_cast<std::uint64_t>(theirs)) << n;
+        }
     }
 }
 
