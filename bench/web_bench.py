@@ -36,11 +36,14 @@ async def bench(ctx):
         server.close()
     results = await replay_all(ctx, parallel=1)
     print("%-12s %7s %10s %10s %9s" % ("solution", "frames", "browser s", "desktop s", "ratio"))
-    ratios = []
+    ratios, frames, browser_s, desktop_s = [], [], [], []
     total_b = total_d = 0.0
     for name, (outcome, seconds, _) in sorted(results.items()):
         _, dseconds = ctx.desktop_run(name)
         ratios.append(dseconds / seconds)
+        frames.append(outcome["frames"])
+        browser_s.append(seconds)
+        desktop_s.append(dseconds)
         total_b += seconds
         total_d += dseconds
         print("%-12s %7d %10.3f %10.3f %8.2fx" % (name, outcome["frames"] if outcome else -1, seconds, dseconds,
@@ -48,6 +51,19 @@ async def bench(ctx):
     print("browser speed / desktop speed (desktop seconds over browser seconds; the desktop's include its "
           "process start): median %.2f, lowest %.2f, all replays %.2f" % (statistics.median(ratios), min(ratios),
                                                                         total_d / total_b))
+    # A run's seconds as a start (page or process, scene load, the code warming up) plus a cost per
+    # frame: the slopes compare the frames themselves.
+    bs, bi = line_fit(frames, browser_s)
+    ds, di = line_fit(frames, desktop_s)
+    print("per frame: browser %.1f us, desktop %.1f us, browser speed / desktop speed %.2f; "
+          "start of a run: browser %.0f ms, desktop %.0f ms" % (bs * 1e6, ds * 1e6, ds / bs, bi * 1e3, di * 1e3))
+
+
+def line_fit(xs, ys):
+    """Least-squares slope and intercept of ys over xs."""
+    mx, my = statistics.fmean(xs), statistics.fmean(ys)
+    slope = sum((x - mx) * (y - my) for x, y in zip(xs, ys)) / sum((x - mx) ** 2 for x in xs)
+    return slope, my - slope * mx
 
 
 def main():

@@ -20,14 +20,16 @@ opt=(-O2)
 cc() { emcc "${opt[@]}" "$@"; }
 # Compiles the listed C files into lib/NAME.a: lib NAME FLAGS... -- FILES...
 lib() {
-    local name="$1" flags=() files=() seen=0 objs=() f o
+    local name="$1" flags=() files=() seen=0 objs=() f o i=0
     shift
     for a in "$@"; do
         if [ "$a" = "--" ]; then seen=1; elif [ $seen = 0 ]; then flags+=("$a"); else files+=("$a"); fi
     done
     mkdir -p "$work/obj/$name"
     for f in "${files[@]}"; do
-        o="$work/obj/$name/$(basename "${f%.*}").o"
+        # Numbered: a library may repeat a file name in its folders.
+        i=$((i + 1))
+        o="$work/obj/$name/$i-$(basename "${f%.*}").o"
         objs+=("$o")
         cc "${flags[@]}" -c "$f" -o "$o" &
         while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n; done
@@ -36,17 +38,21 @@ lib() {
     emar rcs "$prefix/lib/$name.a" "${objs[@]}"
 }
 
-# SDL2: video (WebGL through the canvas), events, audio, timers, joysticks; no 2D renderer, haptics,
-# sensors, HID, power or locale, no threads (the page has none to give).
+# SDL2 for Emscripten from its own configuration header (include/SDL_config_emscripten.h): video
+# (WebGL through the canvas), events, audio, timers, joysticks, no threads (the page has none to
+# give). Compiled file by file: its CMake build spends minutes testing the compiler first.
 sdl="$(src libsdl2)"
-emcmake cmake -S "$sdl" -B "$work/sdl" -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" \
-    -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL2_DISABLE_SDL2MAIN=ON -DSDL2_DISABLE_UNINSTALL=ON \
-    -DSDL_RENDER=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_POWER=OFF -DSDL_SENSOR=OFF -DSDL_LOCALE=OFF \
-    -DSDL_THREADS=OFF -DSDL_PTHREADS=OFF -DSDL_CCACHE=OFF -DSDL_DISKAUDIO=OFF -DSDL_OFFSCREEN=OFF \
-    -DSDL_DUMMYVIDEO=OFF >"$work/sdl.log" 2>&1 || { tail -30 "$work/sdl.log" >&2; exit 1; }
-cmake --build "$work/sdl" -j"$jobs" >>"$work/sdl.log" 2>&1 || { tail -30 "$work/sdl.log" >&2; exit 1; }
-cmake --install "$work/sdl" >>"$work/sdl.log" 2>&1
 sdlinc="$prefix/include/SDL2"
+mkdir -p "$sdlinc"
+cp "$sdl"/include/*.h "$sdlinc/"
+sfiles=()
+while IFS= read -r f; do sfiles+=("$f"); done < <(cd "$sdl/src" && ls ./*.c \
+    {atomic,audio,cpuinfo,dynapi,events,file,haptic,joystick,libm,locale,misc,power,render,sensor,stdlib,thread,timer,video}/*.c \
+    render/{opengles2,software}/*.c audio/{emscripten,dummy,disk}/*.c video/{emscripten,yuv2rgb}/*.c \
+    joystick/{emscripten,virtual}/*.c haptic/dummy/*.c sensor/dummy/*.c loadso/dlopen/*.c filesystem/emscripten/*.c \
+    power/emscripten/*.c locale/emscripten/*.c misc/emscripten/*.c thread/generic/*.c timer/unix/*.c \
+    hidapi/SDL_hidapi.c | sed "s|^|$sdl/src/|")
+lib libSDL2 -I"$sdl/include" -Wno-everything -- "${sfiles[@]}"
 
 # Ogg and Vorbis (the decoder the desktop's SDL_mixer uses for the music).
 ogg="$(src libogg)"
