@@ -42,7 +42,7 @@ Object* ZGLevel29::place(Object* ready, const Object& original, float x, float s
 
 void ZGLevel29::instantiateRandomSphere() {
     if (redSphere) {
-        const float x = Random::level().range(-SPREAD, SPREAD);
+        const float x = Random::level().range(RED_MIN_X, RED_MAX_X);
         Object* ready = spare_.empty() ? nullptr : spare_.back().get();
         if (!spare_.empty()) spare_.pop_back();
         place(ready, *redSphere, x, Random::level().range(MIN_SCALE, MAX_SCALE));
@@ -55,5 +55,5 @@ void ZGLevel29::instantiateGoalSphere() {
     // A copy the shower did not need stays switched off and goes with the scene.
     Object* ready = spareGoal_.get();
     spareGoal_ = nullptr;
-    if (goalSphere) place(ready, *goalSphere, Random::level().range(-SPREAD, SPREAD), GOAL_SCALE);
+    if (goalSphere) place(ready, *goalSphere, GOAL_X, GOAL_SCALE);
 }

@@ -3,15 +3,21 @@
 
 #include <vector>
 
-// The ball shower: after a quiet start a red ball every half second at a random place and size,
-// until the goal ball drops in at 45 s and the shower stops.
+// The ball shower: after a moment's quiet a red ball every half second at a random place and size
+// over the sloping roof, until the goal ball drops into the notch at the roof's foot at 5 s and the
+// shower stops. The reds roll down into the shaft below the notch until the goal plugs it; where
+// the goal lands, and when, is the same for every seed, so watching it land before moving is the
+// way through whatever the reds did.
 class ZGLevel29 : public tovrel::Component {
     TOVREL_COMPONENT(ZGLevel29)
 public:
-    static constexpr float FIRST_BALL = 4;       // seconds of game time
+    static constexpr float FIRST_BALL = 1;        // seconds of game time
     static constexpr float BALL_INTERVAL = 0.5f;  // seconds
-    static constexpr float GOAL_TIME = 45;       // seconds
-    static constexpr float SPREAD = 20;          // balls appear at x in [-SPREAD, SPREAD]
+    static constexpr float GOAL_TIME = 5;         // seconds
+    static constexpr float RED_MIN_X = -20, RED_MAX_X = 20;  // red balls appear at x in this range
+    // The goal drops here, over the notch between the roof's foot and the stopper wall; it is heavy
+    // in the scene, so no red ball moves it out of its seat.
+    static constexpr float GOAL_X = 29.9f;
     static constexpr float MIN_SCALE = 0.5f, MAX_SCALE = 5;
     static constexpr float GOAL_SCALE = 8;
 

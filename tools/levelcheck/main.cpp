@@ -62,7 +62,9 @@ Replay replay(const std::string& scene, std::uint64_t seed, std::vector<tovrel::
             if (auto s = session.sphere())
                 std::cout << std::fixed << std::setprecision(2) << "frame " << f << " t " << (f - 1) * kFrameSeconds
                           << " pos " << s->position.x << " " << s->position.y << " " << s->position.z << " vel "
-                          << s->velocity.x << " " << s->velocity.y << " size " << s->size << "\n";
+                          << s->velocity.x << " " << s->velocity.y << " size " << s->size;
+            if (auto g = session.goal()) std::cout << " goal " << g->x << " " << g->y;
+            std::cout << "\n";
         }
         if (session.ended()) {
             r.completed = session.completed();

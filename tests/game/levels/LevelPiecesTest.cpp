@@ -346,22 +346,21 @@ TEST_F(Pieces, TheShowerIsQuietThenRainsEveryHalfSecondThenDropsTheGoalAndStops)
         return n;
     };
     // The script starts in the first frame, a quarter second in; its clock runs from there.
-    frames(16, kQuarter);  // 3.75 s of its own: quiet
+    frames(4, kQuarter);  // 0.75 s of its own: quiet
     EXPECT_EQ(copies("RedTemplate"), 0);
-    frames(1, kQuarter);  // 4 s: the first ball
+    frames(1, kQuarter);  // 1 s: the first ball
     EXPECT_EQ(copies("RedTemplate"), 1);
-    frames(2, kQuarter);  // 4.5 s: the next one
+    frames(2, kQuarter);  // 1.5 s: the next one
     EXPECT_EQ(copies("RedTemplate"), 2);
-    frames(162, kQuarter);  // 45 s: the goal, and the chain is cancelled
+    frames(14, kQuarter);  // 5 s: the goal, and the chain is cancelled
     const int reds = copies("RedTemplate");
-    EXPECT_GE(reds, 82);  // 4 s to 44.5 s, and maybe the one due with the goal
-    EXPECT_LE(reds, 83);
+    EXPECT_GE(reds, 8);  // 1 s to 4.5 s, and maybe the one due with the goal
+    EXPECT_LE(reds, 9);
     EXPECT_EQ(copies("GoalTemplate"), 1);
     frames(40, kQuarter);
     EXPECT_EQ(copies("RedTemplate"), reds);
     EXPECT_EQ(copies("GoalTemplate"), 1);
 
-    float minX = 1e9, maxX = -1e9, minS = 1e9, maxS = -1e9;
     for (const auto& root : engine->scene().roots()) {
         // Copies made ahead that never dropped stay switched off.
         if (root.get() == &red || root.get() == &goal || !root->activeSelf()) continue;
@@ -372,22 +371,16 @@ TEST_F(Pieces, TheShowerIsQuietThenRainsEveryHalfSecondThenDropsTheGoalAndStops)
             EXPECT_EQ(t.localScale.x, t.localScale.y);
             EXPECT_EQ(t.localScale.x, t.localScale.z);
             EXPECT_EQ(t.rotation(), Quat(1, 0, 0, 0));
-            minX = std::min(minX, t.position().x), maxX = std::max(maxX, t.position().x);
-            minS = std::min(minS, t.localScale.x), maxS = std::max(maxS, t.localScale.x);
+            EXPECT_GE(t.position().x, ZGLevel29::RED_MIN_X);
+            EXPECT_LE(t.position().x, ZGLevel29::RED_MAX_X);
+            EXPECT_GE(t.localScale.x, 0.5f);
+            EXPECT_LE(t.localScale.x, 5);
         } else if (root->name == "GoalTemplate") {
+            // The same place for every seed.
             EXPECT_EQ(t.localScale, Vec3(8));
-            EXPECT_LE(std::abs(t.position().x), 20);
+            EXPECT_EQ(t.position(), Vec3(ZGLevel29::GOAL_X, 0, 0));
         }
     }
-    // Spread over both ranges, with both ends included.
-    EXPECT_GE(minX, -20);
-    EXPECT_LE(maxX, 20);
-    EXPECT_GE(minS, 0.5f);
-    EXPECT_LE(maxS, 5);
-    EXPECT_LT(minX, -14);
-    EXPECT_GT(maxX, 14);
-    EXPECT_LT(minS, 1.2f);
-    EXPECT_GT(maxS, 4.3f);
 }
 
 // ---- animators ----
