@@ -1,6 +1,7 @@
 // The frame in which a level ends, with the preference store on disk as a player has it: the
 // summary stores the result (and, for a new best, the run's recording) inside that frame.
 #include <benchmark/benchmark.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -92,8 +93,53 @@ void levelEndFrame(benchmark::State& state) {
 }
 BENCHMARK(levelEndFrame)->Name("LevelEndFrame/Level5")->Iterations(12)->Unit(benchmark::kMillisecond);
 
+// The floor a new best is set beside: the same rows (the result's three keys and the recording's
+// three per sample) written into a bare SQLite file of the store's own table and settings (WAL,
+// synchronous FULL) in one transaction, committed.
+class RawCommit {
+public:
+    explicit RawCommit(const fs::path& file) {
+        sqlite3_open(file.c_str(), &db_);
+        sqlite3_exec(db_, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "PRAGMA synchronous=FULL", nullptr, nullptr, nullptr);
+        sqlite3_exec(db_, "CREATE TABLE IF NOT EXISTS prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID",
+                     nullptr, nullptr, nullptr);
+        sqlite3_prepare_v2(db_, "INSERT OR REPLACE INTO prefs(key, value) VALUES(?, ?)", -1, &put_, nullptr);
+    }
+    ~RawCommit() {
+        sqlite3_finalize(put_);
+        sqlite3_close(db_);
+    }
+    // Milliseconds from the first write to the commit's return.
+    double write(int level, float score, const Recording& recording) {
+        const auto t0 = Clock::now();
+        sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr);
+        put(Saver::bestTimeKey(level), score);
+        put(Saver::completedKey(level), 1);
+        put(Saver::failedAttemptsKey(level), 0);
+        for (std::size_t i = 0; i < recording.size(); ++i) {
+            put(Saver::recordingKey(level, "timestamp", i), recording[i].timeStamp);
+            put(Saver::recordingKey(level, "x", i), recording[i].x);
+            put(Saver::recordingKey(level, "y", i), recording[i].y);
+        }
+        sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
+        return std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    }
+
+private:
+    void put(const std::string& key, double value) {
+        sqlite3_bind_text(put_, 1, key.c_str(), static_cast<int>(key.size()), SQLITE_TRANSIENT);
+        sqlite3_bind_double(put_, 2, value);
+        sqlite3_step(put_);
+        sqlite3_reset(put_);
+    }
+    sqlite3* db_ = nullptr;
+    sqlite3_stmt* put_ = nullptr;
+};
+
 // showSummary alone for a new best run with a recording of the given length (3000 is the
-// longest kept: five minutes).
+// longest kept: five minutes): the result and the recording are on disk when it returns. Beside
+// it, in turn, the raw commit of the same rows; raw_commit_ratio is showSummary's median over it.
 void showSummaryNewBest(benchmark::State& state) {
     TempStore temp;
     TempLog log(temp);
@@ -117,7 +163,8 @@ void showSummaryNewBest(benchmark::State& state) {
         const float t = 0.1f * static_cast<float>(i);
         recording.push_back({t, 2.0f * t, -t});
     }
-    std::vector<double> ms, stored;
+    RawCommit raw(temp.dir / "raw.sqlite");
+    std::vector<double> ms, rawMs;
     float score = 1000.0f;
     for (auto _ : state) {
         score -= 0.5f;  // beats the best every time
@@ -126,12 +173,13 @@ void showSummaryNewBest(benchmark::State& state) {
         const auto t0 = Clock::now();
         summary->showSummary(5, true, score, true);
         ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
-        // The recording is written off the frame; how long until it is on disk is told apart.
-        store.store().waitForBackground();
-        stored.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        rawMs.push_back(raw.write(5, score, recording));
     }
     report(state, ms);
-    if (!stored.empty()) state.counters["stored_median_ms"] = percentile(stored, 0.5);
+    if (ms.empty()) return;
+    const double rawMedian = percentile(rawMs, 0.5);
+    state.counters["raw_commit_median_ms"] = rawMedian;
+    state.counters["raw_commit_ratio"] = rawMedian > 0 ? percentile(ms, 0.5) / rawMedian : 0;
 }
 BENCHMARK(showSummaryNewBest)->Name("ShowSummaryNewBest")->Arg(200)->Arg(3000)->Iterations(30)->Unit(benchmark::kMillisecond);
 

@@ -91,8 +91,8 @@ printf '%-56s %s\n' "level-end frame, Level5, median / p99 ms" \
 for n in 200 3000; do
   printf '%-56s %s\n' "showSummary, new best of $n samples, median / p99 ms" \
     "$(counter level_end "ShowSummaryNewBest/$n" median_ms) / $(counter level_end "ShowSummaryNewBest/$n" p99_ms)"
-  printf '%-56s %s\n' "  its recording on disk, off the frame, median ms" \
-    "$(counter level_end "ShowSummaryNewBest/$n" stored_median_ms)"
+  printf '%-56s %s\n' "  a raw SQLite commit of the same rows, median ms; ratio" \
+    "$(counter level_end "ShowSummaryNewBest/$n" raw_commit_median_ms); $(counter level_end "ShowSummaryNewBest/$n" raw_commit_ratio)"
 done
 for n in 600 3000; do
   printf '%-56s %s\n' "recording read, $n samples" \

@@ -133,17 +133,20 @@ void Saver::SaveLevelStats(const LevelStats& data, const std::optional<Recording
     store().transact([data] { storeResult(data); }, true);
 }
 
+namespace {
+// Inside a transaction.
+void storeRunProgress(const LevelStats& data) {
+    if (data.completed)
+        store().setInt(Saver::failedAttemptsKey(data.level), 0);
+    else if (isNumberedLevel(data.level))
+        countFailedAttempt(data.level);
+    storeResult(data);
+}
+}  // namespace
+
 void Saver::saveRunProgress(const LevelStats& data) {
     // Kept and run again later when the store is locked by another game: it holds its own copy.
-    store().transact(
-        [data] {
-            if (data.completed)
-                store().setInt(failedAttemptsKey(data.level), 0);
-            else if (isNumberedLevel(data.level))
-                countFailedAttempt(data.level);
-            storeResult(data);
-        },
-        true);
+    store().transact([data] { storeRunProgress(data); }, true);
 }
 
 void Saver::SaveLevelStats(const LevelStats& data, const Recording&) { SaveLevelStats(data, std::nullopt); }
@@ -153,9 +156,9 @@ bool Saver::runSetsNewBest(const LevelStats& data) {
 }
 
 void Saver::saveRunResult(const LevelStats& data, const Recording* runRecording) {
-    const bool newBest = runRecording && runSetsNewBest(data);
+    // A kill never leaves a best beside another run's ghost: the two are one commit.
+    if (runRecording && runSetsNewBest(data) && saveRunProgressWithRecording(data, *runRecording)) return;
     saveRunProgress(data);
-    if (newBest) saveRecordingOfBestRunInBackground(*runRecording, data);
 }
 
 std::int32_t Saver::getMaxCompletedLevel() {
@@ -192,21 +195,15 @@ void writeRecording(tovrel::PreferenceStore& prefs, const Recording& recordedGam
     }
 }
 
-// In one transaction of `prefs`, and only while the stored best is still this run's score. Runs
-// on the store's background thread too: it touches nothing but `prefs`.
-bool writeRecordingOfBestRun(tovrel::PreferenceStore& prefs, const Recording& recordedGame, const LevelStats& run) {
-    bool written = false;
-    const bool committed = prefs.transact(
-        [&] {
-            const std::string best = Saver::bestTimeKey(run.level);
-            if (!prefs.hasKey(best)) return;
-            const float score = prefs.getFloat(best, std::numeric_limits<float>::quiet_NaN());
-            if (!usableBest(run.level, score) || score != run.score) return;
-            writeRecording(prefs, recordedGame, run.level);
-            written = true;
-        },
-        false);
-    return written && committed;
+// Inside a transaction of `prefs`: only while the stored best is still this run's score (another
+// game may hold a better one).
+bool writeIfStillBest(tovrel::PreferenceStore& prefs, const Recording& recordedGame, const LevelStats& run) {
+    const std::string best = Saver::bestTimeKey(run.level);
+    if (!prefs.hasKey(best)) return false;
+    const float score = prefs.getFloat(best, std::numeric_limits<float>::quiet_NaN());
+    if (!usableBest(run.level, score) || score != run.score) return false;
+    writeRecording(prefs, recordedGame, run.level);
+    return true;
 }
 
 // Every key of a level's recording lies from the first up to (not including) the second: the
@@ -228,16 +225,22 @@ void Saver::saveHighScoreRecording(const Recording& recordedGame, std::int32_t l
 
 bool Saver::saveRecordingOfBestRun(const Recording& recordedGame, const LevelStats& run) {
     if (recordedGame.size() < MIN_RECORDING_FRAMES) return false;
-    return writeRecordingOfBestRun(store(), recordedGame, run);
+    bool written = false;
+    const bool committed = store().transact(
+        [&] { written = writeIfStillBest(store(), recordedGame, run); },
+        false);
+    return written && committed;
 }
 
-void Saver::saveRecordingOfBestRunInBackground(Recording recordedGame, const LevelStats& run) {
-    if (recordedGame.size() < MIN_RECORDING_FRAMES) return;
-    auto [from, to] = recordingKeyRange(run.level);
-    store().inBackground(std::move(from), std::move(to),
-                         [recording = std::move(recordedGame), run](tovrel::PreferenceStore& prefs) {
-                             writeRecordingOfBestRun(prefs, recording, run);
-                         });
+bool Saver::saveRunProgressWithRecording(const LevelStats& data, const Recording& recordedGame) {
+    if (recordedGame.size() < MIN_RECORDING_FRAMES) return false;
+    // Not kept on failure: thousands of keys that did not fit must not hold up later saves.
+    return store().transact(
+        [&] {
+            storeRunProgress(data);
+            writeIfStillBest(store(), recordedGame, data);
+        },
+        false);
 }
 
 std::optional<Recording> Saver::readHighScoreRecording(std::int32_t level) {

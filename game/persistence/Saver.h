@@ -46,9 +46,10 @@ public:
     // is the one to keep: never for a failed numbered run. Ask before the result is stored, since
     // storing it moves the best.
     static bool runSetsNewBest(const LevelStats& data);
-    // What the summary calls once per shown result: the progress in one commit (saveRunProgress),
-    // then, when the run set a new best, `runRecording` (the recorder's, or none) in a commit of
-    // its own written off the frame. A recording that cannot be written never costs the best.
+    // What the summary calls once per shown result: the progress and, when the run set a new
+    // best, `runRecording` (the recorder's, or none) in one durable commit before returning
+    // (saveRunProgressWithRecording). When that cannot commit, the progress alone, kept until it
+    // can be saved (saveRunProgress): a recording never costs the best.
     static void saveRunResult(const LevelStats& data, const Recording* runRecording);
     // Stores the result only; the recording is not stored here.
     static void SaveLevelStats(const LevelStats& data, const std::optional<Recording>& recordedGame = std::nullopt);
@@ -66,10 +67,12 @@ public:
     // the stored best is still this run's score (another game may have beaten it meanwhile). A
     // recording that cannot be written (a full disk) is dropped; the best it came with stays.
     static bool saveRecordingOfBestRun(const Recording& recordedGame, const LevelStats& run);
-    // The same, written by the store's background thread so the frame does not wait for it. A
-    // read of the level's recording and any later write wait until it is done, and so does
-    // closing the store when the game quits.
-    static void saveRecordingOfBestRunInBackground(Recording recordedGame, const LevelStats& run);
+    // saveRunProgress and, when the run is then the stored best, its recording, in one durable
+    // transaction before returning (one commit, one sync), so a game killed at any moment keeps
+    // either the old best with its recording or the new best with its own. False, with nothing
+    // written, when it cannot commit (the lock not had, a full disk) or the recording is under
+    // 4 frames; the caller then saves the progress alone.
+    static bool saveRunProgressWithRecording(const LevelStats& data, const Recording& recordedGame);
 
     // Key names, for tools and tests that look at the store directly.
     static std::string failedAttemptsKey(std::int32_t level);

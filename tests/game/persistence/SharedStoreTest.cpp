@@ -186,8 +186,8 @@ TEST_F(SharedStoreTest, StoredBestsTheGameCannotUseAreReplacedByARealRun) {
 }
 
 TEST_F(SharedStoreTest, AFullDiskCostsTheRecordingNeverTheBestTime) {
-    for (const bool background : {false, true}) {
-        SCOPED_TRACE(background ? "written off the frame" : "written at once");
+    for (const bool together : {false, true}) {
+        SCOPED_TRACE(together ? "written with the result" : "written after it");
         fs::remove(file);
         { PreferenceStore make(file); }
         const int code = inChild([&] {
@@ -195,12 +195,15 @@ TEST_F(SharedStoreTest, AFullDiskCostsTheRecordingNeverTheBestTime) {
             // Room for a few pages more than the store has, not for a long recording.
             struct rlimit limit{200 * 1024, 200 * 1024};
             if (::setrlimit(RLIMIT_FSIZE, &limit) != 0) return 10;
-            Saver::SaveLevelStats({2, true, 30});
             const Recording tooLong(40000, RecordedFrame{1, 2, 3});
-            if (background)
-                Saver::saveRecordingOfBestRunInBackground(tooLong, {2, true, 30});
-            else if (Saver::saveRecordingOfBestRun(tooLong, {2, true, 30}))
-                return 11;
+            if (together) {
+                // As the summary saves a new best: the joint commit fails whole, the result goes alone.
+                if (Saver::saveRunProgressWithRecording({2, true, 30}, tooLong)) return 11;
+                Saver::saveRunProgress({2, true, 30});
+            } else {
+                Saver::SaveLevelStats({2, true, 30});
+                if (Saver::saveRecordingOfBestRun(tooLong, {2, true, 30})) return 11;
+            }
             // Later progress is not stuck behind the recording that did not fit.
             Saver::SaveLevelStats({3, true, 44});
             Saver::addFailedAttemptForLevel(5);
@@ -216,19 +219,16 @@ TEST_F(SharedStoreTest, AFullDiskCostsTheRecordingNeverTheBestTime) {
     }
 }
 
-// The recording of a new best is written by a thread of the store's, yet the ghost's next read
-// finds it, a setting saved meanwhile is not lost, and a game that quits in the same frame (the
-// store closed, the process gone without another step) leaves it whole on disk.
-TEST_F(SharedStoreTest, ARecordingWrittenOffTheFrameIsReadBackAndSurvivesAnImmediateQuit) {
+// A new best is saved with its recording in one commit: the ghost's next read finds it, a longer
+// one's tail goes with it, and a game that quits in the same frame leaves it whole on disk.
+TEST_F(SharedStoreTest, ANewBestSavedWithItsRecordingIsReadBackAndSurvivesAnImmediateQuit) {
     const Recording longer(3000, RecordedFrame{1, 2, 3});
     const Recording shorter(2000, RecordedFrame{4, 5, 6});
     const int code = inChild([&] {
-        Saver::saveRunProgress({6, true, 30});
-        Saver::saveRecordingOfBestRunInBackground(longer, {6, true, 30});
+        if (!Saver::saveRunProgressWithRecording({6, true, 30}, longer)) return 21;
         const auto ghost = Saver::readHighScoreRecording(6);
         if (!ghost || ghost->size() != longer.size()) return 20;
-        Saver::saveRunProgress({6, true, 25});
-        Saver::saveRecordingOfBestRunInBackground(shorter, {6, true, 25});
+        if (!Saver::saveRunProgressWithRecording({6, true, 25}, shorter)) return 22;
         Saver::saveSFXVolume(0.25f);
         PreferenceStore::global().close();
         ::_exit(0);
