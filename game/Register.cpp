@@ -8,30 +8,22 @@
 #include "engine/services/Register.h"
 #include "engine/ui/Register.h"
 #include "game/camera/Register.h"
+#include "game/core/Register.h"
 #include "game/effects/Register.h"
+#include "game/flow/Register.h"
 #include "game/freeplay/Register.h"
 #include "game/levels/Register.h"
 #include "game/menu/Register.h"
-#include "game/core/FailFlash.h"
-#include "game/core/sphereControl.h"
-#include "game/flow/GameSummary.h"
-#include "game/flow/GameUI.h"
-#include "game/flow/HintHandler.h"
-#include "game/flow/LevelSelector.h"
-#include "game/flow/PageSwiper.h"
+#include "game/persistence/Register.h"
 
 void registerGameComponents(tovrel::ComponentRegistry& registry) {
-    registry.add<sphereControl>();
-    registry.add<FailFlash>();
-    registry.add<GameUI>();
-    registry.add<GameSummary>();
-    registry.add<HintHandler>();
-    registry.add<LevelSelector>();
-    registry.add<PageSwiper>();
-    registerMusicCameraRecorderComponents(registry);
-    registerFreeplayComponents(registry);
-    registerLevelComponents(registry);
+    registerPersistenceComponents(registry);
+    registerCoreComponents(registry);
+    registerFlowComponents(registry);
     registerMenuComponents(registry);
+    registerLevelComponents(registry);
+    registerFreeplayComponents(registry);
+    registerCameraComponents(registry);
     registerEffectsComponents(registry);
 }
 

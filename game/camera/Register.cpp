@@ -7,12 +7,8 @@
 #include "game/camera/MenuSmoothFollow.h"
 #include "game/camera/SmoothFollowCamera.h"
 #include "game/camera/SmoothFollow2DCamera.h"
-#include "game/menu/InGameMusicScript.h"
-#include "game/persistence/GameRecorderAndPlayer.h"
 
-void registerMusicCameraRecorderComponents(tovrel::ComponentRegistry& registry) {
-    registry.add<InGameMusicScript>();
-    registry.add<GameRecorderAndPlayer>();
+void registerCameraComponents(tovrel::ComponentRegistry& registry) {
     registry.add<SmoothFollow2DCamera>();
     registry.add<MenuSmoothFollow>();
     registry.add<SmoothFollowCamera>();

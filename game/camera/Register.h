@@ -4,5 +4,5 @@ namespace tovrel {
 class ComponentRegistry;
 }
 
-// InGameMusicScript, GameRecorderAndPlayer, the follow cameras and the camera controllers.
-void registerMusicCameraRecorderComponents(tovrel::ComponentRegistry& registry);
+// The follow cameras and the camera controllers.
+void registerCameraComponents(tovrel::ComponentRegistry& registry);
