@@ -39,6 +39,7 @@ struct Outcome {
     bool ended = false;
     bool completed = false;
     float score = 0;
+    std::uint64_t endFrame = 0;
 };
 
 Outcome play(const std::string& scene, std::uint64_t seed, std::vector<tovrel::ScriptedInput::Event> events,
@@ -55,6 +56,7 @@ Outcome play(const std::string& scene, std::uint64_t seed, std::vector<tovrel::S
     o.ended = session.ended();
     o.completed = session.completed();
     o.score = session.score();
+    o.endFrame = o.ended ? session.frames() : 0;
     return o;
 }
 
@@ -141,6 +143,27 @@ TEST_P(SolutionReplay, TheGameReportsCompletedWhenReplayingTheFile) {
     EXPECT_EQ(line["scene"], s.scene);
     EXPECT_EQ(line["completed"], true) << out;
     EXPECT_NEAR(line["score"].get<float>(), s.completionTime, kTimeTolerance) << out;
+}
+
+// One world per seed: the game replays the stored timeline to exactly its stored end frame, and for
+// seeds 1 to 5 the game (which also starts the level's music) and the checker end in the same frame.
+TEST_P(SolutionReplay, TheGameAndTheCheckerEndInTheSameFrameForEachSeed) {
+    StoredSolution s = load(GetParam());
+    const int limit = static_cast<int>(s.endFrame) + kSlackFrames;
+    std::vector<std::uint64_t> seeds{s.seed, 1, 2, 3, 4, 5};
+    for (std::uint64_t seed : seeds) {
+        const Outcome checker = play(s.scene, seed, s.events, limit);
+        TestTempDir data("frames-" + s.scene + "-" + std::to_string(seed));
+        const std::string out = runGame("--headless --scene " + s.scene + " --input " + GetParam().string() +
+                                        " --seed " + std::to_string(seed) + " --frames " + std::to_string(limit) +
+                                        " --data-dir " + data.path().string());
+        nlohmann::json line = test_support::parseJsonOrDiscarded(out);
+        ASSERT_FALSE(line.is_discarded()) << "not one JSON line: " << out;
+        EXPECT_EQ(line["endFrame"].get<std::uint64_t>(), checker.endFrame) << s.scene << " seed " << seed;
+        if (seed == s.seed) {
+            EXPECT_EQ(checker.endFrame, s.endFrame) << s.scene << ": the stored end frame";
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Stored, SolutionReplay, ::testing::ValuesIn(solutionFiles()),

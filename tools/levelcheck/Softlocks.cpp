@@ -24,7 +24,8 @@ namespace {
 constexpr int kFramesPerSecond = 60;
 constexpr int kRecoveryStepFrames = 15;   // a tap tried every 0.25 s
 constexpr int kRecoverySteps = 33;        // over 8 s, both ends included
-constexpr float kRecoveryEndSeconds = 30;  // the tap's run must end within this
+constexpr float kRecoveryEndSeconds = 30;  // the tap's run must end within this, or be freed
+constexpr float kFreedDistance = 20;       // metres from where the sphere was caught
 
 int framesOf(float seconds) { return static_cast<int>(seconds * kFramesPerSecond + 0.5f); }
 
@@ -36,6 +37,7 @@ sphereControl* sphereOf(LevelSession& s) {
 struct Played {
     enum Kind { Ended, Waiting, Stuck, Unended } kind = Unended;
     int frame = 0;  // the frame it ended, got stuck or was given up in
+    tovrel::Vec3 where{0};  // the sphere's centre then
 };
 
 // Plays the taps from the level's start until it ends, or (once the last tap is past) it is stuck
@@ -67,24 +69,30 @@ Played play(const SoftlockOptions& o, const FrameTimeline& taps, int settle, int
         sphereControl* sphere = sphereOf(session);
         if (sphere && sphere->isStuck()) {
             p.kind = Played::Stuck;
+            p.where = sphere->transform().position();
             return p;
         }
     }
     sphereControl* sphere = sphereOf(session);
     const bool holding = session.holdsInput() || (sphere && sphere->isWaiting());
     p.kind = holding ? Played::Waiting : Played::Unended;
+    if (sphere) p.where = sphere->transform().position();
     return p;
 }
 
-// Some single tap, either side, every 0.25 s over the 8 s from `from`, ends the run.
-bool recoverable(const SoftlockOptions& o, const FrameTimeline& taps, int from, int limit) {
+// Some single tap, either side, every 0.25 s over the 8 s from `from`, ends the run, or frees the
+// sphere: it plays on, not stuck, far from where it was caught (a long level's end may lie further
+// off than the tap's run is followed).
+bool recoverable(const SoftlockOptions& o, const FrameTimeline& taps, const Played& caught, int limit) {
     for (int k = 0; k < kRecoverySteps; ++k) {
-        const int at = from + k * kRecoveryStepFrames;
+        const int at = caught.frame + k * kRecoveryStepFrames;
         for (Tap side : {Tap::Grow, Tap::Shrink}) {
             FrameTimeline t = taps;
             t.emplace_back(at, side);
             const int end = at + framesOf(kRecoveryEndSeconds);
-            if (play(o, t, end - at, std::max(limit, end)).kind == Played::Ended) return true;
+            const Played p = play(o, t, end - at, std::max(limit, end));
+            if (p.kind == Played::Ended) return true;
+            if (p.kind == Played::Unended && glm::length(p.where - caught.where) > kFreedDistance) return true;
         }
     }
     return false;
@@ -239,7 +247,7 @@ SoftlockReport searchSoftlocks(const SoftlockOptions& o) {
             continue;
         }
         ++r.neverEnded;
-        if (recoverable(o, taps, p.frame, limit)) continue;
+        if (recoverable(o, taps, p, limit)) continue;
         ++r.unrecoverable;
         if (r.examples.size() < 40)
             r.examples.push_back(std::string(nameOf(family)) + " (" + describe(taps) + "), " +
