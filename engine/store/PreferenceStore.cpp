@@ -2,6 +2,7 @@
 
 #include <sqlite3.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -165,6 +166,7 @@ PreferenceStore::PreferenceStore(std::filesystem::path file, Options options)
         }
         log::info("preference store " + file_.string() + " could not be opened a second time (" + why_ +
                   "); what was to be written there is not saved");
+        troubles_ |= Refused;
         openDb(kMemory);
         return;
     }
@@ -176,7 +178,7 @@ PreferenceStore::PreferenceStore(std::filesystem::path file, Options options)
     if (!ec && std::filesystem::exists(journalStatus) && !std::filesystem::is_regular_file(journalStatus) &&
         std::filesystem::is_regular_file(file_, probe)) {
         // Not ours to remove, and SQLite cannot journal beside it: the file as it is, read only.
-                if (openReadOnly("its journal " + journal.string() + " is not a file")) return;
+                if (openReadOnly(": its journal " + journal.string() + " is not a file")) return;
     }
     if (!ec && std::filesystem::is_regular_file(journalStatus)) {
         if (const std::uint32_t id = storeIdInFile(file_); id != 0 && journalOfAnother(journal, id)) {
@@ -210,6 +212,7 @@ PreferenceStore::PreferenceStore(std::filesystem::path file, Options options)
     }
     log::info("preference store " + file_.string() + " could not be opened (" + (ec ? ec.message() : why_) +
               "); progress and settings are kept in memory for this run");
+    troubles_ |= Refused;
     openDb(kMemory);
 }
 
@@ -356,6 +359,7 @@ bool PreferenceStore::openReadOnly(const std::string& why) {
             sqlite3_prepare_v3(db_, kRangeQuery, -1, SQLITE_PREPARE_PERSISTENT, &range_, nullptr) == SQLITE_OK) {
             readOnly_ = true;
             ready_ = true;
+            troubles_ |= ReadOnly;
             if (!why.empty())
                 log::info("preference store " + file_.string() + " " + why +
                           "; progress and settings are read from it, but nothing will be saved this run");
@@ -414,6 +418,7 @@ void PreferenceStore::recover(const std::string& reason) {
         onDisk_ = false;
         log::info("preference store " + file_.string() + " could not be read (" + reason +
                   "); what was to be written there is not saved");
+        troubles_ |= Refused;
         openDb(kMemory);
         return;
     }
@@ -424,6 +429,7 @@ void PreferenceStore::recover(const std::string& reason) {
     if (ec) {
         log::info("preference store " + file_.string() + " could not be read (" + reason + ") nor moved aside (" +
                   ec.message() + "); progress and settings are kept in memory for this run");
+        troubles_ |= Refused;
         openDb(kMemory);
         return;
     }
@@ -432,6 +438,7 @@ void PreferenceStore::recover(const std::string& reason) {
     std::filesystem::rename(withSuffix(file_, "-wal"), withSuffix(aside, "-wal"), ignored);
     std::filesystem::remove(withSuffix(file_, "-shm"), ignored);
     std::filesystem::remove(withSuffix(file_, "-journal"), ignored);
+    troubles_ |= SetAside;
     if (openDb(file_.string()) == SQLITE_OK) {
         onDisk_ = true;
         log::info("preference store " + file_.string() + " could not be read (" + reason + "); moved it to " +
@@ -441,7 +448,17 @@ void PreferenceStore::recover(const std::string& reason) {
     log::info("preference store " + file_.string() + " could not be read (" + reason + "); moved it to " +
               aside.string() + " but a fresh store could not be made (" + why_ +
               "); progress and settings are kept in memory for this run");
+    troubles_ |= Refused;
     openDb(kMemory);
+}
+
+void PreferenceStore::noteFailure(int rc) {
+    rc &= 0xff;
+    // Another game's lock passes: what waits for it is kept and saved later.
+    if (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED) return;
+    // A write cut short for room (the disk, or the file's size limit) is a full disk to the player.
+    const int error = db_ ? sqlite3_system_errno(db_) : 0;
+    troubles_ |= rc == SQLITE_FULL || error == ENOSPC || error == EFBIG || error == EDQUOT ? DiskFull : Refused;
 }
 
 PreferenceStore::Value PreferenceStore::readStoredColumn(sqlite3_stmt* stmt, int column) {
@@ -644,6 +661,7 @@ bool PreferenceStore::flush() {
         return true;
     }
     log::info("preference store: could not save " + keptCount() + " (" + why_ + "); keeping them for the next flush");
+    noteFailure(lastFailure_);
     flushFailed_ = true;
     return false;
 }
@@ -682,6 +700,7 @@ bool PreferenceStore::transact(std::function<void()> fn, bool keepOnFailure) {
         return true;
     }
     const bool busy = (lastFailure_ & 0xff) == SQLITE_BUSY;
+    noteFailure(lastFailure_);
     if (!keepOnFailure) {
         kept_.pop_back();
         log::info("preference store: could not save an update (" + why_ + "); it is not saved");
@@ -735,11 +754,13 @@ void PreferenceStore::inBackground(std::string from, std::string to, std::functi
     Options options = options_;
     options.secondConnection = true;
     auto task = std::make_shared<std::function<void(PreferenceStore&)>>(std::move(job));
+    backgroundTroubles_ = std::make_shared<unsigned>(0);
     try {
-        background_ = std::thread([file = file_, options, task] {
+        background_ = std::thread([file = file_, options, task, troubles = backgroundTroubles_] {
             try {
                 PreferenceStore second(file, options);
                 (*task)(second);
+                *troubles = second.troubles();
             } catch (const std::exception& e) {
                 log::error(std::string("preference store: a write in the background failed (") + e.what() + ")");
             }
@@ -761,7 +782,9 @@ void PreferenceStore::checkpointIfDue() {
 }
 
 void PreferenceStore::waitForBackground() {
-    if (background_.joinable()) background_.join();
+    if (!background_.joinable()) return;
+    background_.join();
+    if (backgroundTroubles_) troubles_ |= *backgroundTroubles_;
 }
 
 PreferenceStore& PreferenceStore::global() {

@@ -86,6 +86,10 @@ public:
 
     // An intact store this process may not write: read, never moved aside, nothing saved.
     bool readOnly() const { return readOnly_; }
+    // What the player is to be told of: progress that cannot be saved, and why, or a damaged
+    // store set aside. Causes met so far (background writes' included once they are done).
+    enum Trouble : unsigned { DiskFull = 1, ReadOnly = 2, Refused = 4, SetAside = 8 };
+    unsigned troubles() const { return troubles_; }
     // Flushes and closes the file; the store then works in memory only.
     void close();
 
@@ -160,6 +164,9 @@ private:
     bool committing_ = false;  // inside a transaction: reads and writes go to the file's values
     bool seeing_ = false;      // running a kept update on the values known here
     bool flushFailed_ = false;
+    unsigned troubles_ = 0;
+    std::shared_ptr<unsigned> backgroundTroubles_;  // the background job's, read once it is done
+    void noteFailure(int rc);
     int lastFailure_ = 0;  // SQLite's code of the last commit, 0 when it went through
     bool readOnly_ = false;
     bool checkpointDue_ = false;

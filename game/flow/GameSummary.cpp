@@ -23,6 +23,7 @@
 #include "game/flow/GameUI.h"
 #include "game/flow/LevelSelector.h"
 #include "game/flow/ParTimes.h"
+#include "game/flow/SaveProblemNotice.h"
 #include "game/persistence/GameRecorderAndPlayer.h"
 #include "game/persistence/LevelStats.h"
 #include "game/persistence/RunOutcome.h"
@@ -186,6 +187,8 @@ void GameSummary::showSummary(std::int32_t level, bool completed, float score, b
     const LevelStats stats{level, completed, score};
     recordOutcome(stats, scoreIsTime);
     renderOutcome(stats, scoreIsTime);
+    // A result that could not be saved (or a save set aside at start) is said over the summary.
+    if (objectPtr()) SaveProblemNotice::showIfDue(engine());
 }
 
 void GameSummary::recordOutcome(const LevelStats& stats, bool scoreIsTime) {

@@ -13,6 +13,7 @@
 #include "game/core/LevelCatalogue.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/LevelSelector.h"
+#include "game/flow/SaveProblemNotice.h"
 #include "game/menu/InGameMusicScript.h"
 #include "game/menu/RatingPrompt.h"
 #include "game/menu/SettingsScript.h"
@@ -53,6 +54,7 @@ void MenuScript::describe(tovrel::Describer& d) {
 
 void MenuScript::onStart() {
     sphereControl::currentLevel = LevelCatalogue::MENU_LEVEL;
+    SaveProblemNotice::showIfDue(engine());
     liveTiles_.clear();
     if (tile) liveTiles_.push_back(tile);
     if (gameUI) gameUI->setActive(false);

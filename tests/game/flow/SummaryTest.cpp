@@ -40,8 +40,10 @@
 #include "game/Register.h"
 #include "game/core/sphereControl.h"
 #include "game/flow/ParTimes.h"
+#include "game/flow/SaveProblemNotice.h"
 #include "game/menu/InGameMusicScript.h"
 #include "game/persistence/RunOutcome.h"
+#include "game/persistence/SaveProblems.h"
 #include "game/persistence/Saver.h"
 
 using tovrel::Color;
@@ -328,6 +330,39 @@ TEST_F(SummaryTest, AFailedAnalyticsWriteIsLoggedAndTheSummaryStillShows) {
     EXPECT_NE(lines[0].find("could not be written"), std::string::npos) << lines[0];
     EXPECT_EQ(ui.best->text, "00:20");
     EXPECT_TRUE(Saver::levelIsCompleted(3));
+}
+
+// Progress that cannot be saved, or a save set aside, is said on the summary's screen, each cause
+// once a launch: a damaged save at the first summary, a read-only one at the next, nothing after.
+TEST_F(SummaryTest, ASaveProblemIsToldOnScreenOncePerCause) {
+    SaveProblemNotice::told() = 0;
+    addScenes();
+    auto notice = [this]() -> std::string {
+        tovrel::Object* root = engine->findRoot(SaveProblemNotice::OBJECT_NAME);
+        tovrel::Object* text = root ? root->findPath("Panel/Text") : nullptr;
+        return text ? text->getComponent<tovrel::UiText>()->text : std::string();
+    };
+    const std::filesystem::path file = dir.path() / "prefs.sqlite";
+    std::ofstream(file) << std::string(5000, 'g');
+    store.reset();
+    store.emplace(file);
+    enter("Level3", false);
+    EXPECT_EQ(notice(), "");
+    ui.summary->showSummary(3, false, 20, true);
+    EXPECT_EQ(notice(), SaveProblems::SET_ASIDE_TEXT);
+
+    enter("Level3", false);
+    ui.summary->showSummary(3, true, 20, true);
+    EXPECT_EQ(notice(), "") << "told once a launch";
+
+    store.reset();
+    std::filesystem::remove(file.string() + "-wal");  // the fresh store's own, closed
+    std::filesystem::create_directory(file.string() + "-wal");
+    store.emplace(file);
+    enter("Level3", false);
+    ui.summary->showSummary(3, true, 18, true);
+    EXPECT_EQ(notice(), SaveProblems::READ_ONLY_TEXT) << "a new cause, and only it";
+    SaveProblemNotice::told() = 0;
 }
 
 TEST_F(SummaryTest, WorksWithoutAnyOfItsSceneObjects) {

@@ -16,6 +16,7 @@
 #include "engine/services/Log.h"
 #include "TempDir.h"
 #include "engine/store/PreferenceStore.h"
+#include "game/persistence/SaveProblems.h"
 #include "game/persistence/Saver.h"
 
 using tovrel::PreferenceStore;
@@ -207,6 +208,8 @@ TEST_F(SharedStoreTest, AFullDiskCostsTheRecordingNeverTheBestTime) {
             // Later progress is not stuck behind the recording that did not fit.
             Saver::SaveLevelStats({3, true, 44});
             Saver::addFailedAttemptForLevel(5);
+            // What the player is told: the recording that did not fit.
+            if (SaveProblems::textFor(PreferenceStore::global().troubles()) != SaveProblems::DISK_FULL_TEXT) return 13;
             return PreferenceStore::global().pendingWrites() == 0 ? 0 : 12;
         });
         ASSERT_EQ(code, 0);
@@ -262,6 +265,7 @@ TEST_F(SharedStoreTest, AnIntactStoreThisUserMayNotWriteIsReadNeverMovedAside) {
             if (!Saver::levelIsCompleted(0) || Saver::getBestTimeForLevel(0) != 9) return 22;
             Saver::SaveLevelStats({1, true, 5});  // kept for this run only
             if (!Saver::levelIsCompleted(1)) return 23;
+            if (SaveProblems::textFor(PreferenceStore::global().troubles()) != SaveProblems::READ_ONLY_TEXT) return 24;
             return 0;
         });
         EXPECT_EQ(code, 0);
@@ -275,16 +279,47 @@ TEST_F(SharedStoreTest, AnIntactStoreThisUserMayNotWriteIsReadNeverMovedAside) {
     EXPECT_FALSE(Saver::levelIsCompleted(1));
 }
 
+// Each damaged store as the player meets it: the game goes on, says it once in the log, and tells
+// the player on screen when progress cannot be saved or was set aside.
 TEST_F(SharedStoreTest, DamagedStoresNeverStopTheGame) {
+    auto withProgress = [](SharedStoreTest& t) {
+        {
+            PreferenceStore::ScopedGlobal scope(t.file);
+            Saver::SaveLevelStats({5, true, 40});
+        }
+        t.sql("PRAGMA journal_mode=DELETE");  // its own journal into the file, out of the way
+    };
+    auto strangerJournal = [](SharedStoreTest& t, bool ofThisGame) {
+        const fs::path other = t.dir / "other" / "prefs.sqlite";
+        fs::create_directories(other.parent_path());
+        sqlite3* db = nullptr;
+        if (ofThisGame) {
+            PreferenceStore another(other);
+            another.setInt(Saver::completedKey(5), 0);
+            another.flush();
+            another.close();
+        } else {
+            sqlite3_open(other.c_str(), &db);
+            sqlite3_exec(db,
+                         "PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID;"
+                         "INSERT INTO prefs VALUES('level5completed', 0)",
+                         nullptr, nullptr, nullptr);
+        }
+        fs::copy_file(other.string() + "-wal", t.file.string() + "-wal");
+        if (db) sqlite3_close(db);
+    };
     struct Case {
         const char* what;
         std::function<void(SharedStoreTest&)> damage;
         bool savedToDisk;       // a later run reads what this one saved
+        bool earlierKept;       // the progress stored before the damage is still there
         const char* logLine;    // part of the one line logged, or "" for none
+        std::string sees;       // what the player is told on screen, "" for nothing
     };
     const std::vector<Case> cases = {
-        {"zero-length file", [](SharedStoreTest& t) { std::ofstream(t.file); }, true, ""},
-        {"garbage", [](SharedStoreTest& t) { std::ofstream(t.file) << std::string(5000, 'g'); }, true, "moved it to"},
+        {"zero-length file", [](SharedStoreTest& t) { std::ofstream(t.file); }, true, false, "", ""},
+        {"garbage", [](SharedStoreTest& t) { std::ofstream(t.file) << std::string(5000, 'g'); }, true, false,
+         "moved it to", SaveProblems::SET_ASIDE_TEXT},
         {"truncated store",
          [](SharedStoreTest& t) {
              {
@@ -295,12 +330,30 @@ TEST_F(SharedStoreTest, DamagedStoresNeverStopTheGame) {
              t.sql("PRAGMA wal_checkpoint(TRUNCATE)");
              fs::resize_file(t.file, fs::file_size(t.file) / 2);
          },
-         true, "moved it to"},
+         true, false, "moved it to", SaveProblems::SET_ASIDE_TEXT},
         {"foreign schema",
          [](SharedStoreTest& t) { t.sql("CREATE TABLE prefs(a, b, c, d); INSERT INTO prefs VALUES(1, 2, 3, 4)"); }, true,
-         "moved it to"},
-        {"folder in the file's place", [](SharedStoreTest& t) { fs::create_directories(t.file / "inner"); }, true,
-         "moved it to"},
+         false, "moved it to", SaveProblems::SET_ASIDE_TEXT},
+        {"folder in the file's place", [](SharedStoreTest& t) { fs::create_directories(t.file / "inner"); }, true, false,
+         "moved it to", SaveProblems::SET_ASIDE_TEXT},
+        {"journal of another store of this game",
+         [&](SharedStoreTest& t) {
+             withProgress(t);
+             strangerJournal(t, true);
+         },
+         true, true, "written for another database", ""},
+        {"journal of another SQLite file with a prefs table",
+         [&](SharedStoreTest& t) {
+             withProgress(t);
+             strangerJournal(t, false);
+         },
+         true, true, "written for another database", ""},
+        {"folder in the journal's place",
+         [&](SharedStoreTest& t) {
+             withProgress(t);
+             fs::create_directories(t.file.string() + "-wal");
+         },
+         false, true, "is not a file", SaveProblems::READ_ONLY_TEXT},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -308,10 +361,13 @@ TEST_F(SharedStoreTest, DamagedStoresNeverStopTheGame) {
         fs::create_directories(dir);
         c.damage(*this);
         tovrel::log::startCapture();
+        std::string told;
         {
             PreferenceStore::ScopedGlobal scope(file);
             Saver::SaveLevelStats({0, true, 3});
             EXPECT_TRUE(Saver::levelIsCompleted(0));
+            EXPECT_EQ(Saver::levelIsCompleted(5), c.earlierKept);
+            told = SaveProblems::textFor(PreferenceStore::global().troubles());
         }
         auto lines = tovrel::log::stopCapture();
         if (*c.logLine) {
@@ -320,8 +376,15 @@ TEST_F(SharedStoreTest, DamagedStoresNeverStopTheGame) {
         } else {
             EXPECT_TRUE(lines.empty());
         }
+        EXPECT_EQ(told, c.sees);
         PreferenceStore::ScopedGlobal again(file);
         EXPECT_EQ(Saver::levelIsCompleted(0), c.savedToDisk);
+        EXPECT_EQ(Saver::levelIsCompleted(5), c.earlierKept);
+        if (c.earlierKept) {
+            int aside = 0;
+            for (const auto& e : fs::directory_iterator(dir)) aside += e.path().string().find(".corrupt-") != std::string::npos;
+            EXPECT_EQ(aside, 0) << "an intact store is never set aside";
+        }
     }
     // A data folder that is a file: the game plays from memory.
     fs::remove_all(dir);
