@@ -9,6 +9,7 @@
 #include <limits>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -95,40 +96,83 @@ std::uint32_t storeIdInFile(const std::filesystem::path& file) {
     return id;
 }
 
+// The journal's running checksum over `bytes` (a multiple of 8), its words in the order its
+// header's magic number says, as SQLite computes it.
+void journalChecksum(const unsigned char* bytes, std::size_t size, bool bigEndian, std::uint32_t sum[2]) {
+    auto word = [bigEndian](const unsigned char* p) {
+        return bigEndian ? bigEndian32(p)
+                         : (std::uint32_t{p[3]} << 24) | (std::uint32_t{p[2]} << 16) | (std::uint32_t{p[1]} << 8) | p[0];
+    };
+    for (std::size_t i = 0; i + 8 <= size; i += 8) {
+        sum[0] += word(bytes + i) + sum[1];
+        sum[1] += word(bytes + i + 4) + sum[0];
+    }
+}
+
 // Whether SQLite would replay into the store with identity `id` a journal written for another
 // database. Every commit of a store writes its identity into the journal with the first page,
-// so a journal whose committed frames lack it, or carry another, is a stranger's.
+// so a journal whose last committed first page lacks it, or carries another, is a stranger's
+// (the first pages of commits made before the store had an identity are older than that one).
+// Only the frames SQLite itself would replay count (this run's salts, an unbroken checksum), so a
+// journal another game is writing at this moment is read as far as it is whole.
 bool journalOfAnother(const std::filesystem::path& journal, std::uint32_t id) {
     const int fd = ::open(journal.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
     if (fd < 0) return false;
     unsigned char header[32];
     bool stranger = false;
     if (readAt(fd, header, sizeof header, 0) && (bigEndian32(header) & ~1u) == 0x377f0682u) {
+        const bool bigEndian = bigEndian32(header) & 1u;
         const std::uint32_t pageSize = bigEndian32(header + 8);
         const std::uint32_t salt1 = bigEndian32(header + 16), salt2 = bigEndian32(header + 20);
-        // Frames of the journal's current run, up to its last commit, are what would be replayed.
-        bool identified = false, foreignFirstPage = false;
-        bool identifiedAtCommit = false, foreignAtCommit = false, committed = false;
+        std::uint32_t sum[2] = {0, 0};
+        journalChecksum(header, 24, bigEndian, sum);
+        const bool headerWhole = sum[0] == bigEndian32(header + 24) && sum[1] == bigEndian32(header + 28);
+        std::optional<std::uint32_t> firstPageId, committedFirstPageId;
+        bool committed = false;
         off_t at = 32;
-        unsigned char frame[24];
-        while (pageSize >= 512 && pageSize <= 65536 && readAt(fd, frame, sizeof frame, at) &&
-               bigEndian32(frame + 8) == salt1 && bigEndian32(frame + 12) == salt2) {
-            if (bigEndian32(frame) == 1) {
-                unsigned char stamp[4];
-                if (!readAt(fd, stamp, sizeof stamp, at + 24 + 68)) break;
-                (bigEndian32(stamp) == id ? identified : foreignFirstPage) = true;
-            }
-            if (bigEndian32(frame + 4) != 0) {  // a commit
+        std::vector<unsigned char> frame(24 + (pageSize >= 512 && pageSize <= 65536 ? pageSize : 0));
+        while (headerWhole && frame.size() > 24 && readAt(fd, frame.data(), frame.size(), at) &&
+               bigEndian32(frame.data() + 8) == salt1 && bigEndian32(frame.data() + 12) == salt2) {
+            journalChecksum(frame.data(), 8, bigEndian, sum);
+            journalChecksum(frame.data() + 24, pageSize, bigEndian, sum);
+            if (sum[0] != bigEndian32(frame.data() + 16) || sum[1] != bigEndian32(frame.data() + 20)) break;
+            if (bigEndian32(frame.data()) == 1) firstPageId = bigEndian32(frame.data() + 24 + 68);
+            if (bigEndian32(frame.data() + 4) != 0) {  // a commit
                 committed = true;
-                identifiedAtCommit = identified;
-                foreignAtCommit = foreignFirstPage;
+                committedFirstPageId = firstPageId;
             }
-            at += 24 + static_cast<off_t>(pageSize);
+            at += static_cast<off_t>(frame.size());
         }
-        stranger = committed && (foreignAtCommit || !identifiedAtCommit);
+        stranger = committed && committedFirstPageId != id;
     }
     ::close(fd);
     return stranger;
+}
+
+// A store is made whole beside its place and then put there, only if nothing is there yet (or
+// an empty file): games started together on a new folder otherwise make it together, and SQLite
+// loses commits of theirs while one of them is still switching the new file to its journal.
+void bornWhole(const std::filesystem::path& file) {
+    std::error_code ec;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, ec)) &&
+        !(std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) == 0))
+        return;
+    std::filesystem::path fresh = file;
+    fresh += ".new-" + std::to_string(::getpid());
+    std::filesystem::remove(fresh, ec);
+    sqlite3* db = nullptr;
+    std::uint32_t id = 0;
+    for (std::random_device random; id == 0;) id = random();
+    const std::string make = "PRAGMA journal_mode=WAL; CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, value) WITHOUT "
+                             "ROWID; PRAGMA application_id = " +
+                             std::to_string(static_cast<std::int32_t>(id));
+    const bool made = sqlite3_open_v2(fresh.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) == SQLITE_OK &&
+                      sqlite3_exec(db, make.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);  // the last connection: its journal goes into the file
+    if (made && ::link(fresh.c_str(), file.c_str()) != 0 && errno == EEXIST &&
+        std::filesystem::file_size(file, ec) == 0)
+        std::filesystem::rename(fresh, file, ec);
+    for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(withSuffix(fresh, suffix), ec);
 }
 
 // Keeps a statement reusable whatever path leaves the scope.
@@ -172,13 +216,14 @@ PreferenceStore::PreferenceStore(std::filesystem::path file, Options options)
     }
     std::error_code ec;
     if (file_.has_parent_path()) std::filesystem::create_directories(file_.parent_path(), ec);
+    if (!ec) bornWhole(file_);
     const std::filesystem::path journal = withSuffix(file_, "-wal");
     std::error_code probe;
     const auto journalStatus = std::filesystem::symlink_status(journal, probe);
     if (!ec && std::filesystem::exists(journalStatus) && !std::filesystem::is_regular_file(journalStatus) &&
         std::filesystem::is_regular_file(file_, probe)) {
         // Not ours to remove, and SQLite cannot journal beside it: the file as it is, read only.
-                if (openReadOnly(": its journal " + journal.string() + " is not a file")) return;
+                if (openReadOnly("cannot keep a journal: " + journal.string() + " is not a file")) return;
     }
     if (!ec && std::filesystem::is_regular_file(journalStatus)) {
         if (const std::uint32_t id = storeIdInFile(file_); id != 0 && journalOfAnother(journal, id)) {
@@ -300,29 +345,48 @@ int PreferenceStore::openDb(const std::string& name, bool check) {
     return SQLITE_OK;
 }
 
+std::uint32_t PreferenceStore::readStoreId() {
+    if (!readId_) sqlite3_prepare_v3(db_, "PRAGMA application_id", -1, SQLITE_PREPARE_PERSISTENT, &readId_, nullptr);
+    if (!readId_) return 0;
+    StatementReset guard{readId_};
+    return sqlite3_step(readId_) == SQLITE_ROW ? static_cast<std::uint32_t>(sqlite3_column_int(readId_, 0)) : 0;
+}
+
 void PreferenceStore::identify() {
-    storeId_ = 0;
-    sqlite3_exec(
-        db_, "PRAGMA application_id",
-        [](void* out, int, char** values, char**) {
-            *static_cast<std::uint32_t*>(out) = values[0] ? static_cast<std::uint32_t>(std::stoll(values[0])) : 0;
-            return 0;
-        },
-        &storeId_, nullptr);
-    if (storeId_ == 0 && !options_.secondConnection) {
-        // Into the file itself at once, where a journal found beside it later is checked against it.
+    if (options_.secondConnection || readStoreId() != 0) return;
+    // One game gives the store its identity, under the lock, so two starting at once never give
+    // two; then into the file itself, where a journal found beside it later is checked against it.
+    if (sqlite3_exec(db_, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) return;
+    bool made = false;
+    if (readStoreId() == 0) {
         std::uint32_t id = 0;
         for (std::random_device random; id == 0;) id = random();
         const std::string set = "PRAGMA application_id = " + std::to_string(static_cast<std::int32_t>(id));
-        if (sqlite3_exec(db_, set.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK) {
-            storeId_ = id;
-            sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
-        }
+        made = sqlite3_exec(db_, set.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
     }
-    if (storeId_ == 0) return;
-    // Every commit carries it into the journal, with the first page.
-    const std::string stamp = "PRAGMA application_id = " + std::to_string(static_cast<std::int32_t>(storeId_));
-    sqlite3_prepare_v3(db_, stamp.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stamp_, nullptr);
+    if (sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        return;
+    }
+    if (made) sqlite3_wal_checkpoint_v2(db_, nullptr, SQLITE_CHECKPOINT_TRUNCATE, nullptr, nullptr);
+}
+
+// Inside a commit: the identity as the file holds it now (another game may have just given it),
+// written again so the commit carries it into the journal with the first page.
+int PreferenceStore::stampIdentity() {
+    const std::uint32_t id = readStoreId();
+    if (id == 0) return SQLITE_OK;
+    if (id != stampedId_ || !stamp_) {
+        sqlite3_finalize(stamp_);
+        stamp_ = nullptr;
+        const std::string stamp = "PRAGMA application_id = " + std::to_string(static_cast<std::int32_t>(id));
+        if (sqlite3_prepare_v3(db_, stamp.c_str(), -1, SQLITE_PREPARE_PERSISTENT, &stamp_, nullptr) != SQLITE_OK)
+            return sqlite3_errcode(db_);
+        stampedId_ = id;
+    }
+    StatementReset guard{stamp_};
+    const int rc = sqlite3_step(stamp_);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
 }
 
 bool PreferenceStore::openReadOnly(const std::string& why) {
@@ -394,7 +458,7 @@ bool PreferenceStore::prepare() {
 }
 
 void PreferenceStore::finalizeStatements() {
-    for (sqlite3_stmt** stmt : {&select_, &upsert_, &upsertMany_, &erase_, &range_, &stamp_}) {
+    for (sqlite3_stmt** stmt : {&select_, &upsert_, &upsertMany_, &erase_, &range_, &stamp_, &readId_}) {
         sqlite3_finalize(*stmt);
         *stmt = nullptr;
     }
@@ -602,10 +666,8 @@ int PreferenceStore::commitPending() {
     }
     rc = writePending();
     if (rc != SQLITE_OK) return fail(rc);
-    if (stamp_) {
-        StatementReset guard{stamp_};
-        if (rc = sqlite3_step(stamp_); rc != SQLITE_DONE) return fail(rc);
-    }
+    rc = stampIdentity();
+    if (rc != SQLITE_OK) return fail(rc);
     rc = sqlite3_exec(db_, "COMMIT", nullptr, nullptr, nullptr);
     if (rc != SQLITE_OK) return fail(rc);
     return SQLITE_OK;

@@ -138,6 +138,8 @@ private:
     void committed();
     bool openReadOnly(const std::string& why);
     void identify();
+    std::uint32_t readStoreId();
+    int stampIdentity();
     void recover(const std::string& reason);
     void finalizeStatements();
     static Value readStoredColumn(sqlite3_stmt* stmt, int column);
@@ -154,7 +156,8 @@ private:
     sqlite3_stmt* erase_ = nullptr;
     sqlite3_stmt* range_ = nullptr;
     sqlite3_stmt* stamp_ = nullptr;  // writes the store's identity into the commit
-    std::uint32_t storeId_ = 0;
+    sqlite3_stmt* readId_ = nullptr;
+    std::uint32_t stampedId_ = 0;    // the identity stamp_ writes
     std::map<std::string, Value, std::less<>> pending_;
     // Updates that could not commit, in the order they were made, and what they wrote when run
     // on the values known here: read back, never saved. Writes made after the first kept update

@@ -65,17 +65,18 @@ public:
     fs::path dir, file;
 };
 
-// With the game's own busy timeout: a game that cannot get the lock keeps its update for later.
+// With the game's own busy timeout, a launch for each run, the first ones making the store: a game
+// that cannot get the lock keeps its update for later, and a journal another game is writing is
+// never taken for a stranger's.
 TEST_F(SharedStoreTest, GamesSharingAFolderLoseNoFailedAttempt) {
-    { PreferenceStore make(file); }
     constexpr int kGames = 16, kFailures = 30;
     std::vector<pid_t> games;
     for (int g = 0; g < kGames; ++g) {
         const pid_t pid = ::fork();
         if (pid == 0) {
-            {
+            for (int i = 0; i < kFailures; ++i) {
                 PreferenceStore::ScopedGlobal scope(file);
-                for (int i = 0; i < kFailures; ++i) Saver::saveRunProgress({1, false, 2.0f + static_cast<float>(i)});
+                Saver::saveRunProgress({1, false, 2.0f + static_cast<float>(i)});
             }
             ::_exit(0);
         }
@@ -88,6 +89,7 @@ TEST_F(SharedStoreTest, GamesSharingAFolderLoseNoFailedAttempt) {
     }
     PreferenceStore::ScopedGlobal scope(file);
     EXPECT_EQ(Saver::getNumberOfFailedAttemptsForLevel(1), kGames * kFailures);
+    for (const auto& e : fs::directory_iterator(dir)) EXPECT_EQ(e.path().string().find("-wal."), std::string::npos) << e.path();
 }
 
 // Another holder keeps the lock past the game's busy timeout while two games end their runs: each
