@@ -61,21 +61,22 @@ double total(const std::vector<double>& micros) {
 }
 
 // The steady frames of the stored run: after the first second, up to (not including) the frame
-// in which the level ends; beside each, the time the physics world's own steps took inside it,
-// and of that the time inside Bullet's stepSimulation alone.
-// Returns how many frames the run took to its end.
+// in which the level ends; beside each, the time of the floor `timing` names inside it: the
+// physics world's own steps, or Bullet's stepSimulation alone. Returns how many frames the run
+// took to its end.
 std::uint64_t playSteadyFrames(benchmark::State& state, const levelcheck::StoredSolution& s, FrameSamples& out,
-                               FrameSamples& inFramePhysics, FrameSamples& inFrameBullet) {
+                               tovrel::PhysicsWorld::StepTiming timing, FrameSamples& inFrameFloor) {
     levelcheck::LevelSession session(s.scene, s.seed);
     if (!started(state, session)) return 0;
     session.addEvents(s.events);
     tovrel::PhysicsWorld* world = tovrel::PhysicsWorld::of(session.engine());
-    world->enableStepTiming();
+    world->enableStepTiming(timing);
+    const bool bulletFloor = timing == tovrel::PhysicsWorld::StepTiming::BulletSteps;
+    auto floorSeconds = [&] { return bulletFloor ? world->bulletStepSeconds() : world->stepSeconds(); };
     const bool trace = benchalloc::tracingWanted();
     std::uint64_t f = 0;
     for (; f < s.endFrame && !session.ended(); ++f) {
-        const double stepsBefore = world->stepSeconds();
-        const double bulletBefore = world->bulletStepSeconds();
+        const double floorBefore = floorSeconds();
         const std::size_t mark = benchalloc::traceMark();
         if (trace && f >= kWarmupFrames) benchalloc::startTracing();
         const benchalloc::Span allocs;
@@ -87,8 +88,7 @@ std::uint64_t playSteadyFrames(benchmark::State& state, const levelcheck::Stored
         if (f >= kWarmupFrames && !session.ended()) {
             out.add(us, made);
             if (trace && made > 3) std::fprintf(stderr, "%s frame %lu: %lu allocations\n", s.scene.c_str(), f, made);
-            inFramePhysics.add((world->stepSeconds() - stepsBefore) * 1e6, 0);
-            inFrameBullet.add((world->bulletStepSeconds() - bulletBefore) * 1e6, 0);
+            inFrameFloor.add((floorSeconds() - floorBefore) * 1e6, 0);
         } else {
             benchalloc::dropTracesAfter(mark);
         }
@@ -124,18 +124,22 @@ void stepIsolatedPhysicsFrames(benchmark::State& state, const levelcheck::Stored
 // Bullet's own stepSimulation inside those very frames (the same bodies, contacts, moving and
 // spawned objects), medians compared: everything of ours, the sync into Bullet and the write-back
 // included, is above 1. `physics_world_ratio` sets it beside the physics world's whole steps
-// (sync, Bullet, write-back, contact delivery); `_total` the whole span's time. `isolated_ratio`
-// sets it beside the world of the first second stepped alone, in turn within each iteration.
+// (sync, Bullet, write-back, contact delivery), from a second play of the run in the same
+// iteration, so each frame carries the clock reads of one floor only; `_total` the whole span's
+// time. `isolated_ratio` sets it beside the world of the first second stepped alone, in turn
+// within each iteration. median_us and the allocations are the first play's.
 void levelFrames(benchmark::State& state, levelcheck::StoredSolution s) {
     tovrel::log::setStderr(false);
-    FrameSamples game;
+    using Timing = tovrel::PhysicsWorld::StepTiming;
+    FrameSamples game, gameTimingWorld;
     FrameSamples physics;
     FrameSamples bullet;
     FrameSamples isolated;
     std::uint64_t runFrames = 0;
     for (auto _ : state) {
         const std::size_t before = game.micros.size();
-        runFrames = playSteadyFrames(state, s, game, physics, bullet);
+        runFrames = playSteadyFrames(state, s, game, Timing::BulletSteps, bullet);
+        playSteadyFrames(state, s, gameTimingWorld, Timing::WorldSteps, physics);
         stepIsolatedPhysicsFrames(state, s, game.micros.size() - before, isolated);
     }
     if (game.micros.empty() || physics.micros.empty() || isolated.micros.empty()) return;
@@ -145,7 +149,7 @@ void levelFrames(benchmark::State& state, levelcheck::StoredSolution s) {
     state.counters["allocs_max"] = static_cast<double>(game.mostAllocations);
     state.counters["physics_allocs/frame"] = static_cast<double>(isolated.allocations) / steady;
     const double gameTotal = total(game.micros);
-    state.counters["physics_world_ratio_total"] = gameTotal / total(physics.micros);
+    state.counters["physics_world_ratio_total"] = total(gameTimingWorld.micros) / total(physics.micros);
     state.counters["bullet_ratio_total"] = gameTotal / total(bullet.micros);
     state.counters["isolated_ratio_total"] = gameTotal / total(isolated.micros);
     const double gameMedian = percentile(game.micros, 0.5);
@@ -155,7 +159,8 @@ void levelFrames(benchmark::State& state, levelcheck::StoredSolution s) {
     state.counters["p99_us"] = percentile(game.micros, 0.99);
     state.counters["physics_median_us"] = physicsMedian;
     state.counters["physics_p99_us"] = percentile(physics.micros, 0.99);
-    state.counters["physics_world_ratio"] = physicsMedian > 0 ? gameMedian / physicsMedian : 0;
+    const double gameTimingWorldMedian = percentile(gameTimingWorld.micros, 0.5);
+    state.counters["physics_world_ratio"] = physicsMedian > 0 ? gameTimingWorldMedian / physicsMedian : 0;
     const double bulletMedian = percentile(bullet.micros, 0.5);
     state.counters["bullet_median_us"] = bulletMedian;
     state.counters["bullet_ratio"] = bulletMedian > 0 ? gameMedian / bulletMedian : 0;

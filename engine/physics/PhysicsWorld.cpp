@@ -212,7 +212,7 @@ PhysicsStats PhysicsWorld::stats() const {
 
 void PhysicsWorld::physicsStep(Engine&, float stepSeconds) {
     if (!(stepSeconds > 0)) return;
-    if (!timeSteps_) return step(stepSeconds);
+    if (timing_ != StepTiming::WorldSteps) return step(stepSeconds);
     const auto t0 = std::chrono::steady_clock::now();
     step(stepSeconds);
     stepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
@@ -224,7 +224,7 @@ void PhysicsWorld::step(float stepSeconds) {
     m.sync(true, stepSeconds);
     // One step of exactly this length: no substeps, no interpolated motion states.
     m.pristine = false;
-    if (timeSteps_) {
+    if (timing_ == StepTiming::BulletSteps) {
         const auto t0 = std::chrono::steady_clock::now();
         m.world->stepSimulation(stepSeconds, 0, stepSeconds);
         bulletStepSeconds_ += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();

@@ -73,11 +73,13 @@ public:
     const std::optional<Aabb>& bounds() const { return bounds_; }
     // The box around every collider that is switched on; nothing when there is none.
     std::optional<Aabb> collidersBox() const;
-    // The wall time of the world's own steps, contact delivery included, summed while timing is on:
-    // what a benchmark sets beside a whole frame of the same run. Off by default: no clock is read.
-    void enableStepTiming(bool on = true) { timeSteps_ = on; }
+    // What a benchmark sets beside a whole frame of the same run, summed while timing is on: the
+    // wall time of the world's own steps (contact delivery included), or of Bullet's own
+    // stepSimulation inside them, the floor a frame stands on. One at a time, so a frame carries
+    // the clock reads of one; off by default: no clock is read.
+    enum class StepTiming { Off, WorldSteps, BulletSteps };
+    void enableStepTiming(StepTiming what = StepTiming::WorldSteps) { timing_ = what; }
     double stepSeconds() const { return stepSeconds_; }
-    // Of those, the time inside Bullet's own stepSimulation alone: the floor a frame is set beside.
     double bulletStepSeconds() const { return bulletStepSeconds_; }
     // A body became non-finite in this scene (logged once); the run cannot go on meaningfully.
     bool faulted() const;
@@ -105,7 +107,7 @@ private:
     void retireBodiesOutsideBounds();
 
     std::unique_ptr<Impl> impl_;
-    bool timeSteps_ = false;
+    StepTiming timing_ = StepTiming::Off;
     double stepSeconds_ = 0;
     double bulletStepSeconds_ = 0;
     std::optional<Aabb> bounds_;

@@ -297,7 +297,15 @@ void Impl::syncBody(BodyState& b, bool forStep, float step) {
     body.setLinearVelocity(body.getLinearVelocity() * linFactor);
     btVector3 w = body.getAngularVelocity() * angFactor;
     if (forStep) {
-        body.setDamping(dampingFor(rb.drag, step), dampingFor(rb.angularDrag, step));
+        // Two powers per body and step otherwise; the same numbers while drag and step stay.
+        if (b.dampedDrag != rb.drag || b.dampedAngularDrag != rb.angularDrag || b.dampedStep != step) {
+            b.dampedDrag = rb.drag;
+            b.dampedAngularDrag = rb.angularDrag;
+            b.dampedStep = step;
+            b.damping = dampingFor(rb.drag, step);
+            b.angularDamping = dampingFor(rb.angularDrag, step);
+        }
+        body.setDamping(b.damping, b.angularDamping);
         Rigidbody::PendingForces f = rb.takePendingForces();
         body.applyCentralForce(toBt(f.force + f.acceleration * mass));
         body.applyTorque(toBt(f.torque));

@@ -128,6 +128,9 @@ struct BodyState : bullet_memory::Kept {
     Quat stepRotation[2]{Quat(1, 0, 0, 0), Quat(1, 0, 0, 0)};
     bool hasPreviousStep = false;
     Vec3 preStepVelocity{0};
+    // Bullet's damping for the drag and step it was worked out for.
+    float dampedDrag = -1, dampedAngularDrag = -1, dampedStep = -1;
+    btScalar damping = 0, angularDamping = 0;
 
     // Hands the compound over to be freed after the sync, once the body no longer uses it.
     void retireCompound(std::vector<std::unique_ptr<btCompoundShape>>& bin);
