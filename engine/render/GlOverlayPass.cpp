@@ -21,8 +21,7 @@ void Impl::drawOverlay(const FrameData& f) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glUseProgram(overlayProg);
-    glUniform2f(glGetUniformLocation(overlayProg, "uScreen"), static_cast<float>(w), static_cast<float>(h));
-    glUniform1i(glGetUniformLocation(overlayProg, "uTexture"), 0);
+    glUniform2f(overlayScreen, static_cast<float>(w), static_cast<float>(h));
     glBindVertexArray(overlayVao);
     glBindBuffer(GL_ARRAY_BUFFER, overlayVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(overlayVerts.size() * sizeof(OverlayVertex)),

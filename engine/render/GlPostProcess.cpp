@@ -15,11 +15,11 @@ void Impl::blurInto(Target& dst, Target& tmp, GLuint srcTex) {
     glViewport(0, 0, tmp.w, tmp.h);
     glBindFramebuffer(GL_FRAMEBUFFER, tmp.fbo);
     glBindTexture(GL_TEXTURE_2D, srcTex);
-    glUniform2f(glGetUniformLocation(blurProg, "uStep"), 1.0f / static_cast<float>(tmp.w), 0);
+    glUniform2f(blurStep, 1.0f / static_cast<float>(tmp.w), 0);
     fullscreen();
     glBindFramebuffer(GL_FRAMEBUFFER, dst.fbo);
     glBindTexture(GL_TEXTURE_2D, tmp.tex);
-    glUniform2f(glGetUniformLocation(blurProg, "uStep"), 0, 1.0f / static_cast<float>(dst.h));
+    glUniform2f(blurStep, 0, 1.0f / static_cast<float>(dst.h));
     fullscreen();
 }
 
@@ -31,14 +31,11 @@ void Impl::drawGlow(const FrameData& f) {
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glActiveTexture(GL_TEXTURE0);
     glUseProgram(brightProg);
-    glUniform1i(glGetUniformLocation(brightProg, "uSource"), 0);
-    glUniform1f(glGetUniformLocation(brightProg, "uThreshold"), f.look.bloomThreshold);
+    glUniform1f(brightThreshold, f.look.bloomThreshold);
     glBindFramebuffer(GL_FRAMEBUFFER, bloomA[0].fbo);
     glViewport(0, 0, bloomA[0].w, bloomA[0].h);
     glBindTexture(GL_TEXTURE_2D, resolved.tex);
     fullscreen();
-    glUseProgram(blurProg);
-    glUniform1i(glGetUniformLocation(blurProg, "uSource"), 0);
     blurInto(bloomA[0], bloomB[0], bloomA[0].tex);
     for (int i = 1; i < kBloomLevels; ++i) blurInto(bloomA[i], bloomB[i], bloomA[i - 1].tex);
 }
@@ -49,17 +46,15 @@ void Impl::composite(const FrameData& f) {
     glBindFramebuffer(GL_FRAMEBUFFER, finalTarget.fbo);
     glViewport(0, 0, w, h);
     glUseProgram(compositeProg);
-    const char* names[] = {"uScene", "uBloom0", "uBloom1", "uBloom2", "uBloom3"};
     const GLuint texs[] = {resolved.tex, bloomA[0].tex, bloomA[1].tex, bloomA[2].tex, bloomA[3].tex};
     for (int i = 0; i < 5; ++i) {
         glActiveTexture(GL_TEXTURE0 + i);
         glBindTexture(GL_TEXTURE_2D, texs[i]);
-        glUniform1i(glGetUniformLocation(compositeProg, names[i]), i);
     }
-    glUniform1f(glGetUniformLocation(compositeProg, "uBloomIntensity"), f.look.bloomIntensity);
-    glUniform1f(glGetUniformLocation(compositeProg, "uExposure"), f.look.exposure);
-    glUniform1f(glGetUniformLocation(compositeProg, "uVignette"), f.look.vignette);
-    glUniform1f(glGetUniformLocation(compositeProg, "uAspect"), static_cast<float>(w) / static_cast<float>(h));
+    glUniform1f(compBloomIntensity, f.look.bloomIntensity);
+    glUniform1f(compExposure, f.look.exposure);
+    glUniform1f(compVignette, f.look.vignette);
+    glUniform1f(compAspect, static_cast<float>(w) / static_cast<float>(h));
     fullscreen();
     glActiveTexture(GL_TEXTURE0);
 }

@@ -72,6 +72,25 @@ bool Impl::buildPrograms(std::string& error) {
     effBillboard = glGetUniformLocation(effectProg, "uBillboard");
     effAdditive = glGetUniformLocation(effectProg, "uAdditive");
     effBoost = glGetUniformLocation(effectProg, "uBoost");
+    bgColor = glGetUniformLocation(bgProg, "uColor");
+    bgAspect = glGetUniformLocation(bgProg, "uAspect");
+    brightThreshold = glGetUniformLocation(brightProg, "uThreshold");
+    blurStep = glGetUniformLocation(blurProg, "uStep");
+    compBloomIntensity = glGetUniformLocation(compositeProg, "uBloomIntensity");
+    compExposure = glGetUniformLocation(compositeProg, "uExposure");
+    compVignette = glGetUniformLocation(compositeProg, "uVignette");
+    compAspect = glGetUniformLocation(compositeProg, "uAspect");
+    overlayScreen = glGetUniformLocation(overlayProg, "uScreen");
+    const auto sampler = [](GLuint prog, const char* name, GLint unit) {
+        glUseProgram(prog);
+        glUniform1i(glGetUniformLocation(prog, name), unit);
+    };
+    sampler(brightProg, "uSource", 0);
+    sampler(blurProg, "uSource", 0);
+    const char* composed[] = {"uScene", "uBloom0", "uBloom1", "uBloom2", "uBloom3"};
+    for (GLint i = 0; i < 5; ++i) sampler(compositeProg, composed[i], i);
+    sampler(overlayProg, "uTexture", 0);
+    glUseProgram(0);
     return true;
 }
 

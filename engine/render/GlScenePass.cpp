@@ -18,8 +18,8 @@ void Impl::drawBackground(const FrameData& f) {
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     glUseProgram(bgProg);
-    glUniform3f(glGetUniformLocation(bgProg, "uColor"), f.background.r, f.background.g, f.background.b);
-    glUniform1f(glGetUniformLocation(bgProg, "uAspect"), static_cast<float>(w) / static_cast<float>(h));
+    glUniform3f(bgColor, f.background.r, f.background.g, f.background.b);
+    glUniform1f(bgAspect, static_cast<float>(w) / static_cast<float>(h));
     fullscreen();
 }
 

@@ -103,6 +103,10 @@ struct GlRenderer::Impl {
             additive, pulled;
     } mu{};
     GLint effViewProj = -1, effBillboard = -1, effAdditive = -1, effBoost = -1;
+    // The full-screen and overlay programs' locations, looked up once when they are built; their
+    // samplers' units never change and are set then too.
+    GLint bgColor = -1, bgAspect = -1, brightThreshold = -1, blurStep = -1;
+    GLint compBloomIntensity = -1, compExposure = -1, compVignette = -1, compAspect = -1, overlayScreen = -1;
 
     // Every draw of a frame goes through these, so the count the statistics report is the count
     // the driver sees.
