@@ -92,7 +92,8 @@ bool recoverable(const SoftlockOptions& o, const FrameTimeline& taps, const Play
             const int end = at + framesOf(kRecoveryEndSeconds);
             const Played p = play(o, t, end - at, std::max(limit, end));
             if (p.kind == Played::Ended) return true;
-            if (p.kind == Played::Unended && glm::length(p.where - caught.where) > kFreedDistance) return true;
+            // Freed: it went on far from where it was caught (whatever it meets there is a run of its own).
+            if (p.kind != Played::Waiting && glm::length(p.where - caught.where) > kFreedDistance) return true;
         }
     }
     return false;
