@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 
 #include "RenderScene.h"
 #include "engine/render/GlRenderer.h"
@@ -219,3 +220,69 @@ TEST_F(GlRendererTest, AGlowingRibbonNeverDarkensWhatIsBehindIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// One picture from a renderer made afresh in `window`, its programs found or built as a start
+// finds or builds them.
+std::vector<uint8_t> pictureOfANewRenderer(Window& window, bool& made) {
+    Engine engine;
+    std::string error;
+    auto r = std::make_unique<GlRenderer>(&window);
+    made = r->init(error);
+    if (!made) return {};
+    GlRenderer* renderer = &engine.addSystem(std::move(r));
+    engine.aliasSystem<RenderSystem>(*renderer);
+    engine.resetScene("RenderTest");
+    rendertest::buildRenderScene(engine);
+    for (int i = 0; i < 5; ++i) engine.frame(1.0f / 60);
+    int w = 0, h = 0;
+    return renderer->readPixels(w, h);
+}
+
+}  // namespace
+
+// A second start takes its compiled programs from the user's cache folder; kept programs the
+// driver rejects (here: not programs at all) are compiled again and replaced. The picture is the
+// same to the byte every time.
+TEST(GlProgramCache, KeptProgramsDrawThePictureCompiledOnesDraw) {
+    Window window;
+    std::string error;
+    if (!window.create(320, 180, false, error)) GTEST_SKIP() << "no display: " << error;
+    const std::filesystem::path cache =
+        std::filesystem::temp_directory_path() / ("tovrel-program-cache-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(cache);
+    const char* before = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = before ? before : "";
+    ::setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+    const std::filesystem::path kept = cache / "tovrel" / "programs";
+    auto keptFiles = [&] {
+        std::vector<std::filesystem::path> files;
+        std::error_code ec;
+        for (const auto& e : std::filesystem::directory_iterator(kept, ec)) files.push_back(e.path());
+        return files;
+    };
+
+    bool made = false;
+    const auto compiled = pictureOfANewRenderer(window, made);
+    if (!made) GTEST_SKIP() << "no OpenGL 3.3";
+    const auto files = keptFiles();
+    if (files.empty()) GTEST_SKIP() << "the driver offers no program binary format: every start compiles";
+    EXPECT_EQ(files.size(), 7u) << "one file a program";
+
+    std::vector<std::filesystem::file_time_type> written;
+    for (const auto& f : files) written.push_back(std::filesystem::last_write_time(f));
+    EXPECT_EQ(pictureOfANewRenderer(window, made), compiled) << "programs taken from the cache";
+    for (size_t i = 0; i < files.size(); ++i)
+        EXPECT_EQ(std::filesystem::last_write_time(files[i]), written[i]) << files[i] << ": taken, not built again";
+    for (const auto& f : files) std::ofstream(f, std::ios::binary | std::ios::trunc) << "not a program";
+    EXPECT_EQ(pictureOfANewRenderer(window, made), compiled) << "rejected binaries compiled again";
+    for (const auto& f : keptFiles()) EXPECT_GT(std::filesystem::file_size(f), 64u) << f << " was replaced";
+
+    if (before) {
+        ::setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    } else {
+        ::unsetenv("XDG_CACHE_HOME");
+    }
+    std::filesystem::remove_all(cache);
+}
