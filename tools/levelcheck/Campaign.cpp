@@ -1,10 +1,12 @@
 #include "tools/levelcheck/Campaign.h"
 
 #include "tools/levelcheck/Measures.h"
+#include "tools/levelcheck/Softlocks.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <nlohmann/json.hpp>
 #include <regex>
@@ -221,6 +223,12 @@ bool writeLevelTable(const std::filesystem::path& file, const std::filesystem::p
     if (faults.empty()) md << "Nothing.\n";
     for (const auto& f : faults) md << "- " << f << "\n";
     md << blind.str();
+    // The soft-lock search writes a section of its own (from --softlocks); the table keeps it.
+    if (std::ifstream before(file, std::ios::binary); before) {
+        const std::string text((std::istreambuf_iterator<char>(before)), std::istreambuf_iterator<char>());
+        if (const size_t at = text.find("\n" + std::string(kSoftlockSection)); at != std::string::npos)
+            md << text.substr(at);
+    }
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << md.str();
     out.flush();

@@ -13,6 +13,7 @@
 
 #include "engine/scene/Engine.h"
 #include "engine/services/Log.h"
+#include "game/core/LevelCatalogue.h"
 #include "game/core/StuckWatch.h"
 #include "game/core/sphereControl.h"
 #include "tools/levelcheck/Solution.h"
@@ -230,7 +231,10 @@ SoftlockReport searchSoftlocks(const SoftlockOptions& o) {
         families.push_back(Family::Cut);
         families.push_back(Family::Moved);
     }
-    const int settle = framesOf(o.settleSeconds);
+    // An endless mode must end by itself: its runs are played out to the longest run, not let go
+    // once they come to rest.
+    const bool endless = LevelCatalogue::freePlayLevelOfScene(o.scene) != LevelCatalogue::NO_LEVEL;
+    const int settle = framesOf(endless ? o.maxSeconds : o.settleSeconds);
     const int limit = framesOf(o.maxSeconds);
     for (int i = 0; i < o.runs; ++i) {
         const Family family = families[static_cast<size_t>(i) % families.size()];

@@ -32,6 +32,9 @@ struct SoftlockReport {
 
 SoftlockReport searchSoftlocks(const SoftlockOptions& o);
 
+// The heading of the search's section in docs/levels.md, which the level table keeps.
+inline constexpr const char* kSoftlockSection = "## Soft-locks";
+
 // Every scene in a process of its own, `atOnce` side by side; prints one line per scene as it
 // finishes and the table of all of them at the end. 0 when no run was unrecoverable.
 int runSoftlocks(const std::vector<std::string>& scenes, const SoftlockOptions& o, int atOnce);
