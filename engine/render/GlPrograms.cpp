@@ -196,6 +196,13 @@ bool Impl::buildPrograms(std::string& error) {
     effBoost = glGetUniformLocation(effectProg, "uBoost");
     bgColor = glGetUniformLocation(bgProg, "uColor");
     bgAspect = glGetUniformLocation(bgProg, "uAspect");
+    bgBackdrop = glGetUniformLocation(bgProg, "uBackdrop");
+    bgRidge = glGetUniformLocation(bgProg, "uRidge");
+    bgSkyTop = glGetUniformLocation(bgProg, "uSkyTop");
+    bgSkyHorizon = glGetUniformLocation(bgProg, "uSkyHorizon");
+    bgSkyBottom = glGetUniformLocation(bgProg, "uSkyBottom");
+    bgStarColor = glGetUniformLocation(bgProg, "uStarColor");
+    bgRidgeColor = glGetUniformLocation(bgProg, "uRidgeColor");
     brightThreshold = glGetUniformLocation(brightProg, "uThreshold");
     blurStep = glGetUniformLocation(blurProg, "uStep");
     compBloomIntensity = glGetUniformLocation(compositeProg, "uBloomIntensity");

@@ -1,3 +1,5 @@
+#include <cmath>
+
 #include <algorithm>
 
 #include "engine/render/detail/GlRendererImpl.h"
@@ -20,6 +22,15 @@ void Impl::drawBackground(const FrameData& f) {
     glUseProgram(bgProg);
     glUniform3f(bgColor, f.background.r, f.background.g, f.background.b);
     glUniform1f(bgAspect, static_cast<float>(w) / static_cast<float>(h));
+    const SceneLook& l = f.look;
+    glUniform4f(bgBackdrop, l.backdrop ? 1.0f : 0.0f, l.horizon, l.stars, l.silhouettes);
+    // The ridge drifts slowly as the camera travels, far away as it is.
+    glUniform2f(bgRidge, l.silhouetteSharpness, std::fmod(f.cameraPosition.x * 0.004f, 1000.0f));
+    glUniform3f(bgSkyTop, l.skyTop.r, l.skyTop.g, l.skyTop.b);
+    glUniform3f(bgSkyHorizon, l.skyHorizon.r, l.skyHorizon.g, l.skyHorizon.b);
+    glUniform3f(bgSkyBottom, l.skyBottom.r, l.skyBottom.g, l.skyBottom.b);
+    glUniform3f(bgStarColor, l.starColor.r, l.starColor.g, l.starColor.b);
+    glUniform3f(bgRidgeColor, l.silhouetteColor.r, l.silhouetteColor.g, l.silhouetteColor.b);
     fullscreen();
 }
 

@@ -180,14 +180,57 @@ inline const char* const kBackgroundFragment = R"(
 in vec2 vUv;
 uniform vec3 uColor;
 uniform float uAspect;
+// The scene's backdrop: uBackdrop.x on (1) or off (0), y the horizon, z the star density, w the
+// silhouettes' height; uRidge.x their sharpness, y the camera's sideways drift.
+uniform vec4 uBackdrop;
+uniform vec2 uRidge;
+uniform vec3 uSkyTop;
+uniform vec3 uSkyHorizon;
+uniform vec3 uSkyBottom;
+uniform vec3 uStarColor;
+uniform vec3 uRidgeColor;
 out vec4 frag;
+
+vec3 toLinear(vec3 c) { return pow(max(c, vec3(0.0)), vec3(2.2)); }
+// Hashes on floats only, so both GL targets give the same sky.
+float hash(vec2 p) { return fract(sin(dot(p, vec2(127.1, 311.7))) * 43758.5453); }
+float noise(float x) {
+    float i = floor(x);
+    float f = fract(x);
+    float u = f * f * (3.0 - 2.0 * f);
+    return mix(hash(vec2(i, 1.7)), hash(vec2(i + 1.0, 1.7)), u);
+}
+
 void main() {
-    vec3 c = pow(max(uColor, vec3(0.0)), vec3(2.2));
-    // Lighter towards the top and the middle, darker at the floor: depth without a skybox.
-    float vertical = mix(0.55, 1.35, smoothstep(0.0, 1.0, vUv.y));
-    vec2 d = (vUv - vec2(0.5, 0.62)) * vec2(uAspect, 1.0);
-    float glow = exp(-dot(d, d) * 2.2) * 0.6;
-    frag = vec4(c * (vertical + glow), 1.0);
+    if (uBackdrop.x < 0.5) {
+        vec3 c = toLinear(uColor);
+        // Lighter towards the top and the middle, darker at the floor: depth without a skybox.
+        float vertical = mix(0.55, 1.35, smoothstep(0.0, 1.0, vUv.y));
+        vec2 d = (vUv - vec2(0.5, 0.62)) * vec2(uAspect, 1.0);
+        float glow = exp(-dot(d, d) * 2.2) * 0.6;
+        frag = vec4(c * (vertical + glow), 1.0);
+        return;
+    }
+    float h = uBackdrop.y;
+    vec3 sky;
+    if (vUv.y >= h) sky = mix(toLinear(uSkyHorizon), toLinear(uSkyTop), pow((vUv.y - h) / max(1.0 - h, 1e-3), 0.7));
+    else sky = mix(toLinear(uSkyBottom), toLinear(uSkyHorizon), pow(vUv.y / max(h, 1e-3), 1.6));
+    // Stars: a small round dot in one cell of a few, fading towards the horizon.
+    vec2 grid = vUv * vec2(uAspect, 1.0) * 220.0;
+    vec2 cell = floor(grid);
+    vec2 spot = vec2(hash(cell + 7.3), hash(cell + 1.9)) * 0.6 + 0.2;
+    float dot = 1.0 - smoothstep(0.08, 0.2, length(fract(grid) - spot));
+    float star = step(1.0 - uBackdrop.z * 0.03, hash(cell)) * dot * smoothstep(h, h + 0.25, vUv.y);
+    sky += toLinear(uStarColor) * star * (0.35 + 0.65 * hash(cell + 3.1));
+    // The far ridge: rolling noise, and straight-sided peaks as it sharpens.
+    float x = vUv.x * uAspect * 3.0 + uRidge.y;
+    float n = 0.65 * noise(x) + 0.35 * noise(x * 2.7 + 5.0);
+    float peaks = 0.6 * (1.0 - abs(2.0 * fract(x * 0.9) - 1.0)) + 0.4 * (1.0 - abs(2.0 * fract(x * 2.3 + 0.3) - 1.0));
+    n = mix(n, peaks * (0.6 + 0.4 * n), uRidge.x);
+    float top = h - 0.02 + uBackdrop.w * n;
+    float ridge = 1.0 - smoothstep(top - 0.003, top + 0.003, vUv.y);
+    sky = mix(sky, toLinear(uRidgeColor), ridge * step(0.001, uBackdrop.w));
+    frag = vec4(sky, 1.0);
 }
 )";
 

@@ -13,6 +13,16 @@ void RenderSettings::describe(Describer& d) {
     d.field("bloomIntensity", look.bloomIntensity, range(0, 100));
     d.field("exposure", look.exposure, range(0, 100));
     d.field("vignette", look.vignette, range(0, 1));
+    d.field("backdrop", look.backdrop);
+    d.field("skyTop", look.skyTop);
+    d.field("skyHorizon", look.skyHorizon);
+    d.field("skyBottom", look.skyBottom);
+    d.field("horizon", look.horizon, range(0, 1));
+    d.field("stars", look.stars, range(0, 1));
+    d.field("starColor", look.starColor);
+    d.field("silhouettes", look.silhouettes, range(0, 1));
+    d.field("silhouetteSharpness", look.silhouetteSharpness, range(0, 1));
+    d.field("silhouetteColor", look.silhouetteColor);
 }
 
 void RenderSettings::onCreate() { listed_.join(this, engine()); }

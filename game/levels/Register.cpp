@@ -14,6 +14,7 @@
 #include "game/levels/Velocimeter.h"
 #include "game/levels/Wiggle.h"
 #include "game/levels/WorldAnchoredLabel.h"
+#include "game/levels/WorldLook.h"
 #include "game/levels/ZGInitialPush.h"
 #include "game/levels/ZGLevel29.h"
 #include "game/levels/ZGLevel4.h"
@@ -22,6 +23,7 @@
 
 void registerLevelComponents(tovrel::ComponentRegistry& registry) {
     registry.add<IntroLevelScript>();
+    registry.add<WorldLook>();
     registry.add<WorldAnchoredLabel>();
     registry.add<RisingRamps>();
     registry.add<ZGSlidingRamps>();

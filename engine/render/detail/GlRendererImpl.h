@@ -106,6 +106,8 @@ struct GlRenderer::Impl {
     // The full-screen and overlay programs' locations, looked up once when they are built; their
     // samplers' units never change and are set then too.
     GLint bgColor = -1, bgAspect = -1, brightThreshold = -1, blurStep = -1;
+    GLint bgBackdrop = -1, bgRidge = -1, bgSkyTop = -1, bgSkyHorizon = -1, bgSkyBottom = -1, bgStarColor = -1,
+          bgRidgeColor = -1;
     GLint compBloomIntensity = -1, compExposure = -1, compVignette = -1, compAspect = -1, overlayScreen = -1;
 
     // Every draw of a frame goes through these, so the count the statistics report is the count
