@@ -17,6 +17,7 @@
 #include "game/core/Controls.h"
 #include "game/core/FailFlash.h"
 #include "game/core/LevelCatalogue.h"
+#include "game/core/UiSounds.h"
 #include "game/core/LevelLoader.h"
 #include "game/core/MusicPlayer.h"
 #include "game/core/sphereControl.h"
@@ -189,6 +190,16 @@ void GameSummary::showSummary(std::int32_t level, bool completed, float score, b
     renderOutcome(stats, scoreIsTime);
     // A result that could not be saved (or a save set aside at start) is said over the summary.
     if (objectPtr()) SaveProblemNotice::showIfDue(engine());
+    UiSounds::play(outcomeCue(stats, scoreIsTime));
+}
+
+UiSounds::Cue GameSummary::outcomeCue(const LevelStats& stats, bool scoreIsTime) const {
+    // One sound per end: the best thing the run did.
+    const bool medal = stats.completed && scoreIsTime && LevelCatalogue::isNumberedLevel(stats.level) &&
+                       ParTimes::earnsMedal(stats.level, stats.score);
+    if (medal) return UiSounds::Cue::Medal;
+    if (newBest_) return UiSounds::Cue::NewBest;
+    return stats.completed ? UiSounds::Cue::Completed : UiSounds::Cue::Failed;
 }
 
 void GameSummary::recordOutcome(const LevelStats& stats, bool scoreIsTime) {

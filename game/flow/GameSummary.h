@@ -6,6 +6,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/Handle.h"
 #include "game/core/LevelCatalogue.h"
+#include "game/core/UiSounds.h"
 #include "game/core/LevelLoader.h"
 #include "game/core/SphereReport.h"
 #include "game/persistence/LevelStats.h"
@@ -140,6 +141,8 @@ private:
     // The par line: the level's par time, marked with the medal when this run beat it.
     void renderPar(const LevelStats& stats, bool scoreIsTime);
     void renderBadge(const LevelStats& stats, bool scoreIsTime);
+    // The sound of the end: a medal, a new best, completed or failed.
+    UiSounds::Cue outcomeCue(const LevelStats& stats, bool scoreIsTime) const;
 
     std::int32_t level = 0;
     float score = 0.0f;

@@ -3,12 +3,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <cstring>
 #include <fstream>
 #include <future>
 #include <set>
 #include <sstream>
 
+#include "engine/audio/Limiter.h"
 #include "tools/assetgen/AssetCatalog.h"
 #include "tools/assetgen/AudioEncoder.h"
 #include "tools/assetgen/SongCatalog.h"
@@ -107,7 +109,7 @@ TEST(AssetCatalog, EveryClipFitsItsUseAndStartsAndEndsOnSilence) {
 TEST(AssetCatalog, RenderingAgainGivesTheSameBytes) {
     std::vector<Asset> assets = assetCatalog();
     std::erase_if(assets, [](const Asset& a) { return a.kind == Asset::Kind::Song && a.name != "music_level_b"; });
-    ASSERT_EQ(assets.size(), 5u);
+    ASSERT_EQ(assets.size(), 10u);
     std::vector<Asset> twice = assets;
     twice.insert(twice.end(), assets.begin(), assets.end());
     const std::vector<Clip> clips = renderAll(twice);
@@ -133,7 +135,7 @@ TEST(AssetCatalog, NamesAreUniqueListedForTheBuildAndSongsDiffer) {
         EXPECT_NE(cmake.str().find(a.fileName()), std::string::npos)
             << a.fileName() << " is generated but the build does not know it as an output";
     }
-    EXPECT_EQ(files.size(), 11u);
+    EXPECT_EQ(files.size(), 16u);
 
     const std::vector<SongRecipe> songs = songCatalog();
     for (size_t i = 0; i < songs.size(); ++i)
@@ -184,4 +186,88 @@ TEST(Encoder, OggDecodesToTheSameLengthWithoutClipping) {
     broken.channels = 0;
     EXPECT_TRUE(encoder::oggVorbis(broken, 0.3f, 1, "x", error).empty());
     EXPECT_FALSE(error.empty());
+}
+
+namespace {
+
+// Share of a mono clip's energy above `hz`, from its spectrum (zero-padded to a power of two).
+double energyAbove(const Clip& c, double hz) {
+    size_t n = 1;
+    while (n < c.samples.size()) n <<= 1;
+    std::vector<std::complex<double>> x(n);
+    for (size_t i = 0; i < c.samples.size(); ++i) x[i] = c.samples[i];
+    for (size_t i = 1, j = 0; i < n; ++i) {
+        size_t bit = n >> 1;
+        for (; j & bit; bit >>= 1) j ^= bit;
+        j ^= bit;
+        if (i < j) std::swap(x[i], x[j]);
+    }
+    for (size_t len = 2; len <= n; len <<= 1) {
+        const std::complex<double> w = std::polar(1.0, -2.0 * M_PI / static_cast<double>(len));
+        for (size_t i = 0; i < n; i += len) {
+            std::complex<double> wk = 1;
+            for (size_t k = 0; k < len / 2; ++k, wk *= w) {
+                const std::complex<double> a = x[i + k], b = x[i + k + len / 2] * wk;
+                x[i + k] = a + b;
+                x[i + k + len / 2] = a - b;
+            }
+        }
+    }
+    double all = 0, high = 0;
+    for (size_t k = 1; k < n / 2; ++k) {
+        const double e = std::norm(x[k]);
+        all += e;
+        if (static_cast<double>(k) * c.sampleRate / static_cast<double>(n) > hz) high += e;
+    }
+    return all > 0 ? high / all : 0;
+}
+
+}  // namespace
+
+// At the default settings (effects at 0.8, music at 0.6) every effect peaks at least 1 dB under
+// the quietest song's peak, and carries at least 40 % of its energy above 400 Hz, where a phone's
+// speaker plays; every effect stacked on the loudest second of every song, through the master
+// limiter, never goes over full scale.
+TEST(AssetCatalog, EffectsSitUnderTheSongsAndCarryOnAPhoneSpeaker) {
+    const std::vector<Asset> assets = assetCatalog();
+    const std::vector<Clip> clips = renderAll(assets);
+    std::vector<const Clip*> songs, effects;
+    for (size_t i = 0; i < assets.size(); ++i) (assets[i].kind == Asset::Kind::Song ? songs : effects).push_back(&clips[i]);
+    ASSERT_FALSE(songs.empty());
+    ASSERT_FALSE(effects.empty());
+    float quietestSongPeak = 1;
+    for (const Clip* s : songs) quietestSongPeak = std::min(quietestSongPeak, s->peak());
+    const float ceiling = quietestSongPeak * 0.6f * std::pow(10.0f, -1.0f / 20.0f);
+    for (size_t i = 0; i < assets.size(); ++i) {
+        if (assets[i].kind == Asset::Kind::Song) continue;
+        SCOPED_TRACE(assets[i].name);
+        EXPECT_LE(clips[i].peak() * 0.8f, ceiling);
+        EXPECT_GE(energyAbove(clips[i], 400), 0.40);
+    }
+    for (const Clip* s : songs) {
+        // The loudest second of the song.
+        const size_t second = static_cast<size_t>(s->sampleRate) * 2;
+        size_t at = 0;
+        double most = -1;
+        for (size_t start = 0; start + second <= s->samples.size(); start += second / 4) {
+            double e = 0;
+            for (size_t k = start; k < start + second; ++k) e += s->samples[k] * s->samples[k];
+            if (e > most) {
+                most = e;
+                at = start;
+            }
+        }
+        std::vector<float> mix(s->samples.begin() + static_cast<long>(at), s->samples.begin() + static_cast<long>(at + second));
+        for (float& v : mix) v *= 0.6f;
+        for (const Clip* e : effects)
+            for (size_t f = 0; f < e->samples.size() && 2 * f + 1 < mix.size(); ++f) {
+                mix[2 * f] += e->samples[f] * 0.8f;
+                mix[2 * f + 1] += e->samples[f] * 0.8f;
+            }
+        tovrel::Limiter limiter(static_cast<float>(s->sampleRate));
+        limiter.process(mix.data(), mix.size() / 2, 2);
+        float peak = 0;
+        for (float v : mix) peak = std::max(peak, std::abs(v));
+        EXPECT_LE(peak, 1.0f);
+    }
 }

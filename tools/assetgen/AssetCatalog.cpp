@@ -29,6 +29,11 @@ std::vector<Asset> assetCatalog() {
         {"sfx_hard_impact", Asset::Kind::Effect, effects::hardImpact},
         {"sfx_size_change", Asset::Kind::Effect, effects::sizeChange},
         {"sfx_size_refused", Asset::Kind::Effect, effects::refused},
+        {"sfx_button", Asset::Kind::Effect, effects::button},
+        {"sfx_completed", Asset::Kind::Effect, effects::completed},
+        {"sfx_failed", Asset::Kind::Effect, effects::failed},
+        {"sfx_new_best", Asset::Kind::Effect, effects::newBest},
+        {"sfx_medal", Asset::Kind::Effect, effects::medal},
     };
     for (const SongRecipe& recipe : songCatalog())
         assets.push_back({recipe.name, Asset::Kind::Song, [recipe] { return SongRenderer(recipe).render(); }});

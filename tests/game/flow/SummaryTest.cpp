@@ -39,6 +39,7 @@
 #include "engine/ui/UiText.h"
 #include "game/Register.h"
 #include "game/core/sphereControl.h"
+#include "game/core/UiSounds.h"
 #include "game/flow/ParTimes.h"
 #include "game/flow/SaveProblemNotice.h"
 #include "game/menu/InGameMusicScript.h"
@@ -663,13 +664,28 @@ TEST_F(SummaryTest, ButtonsKeepTheirSlotsAndThePrimaryIsHighlighted) {
     }
 }
 
+namespace {
+
+// A content folder where Level5 has a par of 20 s, for as long as it lives.
+struct ParOfTwentyOnLevel5 {
+    TestTempDir content{"summary-par"};
+    ParOfTwentyOnLevel5() {
+        std::filesystem::create_directories(content.path() / "solutions" / "outcomes");
+        std::ofstream(content.path() / "solutions" / "outcomes" / "Level5.json") << R"({"scene": "Level5", "parTime": 20})";
+        ::setenv("TOVREL_CONTENT_DIR", content.path().c_str(), 1);
+        ParTimes::clearCache();
+    }
+    ~ParOfTwentyOnLevel5() {
+        ::unsetenv("TOVREL_CONTENT_DIR");
+        ParTimes::clearCache();
+    }
+};
+
+}  // namespace
+
 // The gold badge: a new best, a beaten par, both, or neither; free play counts a higher score.
 TEST_F(SummaryTest, GoldBadgeForANewBestOrABeatenPar) {
-    TestTempDir content{"summary-badge"};
-    std::filesystem::create_directories(content.path() / "solutions" / "outcomes");
-    std::ofstream(content.path() / "solutions" / "outcomes" / "Level5.json") << R"({"scene": "Level5", "parTime": 20})";
-    ::setenv("TOVREL_CONTENT_DIR", content.path().c_str(), 1);
-    ParTimes::clearCache();
+    ParOfTwentyOnLevel5 par;
     addScenes();
     enter("Level5");
     Object& badge = engine->createObject("Badge", ui.allUI);
@@ -706,8 +722,6 @@ TEST_F(SummaryTest, GoldBadgeForANewBestOrABeatenPar) {
             EXPECT_EQ(ui.par->objectPtr()->activeSelf(), c.badge == nullptr);
         }
     }
-    ::unsetenv("TOVREL_CONTENT_DIR");
-    ParTimes::clearCache();
 }
 
 // After the last level the closing screen sums the stored best times and counts the medals; its
@@ -728,4 +742,51 @@ TEST_F(SummaryTest, ClosingScreenShowsTotalTimeAndMedals) {
     EXPECT_EQ(medals, std::to_string(GameSummary::campaignMedals()) + " / 30");
     engine->findPath("Summary/ClosingPanel/MenuButton")->getComponent<tovrel::UiButton>()->click();
     EXPECT_EQ(engine->pendingSceneLoad(), "Level1") << "no menu scene here: the fallback";
+}
+
+// Each end sounds once, for the best thing the run did: a par medal, a new best, or plainly
+// completed or failed; the buttons tick.
+TEST_F(SummaryTest, EachEndPlaysItsOwnSoundAndButtonsTick) {
+    ParOfTwentyOnLevel5 par;
+    addScenes();
+    enter("Level5");
+    Object& player = engine->createObject("UiSounds");
+    player.addComponent<tovrel::AudioSource>();
+    player.addComponent<tovrel::AudioSource>();
+    UiSounds& sounds = player.addComponent<UiSounds>();
+    ASSERT_EQ(UiSounds::instance(), &sounds);
+    sounds.button = tovrel::AudioClip::silent("button", 0.05f);
+    sounds.completed = tovrel::AudioClip::silent("completed", 0.5f);
+    sounds.failed = tovrel::AudioClip::silent("failed", 0.5f);
+    sounds.newBest = tovrel::AudioClip::silent("newBest", 0.5f);
+    sounds.medal = tovrel::AudioClip::silent("medal", 0.5f);
+    auto heard = [&] {
+        std::string names;
+        for (tovrel::AudioSource* s : player.getComponents<tovrel::AudioSource>())
+            if (s->isPlaying()) names += s->clip->name();
+        for (tovrel::AudioSource* s : player.getComponents<tovrel::AudioSource>()) s->stop();
+        return names;
+    };
+    struct Case {
+        const char* what;
+        std::int32_t level;
+        bool completed;
+        float score;
+        bool scoreIsTime;
+        const char* sound;
+    };
+    const Case cases[] = {
+        {"first completion, over par", 5, true, 30, true, "newBest"},
+        {"slower again", 5, true, 35, true, "completed"},
+        {"under par", 5, true, 19, true, "medal"},
+        {"failed", 5, false, 3, true, "failed"},
+        {"free play, first score", -2, false, 40, false, "newBest"},
+        {"free play, lower", -2, false, 20, false, "failed"},
+    };
+    for (const Case& c : cases) {
+        ui.summary->showSummary(c.level, c.completed, c.score, c.scoreIsTime);
+        EXPECT_EQ(heard(), c.sound) << c.what;
+    }
+    ui.summary->repeatLevel();
+    EXPECT_EQ(heard(), "button");
 }
