@@ -4,6 +4,7 @@
 
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
+#include "engine/render/RenderSystem.h"
 #include "engine/ui/UiRect.h"
 #include "tests/game/core/SphereScene.h"
 #include "tests/game/freeplay/ShippedScene.h"
@@ -89,10 +90,12 @@ TEST(RestartHint, NotDuringADeclaredWaitNorBesideAMovingPiece) {
 }
 
 // The shipped HUD: a sphere kept at its largest rests across Level1's first red pit; the hint comes
-// up in the top strip, and R (as the hint's tap and the pad's Back) starts the level again.
+// up in the top strip, and a tap on it starts the level again.
 TEST(RestartHint, ATapOnTheShippedHintRestartsTheLevel) {
     freeplay_test::ShippedScene s("Level1");
     ASSERT_TRUE(s.loaded);
+    // The screen the HUD is laid out on, as a headless run of the game has it.
+    s.engine->system<RenderSystem>()->setViewportSize(freeplay_test::kScreenW, freeplay_test::kScreenH);
     std::vector<ScriptedInput::Event> grows;
     for (int f = 1; f <= 711; ++f) grows.push_back(freeplay_test::tapAt(f, true));
     s.input->addEvents(grows);
@@ -108,7 +111,7 @@ TEST(RestartHint, ATapOnTheShippedHintRestartsTheLevel) {
     const Vec3 stuckAt = s.spherePosition();
     const Vec2 centre = hint->getComponent<UiRect>()->worldRect().center();
     EXPECT_GE(centre.y, 720 - 720 / 5);  // in the top strip, where a tap resizes nothing
-    s.input->pressKey("r");
+    s.input->tap(centre.x, centre.y);
     s.frames(3);
     Object* sphere = s.engine->findPath("Sphere");
     ASSERT_TRUE(sphere);
