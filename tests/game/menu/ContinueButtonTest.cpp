@@ -76,7 +76,7 @@ protected:
         engine->frame(1.0f / 60.0f);
     }
     void complete(const std::vector<int>& levels) {
-        for (int n : levels) Saver::SaveLevelStats(LevelStats(n, true, 10.0f));
+        for (int n : levels) Saver::SaveLevelStats(LevelStats{n, true, 10.0f});
     }
     std::string label() { return engine->findPath("Label")->getComponent<tovrel::UiText>()->text; }
     std::string song() {
