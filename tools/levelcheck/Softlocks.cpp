@@ -178,7 +178,7 @@ std::string describe(const FrameTimeline& t) {
     std::ostringstream s;
     size_t shown = 0;
     for (auto& [f, tap] : t) {
-        if (shown++ == 12) {
+        if (shown++ == 60) {
             s << " ... (" << t.size() << " taps)";
             break;
         }
