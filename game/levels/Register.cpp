@@ -11,8 +11,10 @@
 #include "game/levels/Pulse.h"
 #include "game/levels/RisingRamps.h"
 #include "game/levels/SwingingClaw.h"
+#include "game/levels/TiltingFloor.h"
 #include "game/levels/Velocimeter.h"
 #include "game/levels/Wiggle.h"
+#include "game/levels/Wind.h"
 #include "game/levels/WorldAnchoredLabel.h"
 #include "game/levels/WorldLook.h"
 #include "game/levels/ZGInitialPush.h"
@@ -38,6 +40,8 @@ void registerLevelComponents(tovrel::ComponentRegistry& registry) {
     registry.add<MovingPlatform>();
     registry.add<Conveyor>();
     registry.add<BouncePad>();
+    registry.add<TiltingFloor>();
+    registry.add<Wind>();
     registry.add<Wiggle>();
     registry.add<Pulse>();
     registry.add<Velocimeter>();

@@ -50,6 +50,7 @@ const std::map<std::string, std::string>& pieceNames() {
         {"ZGInitialPush", "the push"},            {"ZGLevel29", "the shower"},
         {"ZGLevel4", "instruction panel"},        {"MovingPlatform", "moving platform"},
         {"Conveyor", "conveyor"},                 {"BouncePad", "bounce pad"},
+        {"TiltingFloor", "tilting floor"},        {"Wind", "wind"},
     };
     return m;
 }

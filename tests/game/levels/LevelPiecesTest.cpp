@@ -23,8 +23,10 @@
 #include "game/levels/Ramp.h"
 #include "game/levels/RisingRamps.h"
 #include "game/levels/SwingingClaw.h"
+#include "game/levels/TiltingFloor.h"
 #include "game/levels/Velocimeter.h"
 #include "game/levels/Wiggle.h"
+#include "game/levels/Wind.h"
 #include "game/levels/ZGInitialPush.h"
 #include "game/levels/ZGLevel29.h"
 #include "game/levels/ZGLevel4.h"
@@ -310,6 +312,64 @@ TEST_F(SurfacePieces, APadThrowsTheBallUpOnceEachTimeItLands) {
     EXPECT_EQ(launchesAtTop, 1);
     EXPECT_GE(pad.launches(), 1);
     EXPECT_GT(s.body->velocity().x, 0.5f) << "its speed along the level is kept";
+}
+
+TEST_F(SurfacePieces, AFloorRocksEitherWayOncePerPeriodAndTheBallRollsDownIt) {
+    TiltingFloor f;
+    f.tilt = 10;
+    f.period = 4;
+    struct Case {
+        float seconds, phase, degrees;
+    };
+    for (const Case& c : {Case{0, 0, 0}, Case{1, 0, 10}, Case{2, 0, 0}, Case{3, 0, -10}, Case{0, 0.25f, 10}, Case{5, 0, 10}}) {
+        f.phase = c.phase;
+        EXPECT_NEAR(f.angleAt(c.seconds), c.degrees, 1e-3) << c.seconds << " s at phase " << c.phase;
+    }
+    f.period = 0;
+    EXPECT_EQ(f.angleAt(1), 0) << "no period, no rocking";
+
+    // Tipped with its right end up for the first two seconds: the ball set on its middle rolls left,
+    // and the board turns about its own centre, which stays put.
+    auto s = build(Vec3(0, 0.5f, 0));
+    auto& floor = s.piece->addComponent<TiltingFloor>();
+    floor.tilt = 12;
+    floor.period = 8;
+    frames(120);
+    EXPECT_NEAR(turnedAboutForward(*s.piece, Quat(1, 0, 0, 0)), 12, 0.2f);
+    EXPECT_NEAR(glm::length(s.piece->transform().position() - Vec3(0, -0.5f, 0)), 0, 1e-4);
+    EXPECT_LT(s.ball->transform().position().x, -0.5f);
+    EXPECT_LT(s.body->velocity().x, -0.3f);
+    EXPECT_GT(s.ball->transform().position().y, -0.5f) << "still on the board";
+}
+
+TEST_F(SurfacePieces, AGustLiftsASmallBallAndLetsALargeOneFall) {
+    // A column of wind 4 m wide and 20 m high whose push on a ball of radius 1 m is 9 m/s2: twice
+    // gravity and more on a ball of radius 0.5 m, less than gravity on one of 1.5 m.
+    auto s = build(Vec3(0, 3, 0));
+    s.body->useGravity = true;
+    Object& column = add("Gust", Vec3(0, 10, 0));
+    column.transform().localScale = Vec3(4, 20, 4);
+    auto& wind = column.addComponent<Wind>();
+    wind.sphere = s.ball;
+    wind.strength = 9;
+    frames(60);
+    EXPECT_TRUE(wind.sphereInside());
+    EXPECT_GT(s.ball->transform().position().y, 5.0f) << "the small ball rises";
+    EXPECT_GT(s.body->velocity().y, 4.0f);
+
+    s.ball->transform().localScale = Vec3(3);  // radius 1.5 m: pushed at 6 m/s2, it sinks slowly
+    s.body->setVelocity(Vec3(0));
+    frames(30);
+    EXPECT_TRUE(wind.sphereInside());
+    EXPECT_NEAR(s.body->velocity().y, -(9.81f - 6) * 0.5f, 0.3f) << "the large ball sinks through the gust";
+
+    // Out of the column the ball is left to gravity alone.
+    s.ball->transform().localScale = Vec3(1);
+    s.body->setPosition(Vec3(10, 30, 0));
+    s.body->setVelocity(Vec3(0));
+    frames(30);
+    EXPECT_FALSE(wind.sphereInside());
+    EXPECT_NEAR(s.body->velocity().y, -9.81f * 0.5f, 0.3f);
 }
 
 // ---- instruction panel ----
