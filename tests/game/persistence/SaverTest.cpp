@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 
 #include "TempDir.h"
 #include "engine/services/Log.h"
@@ -37,6 +38,12 @@ protected:
     TestTempDir folder{"saver"};
     const fs::path& dir = folder.path();
     std::optional<PreferenceStore::ScopedGlobal> scope;
+    // The keys below are those of a level's first layout; a rebuilt level's are tested on their own.
+    std::vector<std::unique_ptr<ContentVersions::Scoped>> firstLayouts = [] {
+        std::vector<std::unique_ptr<ContentVersions::Scoped>> v;
+        for (std::int32_t level = 0; level < 30; ++level) v.push_back(std::make_unique<ContentVersions::Scoped>(level, 1));
+        return v;
+    }();
 };
 
 TEST_F(SaverTest, SettingsReadDefaultsAndEveryWriteIsOnDiskAtOnce) {
