@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -15,10 +16,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static const bool quiet = [] {
         tovrel::log::setStderr(false);
-        // Help and errors go to the terminal otherwise, once per input.
+        // Help and errors go to the terminal otherwise, once per input; libFuzzer's own report
+        // still goes to standard error.
         const int null = ::open("/dev/null", O_WRONLY);
         ::dup2(null, STDOUT_FILENO);
-        ::dup2(null, STDERR_FILENO);
+        std::cerr.rdbuf(nullptr);
         return true;
     }();
     (void)quiet;
