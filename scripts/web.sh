@@ -56,12 +56,19 @@ if ! node -e 'require("acorn")' >/dev/null 2>&1; then export NODE_PATH="/usr/sha
 
 # --- The libraries, once per version.
 emver="$(cat /usr/share/emscripten/emscripten-version.txt 2>/dev/null | tr -d '"' || echo unknown)"
-srcvers=""
-for s in libsdl2 libsdl2-mixer libsdl2-ttf freetype libogg libvorbis bullet sqlite3; do
-    v="$(apt-cache showsrc --only-source "$s" 2>/dev/null | awk '/^Version:/{print $2}' | sort -V | tail -1)"
-    [ -n "$v" ] || { echo "web: Debian's source package $s is unknown (apt-get update?)" >&2; exit 1; }
-    srcvers+="$s=$v "
-done
+source_versions() {
+    srcvers=""
+    for s in libsdl2 libsdl2-mixer libsdl2-ttf freetype libogg libvorbis bullet sqlite3; do
+        v="$(apt-cache showsrc --only-source "$s" 2>/dev/null | awk '/^Version:/{print $2}' | sort -V | tail -1)"
+        [ -n "$v" ] || return 1
+        srcvers+="$s=$v "
+    done
+}
+# Source lists gone stale or cleaned away: fetched again once.
+if ! source_versions; then
+    $sudo apt-get update -qq
+    source_versions || { echo "web: Debian's source packages cannot be found (see $srclist)" >&2; exit 1; }
+fi
 key="$( (echo "$emver $srcvers"; cat "$root/scripts/web-deps.sh") | sha256sum | cut -c1-16)"
 cache="${TOVREL_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/tovrel-web}"
 deps="$cache/deps-$key"

@@ -34,7 +34,7 @@ def chromium_flags(profile):
         "--no-first-run", "--no-default-browser-check", "--disable-background-networking",
         "--disable-component-update", "--disable-sync", "--disable-quic", "--disable-extensions",
         "--disable-background-timer-throttling", "--disable-renderer-backgrounding",
-        "--disable-backgrounding-occluded-windows", "--autoplay-policy=no-user-gesture-required",
+        "--disable-backgrounding-occluded-windows",
         "--hide-scrollbars", "--mute-audio", f"--user-data-dir={profile}",
     ]
     # Chromium's sandbox refuses to start as root; an ordinary user keeps it.
