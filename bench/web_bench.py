@@ -4,12 +4,13 @@ Chromium, and the headless replays of every stored solution in the page beside t
 
 import argparse
 import asyncio
+import json
 import os
 import statistics
 import sys
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-from browser_test import LANDSCAPE, Context, replay_all  # noqa: E402
+from browser_test import LANDSCAPE, Context  # noqa: E402
 from cdp import Browser, Server  # noqa: E402
 
 
@@ -34,29 +35,43 @@ async def bench(ctx):
                                                  statistics.median(loads)))
     finally:
         server.close()
-    results = await replay_all(ctx, parallel=1)
-    print("%-12s %7s %10s %10s %9s" % ("solution", "frames", "browser s", "desktop s", "ratio"))
-    ratios, frames, browser_s, desktop_s = [], [], [], []
-    total_b = total_d = 0.0
-    for name, (outcome, seconds, _) in sorted(results.items()):
-        _, dseconds = ctx.desktop_run(name)
-        ratios.append(dseconds / seconds)
-        frames.append(outcome["frames"])
-        browser_s.append(seconds)
-        desktop_s.append(dseconds)
-        total_b += seconds
-        total_d += dseconds
-        print("%-12s %7d %10.3f %10.3f %8.2fx" % (name, outcome["frames"] if outcome else -1, seconds, dseconds,
-                                                 dseconds / seconds))
-    print("browser speed / desktop speed (desktop seconds over browser seconds; the desktop's include its "
-          "process start): median %.2f, lowest %.2f, all replays %.2f" % (statistics.median(ratios), min(ratios),
-                                                                        total_d / total_b))
-    # A run's seconds as a start (page or process, scene load, the code warming up) plus a cost per
-    # frame: the slopes compare the frames themselves.
-    bs, bi = line_fit(frames, browser_s)
-    ds, di = line_fit(frames, desktop_s)
-    print("per frame: browser %.1f us, desktop %.1f us, browser speed / desktop speed %.2f; "
-          "start of a run: browser %.0f ms, desktop %.0f ms" % (bs * 1e6, ds * 1e6, ds / bs, bi * 1e3, di * 1e3))
+    # Each solution in a page of its own: the first replay (with the page's start, the scene's first
+    # load and the code still warming up) and three more in the same page, the median of which is
+    # the game's own pace.
+    server = Server(ctx.site)
+    browser = await Browser().start()
+    rows = []
+    try:
+        for name in ctx.names():
+            page = await browser.new_page(*LANDSCAPE)
+            await page.goto(server.url("?headless=" + name))
+            await page.wait_for("window.tovrelDone !== undefined", 600, every=0.02)
+            first = (await page.eval("window.tovrelDone - window.tovrelStarted")) / 1000
+            again = []
+            for i in range(3):
+                again.append(await page.eval(
+                    "(() => { const t = performance.now(); Module.callMain(['--headless', '--data-dir', '/tmp/again%d', "
+                    "'--input', '/content/solutions/%s.json']); return performance.now() - t; })()" % (i, name)) / 1000)
+            outcome = json.loads(next(l for l in reversed(await page.eval("window.tovrelLines")) if l.startswith("{")))
+            await page.close()
+            _, desktop = ctx.desktop_run(name)
+            rows.append((name, outcome["frames"], first, statistics.median(again), desktop))
+    finally:
+        await browser.close()
+        server.close()
+    print("%-12s %7s %10s %10s %10s %8s" % ("solution", "frames", "page 1st s", "page s", "desktop s", "ratio"))
+    for name, frames, first, warm, desktop in rows:
+        print("%-12s %7d %10.3f %10.3f %10.3f %7.2fx" % (name, frames, first, warm, desktop, desktop / warm))
+    ratios = [d / w for _, _, _, w, d in rows]
+    print("browser speed / desktop speed (desktop seconds, process start included, over the page's repeated "
+          "replay): median %.2f, lowest %.2f, all replays %.2f; a page's first replay takes %.2f of the desktop's "
+          "speed" % (statistics.median(ratios), min(ratios), sum(r[4] for r in rows) / sum(r[3] for r in rows),
+                     sum(r[4] for r in rows) / sum(r[2] for r in rows)))
+    frames = [r[1] for r in rows]
+    bs, bi = line_fit(frames, [r[3] for r in rows])
+    ds, di = line_fit(frames, [r[4] for r in rows])
+    print("per frame: page %.1f us, desktop %.1f us; start of a run: page %.0f ms, desktop %.0f ms"
+          % (bs * 1e6, ds * 1e6, bi * 1e3, di * 1e3))
 
 
 def line_fit(xs, ys):

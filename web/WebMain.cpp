@@ -60,6 +60,7 @@ int syncedDelete(sqlite3_vfs*, const char* name, int syncDir) {
 }
 
 void installSyncedFiles() {
+    if (gBase) return;  // main may run again in the page (a second headless replay)
     gBase = sqlite3_vfs_find(nullptr);
     if (!gBase) return;
     gVfs = *gBase;
