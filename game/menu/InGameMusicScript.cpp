@@ -65,7 +65,35 @@ void InGameMusicScript::onStart() {
     if (menuSongAtStart) PlayMenuMusic();
 }
 
+void InGameMusicScript::cancelSwitch() {
+    cancelInvoke();
+    switchDueAt_ = -1;
+    fadeInLeft_ = 0;
+    fade_ = 1;
+    applyVolume();
+}
+
+void InGameMusicScript::applyVolume() {
+    if (_audioSource) _audioSource->volume = baseVolume_ * fade_;
+}
+
 void InGameMusicScript::onFrame() {
+    if (switchDueAt_ >= 0 || fadeInLeft_ > 0) {
+        const float half = CROSSFADE * 0.5f;
+        float f = 1;
+        if (switchDueAt_ >= 0) {
+            const double left = switchDueAt_ - engine().time().gameTimeExact();
+            if (left < half) f = static_cast<float>(std::max(0.0, left / half));
+        }
+        if (fadeInLeft_ > 0) {
+            fadeInLeft_ = std::max(0.0f, fadeInLeft_ - engine().time().unscaledDeltaTime());
+            f = std::min(f, 1.0f - fadeInLeft_ / half);
+        }
+        if (f != fade_) {
+            fade_ = f;
+            applyVolume();
+        }
+    }
     for (auto& copy : rejectedCopies)
         if (copy) engine().destroy(*copy);
     rejectedCopies.clear();
@@ -86,21 +114,29 @@ void InGameMusicScript::scheduleSwitch(const char* method, const tovrel::AudioCl
     float length = clipLength(played);
     if (length <= 0.0f && clipLength(next) <= 0.0f) return;
     invoke(method, std::max(0.0f, length));
+    // Only a change of song fades; a song that follows itself just goes on.
+    switchDueAt_ = next != played ? engine().time().gameTimeExact() + std::max(0.0f, length) : -1;
 }
 
 void InGameMusicScript::PlayMenuMusic() {
-    cancelInvoke();
+    cancelSwitch();
     if (!_audioSource) return;
     startClip(menuMusic);
 }
 
 void InGameMusicScript::playEitherSong(void (InGameMusicScript::*song1)(), void (InGameMusicScript::*song2)()) {
-    cancelInvoke();
+    cancelSwitch();
     (this->*(tovrel::Random::of(tovrel::RandomPurpose::Music).rangeInt(0, 1) == 1 ? song1 : song2))();
 }
 
 void InGameMusicScript::playThenSwitch(const tovrel::AudioClipPtr& clip, const char* nextMethod,
                                        const tovrel::AudioClipPtr& nextClip) {
+    // The switch a pair scheduled has come: the new song rises from silence.
+    const bool fadesIn = switchDueAt_ >= 0 && engine().time().gameTimeExact() + 1e-6 >= switchDueAt_;
+    switchDueAt_ = -1;
+    fadeInLeft_ = fadesIn ? CROSSFADE * 0.5f : 0.0f;
+    fade_ = fadesIn ? 0.0f : 1.0f;
+    applyVolume();
     startClip(clip);
     scheduleSwitch(nextMethod, clip, nextClip);
 }
@@ -126,17 +162,17 @@ void InGameMusicScript::playZGLevelSong1() { playThenSwitch(zgLevelSong1, "playZ
 void InGameMusicScript::playZGLevelSong2() { playThenSwitch(zgLevelSong2, "playZGLevelSong1", zgLevelSong1); }
 
 void InGameMusicScript::playInfLevelSong() {
-    cancelInvoke();
+    cancelSwitch();
     playThenSwitch(infMusic, "playInfLevelSong", infMusic);
 }
 
 void InGameMusicScript::playInfZGLevelSong() {
-    cancelInvoke();
+    cancelSwitch();
     playThenSwitch(infZGMusic, "playInfZGLevelSong", infZGMusic);
 }
 
 void InGameMusicScript::StopMusic() {
-    cancelInvoke();
+    cancelSwitch();
     if (_audioSource) _audioSource->stop();
 }
 
@@ -152,7 +188,8 @@ void InGameMusicScript::setVolume(float volume) {
     // The setting comes from the store, which is not trusted: keep the source in its range.
     if (!std::isfinite(volume)) volume = 1.0f;
     volume = std::clamp(volume, 0.0f, 1.0f);
-    if (_audioSource) _audioSource->volume = volumeNormalizer(volume);
+    baseVolume_ = volumeNormalizer(volume);
+    applyVolume();
 }
 
 void InGameMusicScript::playMusicOf(LevelCatalogue::Music kind) {

@@ -75,6 +75,18 @@ private:
     void playThenSwitch(const tovrel::AudioClipPtr& clip, const char* nextMethod, const tovrel::AudioClipPtr& nextClip);
     // A level kind's music: one of its two songs, drawn at random, then the other by turns.
     void playEitherSong(void (InGameMusicScript::*song1)(), void (InGameMusicScript::*song2)());
+    // Cancels the pending switch and any fade.
+    void cancelSwitch();
+    void applyVolume();
+
+    // A switch between the two songs of a pair fades through over CROSSFADE seconds: the song
+    // that ends fades out over the last half (game time, as the switch counts it), the next one
+    // in over the first half (real time, as it plays). The mixer streams one song at a time.
+    static constexpr float CROSSFADE = 1.0f;
+    double switchDueAt_ = -1;  // game time of the pending pair switch; < 0 none
+    float fadeInLeft_ = 0;     // seconds
+    float fade_ = 1;
+    float baseVolume_ = VOLUME_MULTI;
 
     tovrel::Handle<tovrel::AudioSource> _audioSource;
     // Copies brought by later loads of the menu, hidden at once and removed in the next frame:

@@ -322,3 +322,29 @@ TEST_F(InGameMusicTest, PlayerWithoutSourceStaysQuiet) {
 }
 
 }  // namespace
+
+// A pair's switch fades through instead of cutting: the ending song falls silent over the last
+// half second before the switch, the next one rises over its first half second; an entry starts
+// at full volume at once, and a song that follows itself never dips.
+TEST_F(InGameMusicTest, APairSwitchFadesThroughInsteadOfCutting) {
+    InGameMusicScript& player = startGame();
+    player.setVolume(1.0f);
+    player.playNormalLevelSong1();
+    EXPECT_FLOAT_EQ(source().volume, 0.6f) << "an entry starts at full volume";
+    const float length = source().clipLength();
+    run(length - 1.0f);
+    EXPECT_FLOAT_EQ(source().volume, 0.6f);
+    run(0.75f);  // a quarter of a second before the switch
+    EXPECT_EQ(playing(), "normal1");
+    EXPECT_NEAR(source().volume, 0.3f, 0.05f);
+    run(0.3f);  // just past it
+    EXPECT_EQ(playing(), "normal2");
+    EXPECT_LT(source().volume, 0.3f);
+    run(0.5f);
+    EXPECT_FLOAT_EQ(source().volume, 0.6f);
+
+    player.playInfLevelSong();
+    const float inf = source().clipLength();
+    run(inf - 0.2f);
+    EXPECT_FLOAT_EQ(source().volume, 0.6f) << "the same song again does not fade";
+}
