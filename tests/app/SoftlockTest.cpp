@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 
 #include "engine/services/Log.h"
@@ -37,3 +39,14 @@ INSTANTIATE_TEST_SUITE_P(Levels, Softlocks, ::testing::ValuesIn(levels()),
                          [](const ::testing::TestParamInfo<std::string>& info) { return info.param; });
 
 }  // namespace
+
+// The table of the 300-run search lives in docs/levels.md beside the level table; writing the level
+// table again keeps it, and the suite notices if a rewrite from another tree drops it.
+TEST(SoftlockTable, DocsLevelsKeepsTheSectionWithEveryLevel) {
+    std::ifstream in(std::filesystem::path(levelcheck::solutionsDir()).parent_path().parent_path() / "docs/levels.md");
+    ASSERT_TRUE(in);
+    const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const size_t at = text.find(levelcheck::kSoftlockSection);
+    ASSERT_NE(at, std::string::npos) << "run tovrel_levelcheck --softlocks 300 on every level and put its table back";
+    for (const auto& level : levels()) EXPECT_NE(text.find("| " + level + " |", at), std::string::npos) << level;
+}
