@@ -59,6 +59,11 @@ public:
     // The same into `out` (emptied first), whose storage a caller keeps from call to call.
     void overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask = kAllLayers,
                        QueryTriggers triggers = QueryTriggers::Include);
+    // The same in the world as the last step left it, which is all this one costs (the others
+    // first bring every collider and body up to date): a collider moved, resized or switched on
+    // since is looked for within the bounds the step left it; one switched off since is left out.
+    void overlapSphereAsStepped(const Vec3& center, float radius, std::vector<Collider*>& out,
+                                uint32_t layerMask = kAllLayers, QueryTriggers triggers = QueryTriggers::Include);
     // The nearest hit along the ray; false when nothing is hit.
     bool raycast(const Vec3& origin, const Vec3& direction, RaycastHit& hit,
                  float maxDistance = std::numeric_limits<float>::infinity(), uint32_t layerMask = kAllLayers,

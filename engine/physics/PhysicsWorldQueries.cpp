@@ -40,11 +40,21 @@ std::vector<Collider*> PhysicsWorld::overlapSphere(const Vec3& center, float rad
 
 void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
                                  QueryTriggers triggers) {
+    impl_->overlapSphere(center, radius, out, layerMask, triggers, true);
+}
+
+void PhysicsWorld::overlapSphereAsStepped(const Vec3& center, float radius, std::vector<Collider*>& out,
+                                          uint32_t layerMask, QueryTriggers triggers) {
+    impl_->overlapSphere(center, radius, out, layerMask, triggers, false);
+}
+
+void Impl::overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
+                         QueryTriggers triggers, bool syncFirst) {
     out.clear();
     if (!(radius >= 0) || !std::isfinite(radius) || !std::isfinite(center.x) || !std::isfinite(center.y) ||
         !std::isfinite(center.z))
         return;
-    impl_->sync(false, impl_->lastStep);
+    if (syncFirst) sync(false, lastStep);
     struct Hits final : btBroadphaseAabbCallback {
         std::vector<const btCollisionObject*>* objects;
         bool process(const btBroadphaseProxy* p) override {
@@ -52,20 +62,22 @@ void PhysicsWorld::overlapSphere(const Vec3& center, float radius, std::vector<C
             return true;
         }
     } hits;
-    hits.objects = &impl_->queryObjects;
+    hits.objects = &queryObjects;
     hits.objects->clear();
     // Padded, so bounds that only touch the ball through rounding are still looked at.
     Vec3 reach(radius + 1e-3f);
-    impl_->world->getBroadphase()->aabbTest(toBt(center - reach), toBt(center + reach), hits);
-    std::vector<ColliderState*>& found = impl_->queryFound;
+    world->getBroadphase()->aabbTest(toBt(center - reach), toBt(center + reach), hits);
+    std::vector<ColliderState*>& found = queryFound;
     found.clear();
-    for (const btCollisionObject* o : *hits.objects) impl_->candidates(o, found);
+    for (const btCollisionObject* o : *hits.objects) candidates(o, found);
     std::sort(found.begin(), found.end(), [](auto* a, auto* b) { return a->seq < b->seq; });
     found.erase(std::unique(found.begin(), found.end()), found.end());
     // Touching counts, so allow for rounding in the closest point.
     float limit = radius * (1 + 1e-5f) + 1e-6f;
     for (ColliderState* cs : found) {
-        if (!impl_->accepts(*cs, layerMask, triggers)) continue;
+        if (!accepts(*cs, layerMask, triggers)) continue;
+        // Unsynced, the collider may have been switched off since the step.
+        if (!syncFirst && (!cs->collider->isActiveAndEnabled() || cs->collider->destroyPending())) continue;
         Vec3 cp = cs->collider->closestPoint(center);
         if (glm::length(cp - center) <= limit) out.push_back(cs->collider);
     }

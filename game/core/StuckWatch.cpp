@@ -51,7 +51,9 @@ void StuckWatch::update(Engine& engine, const Vec3& centre, float dt, bool waiti
 bool StuckWatch::nearbyMoved(Engine& engine, const Vec3& centre, const Collider* own) {
     PhysicsWorld* world = PhysicsWorld::of(engine);
     if (!world) return false;
-    world->overlapSphere(centre, NEARBY, found_, kAllLayers, QueryTriggers::Include);
+    // As stepped: a piece that moves moves in the steps, and a full query would bring the whole
+    // world up to date first, many times a second while the sphere rolls.
+    world->overlapSphereAsStepped(centre, NEARBY, found_, kAllLayers, QueryTriggers::Include);
     now_.clear();
     for (Collider* c : found_) {
         if (c == own || now_.size() == now_.capacity()) continue;

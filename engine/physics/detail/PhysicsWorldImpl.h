@@ -144,6 +144,8 @@ struct PhysicsWorld::Impl {
     // Queries (PhysicsWorldQueries.cpp)
     void candidates(const btCollisionObject* o, std::vector<ColliderState*>& out) const;
     bool accepts(const ColliderState& cs, uint32_t mask, QueryTriggers triggers) const;
+    void overlapSphere(const Vec3& center, float radius, std::vector<Collider*>& out, uint32_t layerMask,
+                       QueryTriggers triggers, bool syncFirst);
 };
 
 }  // namespace tovrel

@@ -50,6 +50,34 @@ TEST_F(QueryTest, OverlapSeesObjectsMovedSinceTheLastStepAndSkipsInactiveOnes) {
     EXPECT_TRUE(world->overlapSphere({0, 0, 0}, 1).empty());
 }
 
+// The cheap query answers from the world the last step left, and never brings it up to date
+// itself: the next step still finds what game code changed, as if no query had been made.
+TEST_F(QueryTest, OverlapAsSteppedLooksAtTheSteppedWorld) {
+    std::vector<Collider*> found;
+    Object& o = box("moved", {50, 0, 0}, {1, 1, 1});
+    world->overlapSphereAsStepped({50, 0, 0}, 1, found);
+    EXPECT_TRUE(found.empty()) << "not in the world before its first step";
+    steps(1);
+    world->overlapSphereAsStepped({50, 0, 0}, 1, found);
+    ASSERT_EQ(names(found), (std::vector<std::string>{"moved"}));
+
+    o.transform().localPosition = {0, 0, 0};
+    world->overlapSphereAsStepped({0, 0, 0}, 1, found);
+    EXPECT_TRUE(found.empty()) << "looked for where the step left it";
+    steps(1);
+    world->overlapSphereAsStepped({0, 0, 0}, 1, found);
+    EXPECT_EQ(found.size(), 1u);
+
+    o.setActive(false);
+    world->overlapSphereAsStepped({0, 0, 0}, 1, found);
+    EXPECT_TRUE(found.empty()) << "switched off since the step";
+    o.setActive(true);
+    world->overlapSphereAsStepped({0, 0, 0}, 1, found);
+    EXPECT_EQ(found.size(), 1u);
+    world->overlapSphereAsStepped({0, 0, 0}, -1, found);
+    EXPECT_TRUE(found.empty());
+}
+
 struct ClosestCase {
     const char* what;
     Vec3 query;
