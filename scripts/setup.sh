@@ -8,7 +8,7 @@ PACKAGES=(
   libbullet-dev libglm-dev nlohmann-json3-dev libsqlite3-dev libcli11-dev libstb-dev
   libgtest-dev libgmock-dev libbenchmark-dev libvorbis-dev
   xvfb xauth libgl1-mesa-dri libglx-mesa0 mesa-utils
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev glslang-tools
   desktop-file-utils appstream
 )
 

@@ -8,14 +8,16 @@
 
 namespace tovrel::glsl {
 
-#ifdef __EMSCRIPTEN__
-inline const char* const kHeader =
+inline const char* const kDesktopHeader = "#version 330 core\n";
+inline const char* const kWebHeader =
     "#version 300 es\n"
     "precision highp float;\n"
     "precision highp int;\n"
     "precision highp sampler2D;\n";
+#ifdef __EMSCRIPTEN__
+inline const char* const kHeader = kWebHeader;
 #else
-inline const char* const kHeader = "#version 330 core\n";
+inline const char* const kHeader = kDesktopHeader;
 #endif
 
 inline const char* const kMeshVertex = R"(
