@@ -140,4 +140,4 @@ case "$mode" in
 esac
 port="${TOVREL_WEB_PORT:-8640}"
 say "serving on http://127.0.0.1:$port/ (Ctrl+C stops; any static host serves build-web/site the same)"
-exec python3 -m http.server "$port" --bind 127.0.0.1 --directory "$site"
+exec "$py" -m http.server "$port" --bind 127.0.0.1 --directory "$site"
