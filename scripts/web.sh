@@ -79,6 +79,8 @@ if [ ! -f "$deps/.done" ]; then
     bash "$root/scripts/web-deps.sh" "$deps" "$jobs"
     echo "$emver $srcvers" >"$deps/.done"
     say "libraries built in $((SECONDS - start)) s"
+    # Builds for other versions are not used again.
+    find "$cache" -mindepth 1 -maxdepth 1 -name 'deps-*' ! -name "deps-$key*" -exec rm -rf {} +
 fi
 
 # --- The sounds and music, made by the desktop build's tool; the tests also compare with the
