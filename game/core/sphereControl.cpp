@@ -149,7 +149,8 @@ void sphereControl::onFrame() {
 void sphereControl::onPhysicsStep() { calculateForces(); }
 
 bool sphereControl::isWaiting() const {
-    return (currentLevel == 0 && !sharedState.shrinkPromptDismissed) || (noGravity && !sizeChanged);
+    return (currentLevel == 0 && (!sharedState.shrinkPromptDismissed || sharedState.tutorialReminding)) ||
+           (noGravity && !sizeChanged);
 }
 
 bool sphereControl::isStuck() const { return !ignoreInput && !isWaiting() && stuckWatch.stuck(); }

@@ -43,7 +43,34 @@ void IntroLevelScript::describe(Describer& d) {
 void IntroLevelScript::onStart() {
     sphereControl::currentLevel = 0;
     shrinkPromptDismissed = false;
+    sharedState.tutorialReminding = false;
     body_.reset(sphere ? sphere->getComponent<Rigidbody>() : nullptr);
+    if (UiText* text = leftPaneltext ? leftPaneltext->getComponent<UiText>() : nullptr) promptText = text->text;
+}
+
+void IntroLevelScript::showReminder(bool visible) {
+    if (visible == sharedState.tutorialReminding) return;
+    sharedState.tutorialReminding = visible;
+    show(leftPanel, visible);
+    show(leftPaneltext, visible);
+    show(leftPanelIcon, visible);
+    if (UiText* text = leftPaneltext ? leftPaneltext->getComponent<UiText>() : nullptr)
+        text->text = visible ? promptText : ANSWERED_TEXT;
+}
+
+void IntroLevelScript::remindWhenBlocked(float x, float dt) {
+    const sphereControl* s = sphere ? sphere->getComponent<sphereControl>() : nullptr;
+    const bool inFront =
+        shrinkPromptDismissed && s && s->SLevel() > SMALLEST_THAT_FITS && x > BLOCKED_FROM_X && x < BLOCKED_TO_X;
+    // Along the level only: a sphere grown while under the passage is squeezed and bobs up and down.
+    const bool resting = inFront && std::fabs(x - restingAtX) < BLOCKED_REACH;
+    if (!resting) restingAtX = x;
+    const bool blocked = inFront && resting;
+    blockedFor = blocked ? blockedFor + dt : 0;
+    if (blockedFor > BLOCKED_SECONDS)
+        showReminder(true);
+    else if (!blocked)
+        showReminder(false);
 }
 
 void IntroLevelScript::animateYouDontFit() {
@@ -87,7 +114,7 @@ void IntroLevelScript::onFrame() {
 
     if (timeSinceShrinkDismissed != -1) timeSinceShrinkDismissed += dt;
 
-    if (shrinkPromptDismissed && timeSinceShrinkDismissed > ANSWERED_PROMPT_SECONDS) {
+    if (shrinkPromptDismissed && timeSinceShrinkDismissed > ANSWERED_PROMPT_SECONDS && !sharedState.tutorialReminding) {
         show(leftPanel, false);
         show(leftPaneltext, false);
         show(leftPanelIcon, false);
@@ -98,6 +125,8 @@ void IntroLevelScript::onFrame() {
         timeSinceShrinkDismissed = 0;
         if (UiText* text = leftPaneltext ? leftPaneltext->getComponent<UiText>() : nullptr) text->text = ANSWERED_TEXT;
     }
+
+    remindWhenBlocked(x, dt);
 
     if (x > 28 && x < 29) show(goodjobtext, true);
     if (x > 38 && x < 43) {

@@ -46,6 +46,10 @@ struct SharedState {
     //   Written by: the tutorial.
     //   Read by: the sphere's frame loop (level 0 takes no input before).
     bool shrinkPromptDismissed = false;
+    // IntroLevelScript: after the answer, the sphere has grown again and lies blocked in front of
+    // the low passage, and the tutorial is showing again how to get through.
+    //   Written by: the tutorial. Read by: the sphere (a wait, not a soft-lock).
+    bool tutorialReminding = false;
     // GameSummary::completed: the outcome of the last summary shown.
     //   Written by: the summary. Read by: nobody in the game.
     bool completed = false;

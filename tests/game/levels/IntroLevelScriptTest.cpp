@@ -275,4 +275,44 @@ TEST(IntroLevelScript, AReloadStartsTheTutorialAgain) {
     EXPECT_EQ(scene.script->getTimeSinceShrinkDismissed(), -1);
 }
 
+// A sphere grown again after the answer, resting in front of or under the low passage, needs more
+// than one shrink: the prompt comes back and the level counts as waiting for it, not as stuck.
+TEST(IntroLevelScript, AGrownSphereRestingAtThePassageIsShownThePromptAgain) {
+    struct Case {
+        const char* what;
+        float x;
+        int size;
+        float bob;   // metres it rocks to and fro along the level each frame
+        float roll;  // metres it rolls on each frame
+        bool reminded;
+    };
+    for (const Case c : {Case{"in front, grown", 16, 3, 0, 0, true}, Case{"wedged under, grown", 18, 4, 0.05f, 0, true},
+                         Case{"small enough", 16, 1, 0, 0, false}, Case{"rolling on", 16, 2, 0, 0.05f, false},
+                         Case{"past the passage", 30, 3, 0, 0, false}}) {
+        TutorialScene scene;
+        scene.start();
+        scene.reachPrompt();
+        scene.tapAndFrame(100, 300);
+        ASSERT_TRUE(scene.answered());
+        scene.frames(300);  // the answered prompt has gone
+        ASSERT_FALSE(scene.promptShown());
+        scene.sphere->SLevel(c.size);
+        for (int i = 0; i < 150; ++i) {
+            scene.moveTo(c.x + (i % 2) * c.bob + i * c.roll);
+            scene.frame(kFrame);
+        }
+        EXPECT_EQ(scene.promptShown(), c.reminded) << c.what;
+        EXPECT_FALSE(scene.youDontFit->activeSelf()) << c.what;  // the prompt alone, as the first time
+        EXPECT_EQ(scene.sphere->isWaiting(), c.reminded) << c.what;
+        if (!c.reminded) continue;
+        EXPECT_EQ(scene.leftLabel->text, "Tap the LEFT half") << c.what;
+        // Small enough to pass: the reminder goes and the level plays on.
+        scene.sphere->SLevel(1);
+        scene.frame(kFrame);
+        EXPECT_FALSE(scene.promptShown()) << c.what;
+        EXPECT_FALSE(scene.sphere->isWaiting()) << c.what;
+        EXPECT_EQ(scene.leftLabel->text, IntroLevelScript::ANSWERED_TEXT) << c.what;
+    }
+}
+
 }  // namespace
