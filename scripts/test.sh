@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Sets up a fresh Debian 12 machine, builds everything and runs the whole test suite.
-# TOVREL_PRESET=debug-asan runs it under the sanitizers.
+# TOVREL_PRESET=debug-asan runs it under the sanitizers (without the browser leg).
 set -euo pipefail
 here="$(cd "$(dirname "$0")/.." && pwd)"
 cd "$here"
@@ -21,6 +21,13 @@ if [ "${TOVREL_SKIP_FUZZ:-0}" != "1" ] && command -v clang++ >/dev/null; then
 fi
 # The windowed tests need a display: give them a virtual one when there is none.
 if [ -z "${DISPLAY:-}" ] && command -v xvfb-run >/dev/null; then
-  exec xvfb-run -a -s "-screen 0 1280x720x24" ctest --preset "$preset" -j"$jobs"
+  xvfb-run -a -s "-screen 0 1280x720x24" ctest --preset "$preset" -j"$jobs"
+else
+  ctest --preset "$preset" -j"$jobs"
 fi
-exec ctest --preset "$preset" -j"$jobs"
+# Then the same game in a real browser (TOVREL_SKIP_WEB=1 skips it, and says so).
+if [ "${TOVREL_SKIP_WEB:-0}" = "1" ]; then
+  echo "test.sh: the browser tests were skipped (TOVREL_SKIP_WEB=1)"
+elif [ "$preset" = "release" ]; then
+  bash "$here/scripts/web.sh" --test
+fi
