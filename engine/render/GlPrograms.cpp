@@ -175,11 +175,11 @@ bool Impl::buildPrograms(std::string& error) {
     meshProg = linkKept(cache, glsl::kMeshVertex, glsl::kMeshFragment, error);
     effectProg = linkKept(cache, glsl::kEffectVertex, glsl::kEffectFragment, error);
     bgProg = linkKept(cache, glsl::kFullscreenVertex, glsl::kBackgroundFragment, error);
-    brightProg = linkKept(cache, glsl::kFullscreenVertex, glsl::kBrightFragment, error);
-    blurProg = linkKept(cache, glsl::kFullscreenVertex, glsl::kBlurFragment, error);
+    glowRowsProg = linkKept(cache, glsl::kFullscreenVertex, glsl::kGlowRowsFragment, error);
+    glowColumnsProg = linkKept(cache, glsl::kFullscreenVertex, glsl::kGlowColumnsFragment, error);
     compositeProg = linkKept(cache, glsl::kFullscreenVertex, glsl::kCompositeFragment, error);
     overlayProg = linkKept(cache, glsl::kOverlayVertex, glsl::kOverlayFragment, error);
-    if (!meshProg || !effectProg || !bgProg || !brightProg || !blurProg || !compositeProg || !overlayProg) {
+    if (!meshProg || !effectProg || !bgProg || !glowRowsProg || !glowColumnsProg || !compositeProg || !overlayProg) {
         error = "shader build failed: " + error;
         return false;
     }
@@ -203,8 +203,18 @@ bool Impl::buildPrograms(std::string& error) {
     bgSkyBottom = glGetUniformLocation(bgProg, "uSkyBottom");
     bgStarColor = glGetUniformLocation(bgProg, "uStarColor");
     bgRidgeColor = glGetUniformLocation(bgProg, "uRidgeColor");
-    brightThreshold = glGetUniformLocation(brightProg, "uThreshold");
-    blurStep = glGetUniformLocation(blurProg, "uStep");
+    rowsThreshold = glGetUniformLocation(glowRowsProg, "uThreshold");
+    rowsStart = glGetUniformLocation(glowRowsProg, "uStart");
+    rowsTaps = glGetUniformLocation(glowRowsProg, "uTaps");
+    rowsBrightSize = glGetUniformLocation(glowRowsProg, "uBrightSize");
+    columnsStart = glGetUniformLocation(glowColumnsProg, "uStart");
+    columnsTaps = glGetUniformLocation(glowColumnsProg, "uTaps");
+    columnsHeight = glGetUniformLocation(glowColumnsProg, "uHeight");
+    columnsBlock = glGetUniformLocation(glowColumnsProg, "uBlock");
+    compGlowSize = glGetUniformLocation(compositeProg, "uGlowSize");
+    compGlowX = glGetUniformLocation(compositeProg, "uGlowX");
+    compGlowW = glGetUniformLocation(compositeProg, "uGlowW");
+    compGlowH = glGetUniformLocation(compositeProg, "uGlowH");
     compBloomIntensity = glGetUniformLocation(compositeProg, "uBloomIntensity");
     compExposure = glGetUniformLocation(compositeProg, "uExposure");
     compVignette = glGetUniformLocation(compositeProg, "uVignette");
@@ -214,10 +224,12 @@ bool Impl::buildPrograms(std::string& error) {
         glUseProgram(prog);
         glUniform1i(glGetUniformLocation(prog, name), unit);
     };
-    sampler(brightProg, "uSource", 0);
-    sampler(blurProg, "uSource", 0);
-    const char* composed[] = {"uScene", "uBloom0", "uBloom1", "uBloom2", "uBloom3"};
-    for (GLint i = 0; i < 5; ++i) sampler(compositeProg, composed[i], i);
+    sampler(glowRowsProg, "uScene", 0);
+    sampler(glowRowsProg, "uWeights", 1);
+    sampler(glowColumnsProg, "uRows", 0);
+    sampler(glowColumnsProg, "uWeights", 1);
+    sampler(compositeProg, "uScene", 0);
+    sampler(compositeProg, "uGlow", 1);
     sampler(overlayProg, "uTexture", 0);
     glUseProgram(0);
     return true;

@@ -19,7 +19,7 @@ void Impl::release() {
     for (auto& [id, t] : textures) glDeleteTextures(1, &t);
     textures.clear();
     freeTargets();
-    GLuint progs[] = {meshProg, effectProg, bgProg, brightProg, blurProg, compositeProg, overlayProg};
+    GLuint progs[] = {meshProg, effectProg, bgProg, glowRowsProg, glowColumnsProg, compositeProg, overlayProg};
     for (GLuint p : progs)
         if (p) glDeleteProgram(p);
     GLuint vaos[] = {emptyVao, effectVao, overlayVao};

@@ -236,34 +236,66 @@ void main() {
 }
 )";
 
-inline const char* const kBrightFragment = R"(
-in vec2 vUv;
-uniform sampler2D uSource;
+// The glow in two passes over one strip that holds its four sizes side by side, each size's
+// columns after the one before: first along x, straight from the scene (each term the bright part
+// of the scene at a texel of the half-size picture), then along y over those rows. Each output
+// texel's weights come from a table, column by column: row 0 the first texel it reads, then one
+// weight per texel (see GlPostProcess.cpp).
+inline const char* const kGlowRowsFragment = R"(
+uniform sampler2D uScene;
+uniform sampler2D uWeights;
 uniform float uThreshold;
+uniform ivec4 uStart;
+uniform ivec4 uTaps;
+uniform vec2 uBrightSize;
 out vec4 frag;
-void main() {
-    vec3 c = texture(uSource, vUv).rgb;
+
+vec3 bright(vec2 uv) {
+    vec3 c = texture(uScene, uv).rgb;
     float b = max(c.r, max(c.g, c.b));
     float knee = uThreshold * 0.5 + 1e-4;
     float soft = clamp(b - uThreshold + knee, 0.0, 2.0 * knee);
     soft = soft * soft / (4.0 * knee);
     float contribution = max(soft, b - uThreshold) / max(b, 1e-4);
-    frag = vec4(min(c * contribution, vec3(64.0)), 1.0);
+    return min(c * contribution, vec3(64.0));
+}
+
+void main() {
+    int x = int(gl_FragCoord.x);
+    int level = x >= uStart.w ? 3 : x >= uStart.z ? 2 : x >= uStart.y ? 1 : 0;
+    int first = int(texelFetch(uWeights, ivec2(x, 0), 0).r);
+    float v = gl_FragCoord.y / uBrightSize.y;
+    vec3 c = vec3(0.0);
+    for (int t = 0; t < uTaps[level]; ++t) {
+        float w = texelFetch(uWeights, ivec2(x, t + 1), 0).r;
+        c += w * bright(vec2((float(first + t) + 0.5) / uBrightSize.x, v));
+    }
+    frag = vec4(c, 1.0);
 }
 )";
 
-inline const char* const kBlurFragment = R"(
-in vec2 vUv;
-uniform sampler2D uSource;
-uniform vec2 uStep;
+// uWeights: a block of rows per size (uBlock rows each), a column per output row.
+inline const char* const kGlowColumnsFragment = R"(
+uniform sampler2D uRows;
+uniform sampler2D uWeights;
+uniform ivec4 uStart;
+uniform ivec4 uTaps;
+uniform ivec4 uHeight;
+uniform int uBlock;
 out vec4 frag;
 void main() {
-    // Nine taps folded into five bilinear reads.
-    vec3 c = texture(uSource, vUv).rgb * 0.2270270270;
-    c += texture(uSource, vUv + uStep * 1.3846153846).rgb * 0.3162162162;
-    c += texture(uSource, vUv - uStep * 1.3846153846).rgb * 0.3162162162;
-    c += texture(uSource, vUv + uStep * 3.2307692308).rgb * 0.0702702703;
-    c += texture(uSource, vUv - uStep * 3.2307692308).rgb * 0.0702702703;
+    int x = int(gl_FragCoord.x);
+    int y = int(gl_FragCoord.y);
+    int level = x >= uStart.w ? 3 : x >= uStart.z ? 2 : x >= uStart.y ? 1 : 0;
+    if (y >= uHeight[level]) {
+        frag = vec4(0.0, 0.0, 0.0, 1.0);
+        return;
+    }
+    int row = level * uBlock;
+    int first = int(texelFetch(uWeights, ivec2(y, row), 0).r);
+    vec3 c = vec3(0.0);
+    for (int t = 0; t < uTaps[level]; ++t)
+        c += texelFetch(uWeights, ivec2(y, row + 1 + t), 0).r * texelFetch(uRows, ivec2(x, first + t), 0).rgb;
     frag = vec4(c, 1.0);
 }
 )";
@@ -271,10 +303,12 @@ void main() {
 inline const char* const kCompositeFragment = R"(
 in vec2 vUv;
 uniform sampler2D uScene;
-uniform sampler2D uBloom0;
-uniform sampler2D uBloom1;
-uniform sampler2D uBloom2;
-uniform sampler2D uBloom3;
+// The glow's strip: size i at columns uGlowX[i] on, uGlowW[i] by uGlowH[i] texels.
+uniform sampler2D uGlow;
+uniform vec2 uGlowSize;
+uniform vec4 uGlowX;
+uniform vec4 uGlowW;
+uniform vec4 uGlowH;
 uniform float uBloomIntensity;
 uniform float uExposure;
 uniform float uVignette;
@@ -291,10 +325,16 @@ vec3 tonemap(vec3 c) {
     return mix(c, shoulder, step(vec3(a), c));
 }
 
+// One size of the glow, read as a texture of its own would be: clamped at its own edges.
+vec3 glow(int i) {
+    vec2 size = vec2(uGlowW[i], uGlowH[i]);
+    vec2 p = clamp(vUv * size, vec2(0.5), size - vec2(0.5));
+    return texture(uGlow, (p + vec2(uGlowX[i], 0.0)) / uGlowSize).rgb;
+}
+
 void main() {
     vec3 c = texture(uScene, vUv).rgb;
-    vec3 bloom = texture(uBloom0, vUv).rgb * 0.45 + texture(uBloom1, vUv).rgb * 0.6 + texture(uBloom2, vUv).rgb * 0.8 +
-                 texture(uBloom3, vUv).rgb * 1.0;
+    vec3 bloom = glow(0) * 0.45 + glow(1) * 0.6 + glow(2) * 0.8 + glow(3) * 1.0;
     c += bloom * uBloomIntensity;
     c = tonemap(c * uExposure);
     vec2 d = (vUv - 0.5) * vec2(uAspect, 1.0);

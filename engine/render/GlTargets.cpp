@@ -39,10 +39,11 @@ void Impl::freeTargets() {
     msFbo = msColor = msDepth = 0;
     freeTarget(resolved);
     freeTarget(finalTarget);
-    for (int i = 0; i < kBloomLevels; ++i) {
-        freeTarget(bloomA[i]);
-        freeTarget(bloomB[i]);
-    }
+    freeTarget(glowRows);
+    freeTarget(glow);
+    GLuint tables[] = {glowWeightsX, glowWeightsY};
+    glDeleteTextures(2, tables);
+    glowWeightsX = glowWeightsY = 0;
     sizeW = sizeH = 0;
 }
 
@@ -68,13 +69,9 @@ bool Impl::buildTargets(int w, int h) {
     }
     resolved = makeTarget(w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
     finalTarget = makeTarget(w, h, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
-    int bw = w, bh = h;
-    for (int i = 0; i < kBloomLevels; ++i) {
-        bw = std::max(bw / 2, 1);
-        bh = std::max(bh / 2, 1);
-        bloomA[i] = makeTarget(bw, bh, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
-        bloomB[i] = makeTarget(bw, bh, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
-    }
+    buildGlowTables(w, h);
+    glowRows = makeTarget(glowLayout.stripWidth, glowLayout.brightHeight, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
+    glow = makeTarget(glowLayout.stripWidth, glowLayout.brightHeight, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
     sizeW = w;
     sizeH = h;
     return glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;

@@ -56,10 +56,10 @@ public:
         return !r || r->buildsFrames();
     }
 
-    // Every frame draws the background, the glow's bright pass, a two-way blur per glow size and
-    // the composite, besides the scene's batches and the overlay's runs.
+    // Every frame draws the background, the glow (all its sizes along x, then along y) and the
+    // composite, besides the scene's batches and the overlay's runs.
     static constexpr int kBloomLevels = 4;
-    static constexpr int kFullscreenDraws = 3 + 2 * kBloomLevels;
+    static constexpr int kFullscreenDraws = 4;
     // The draw calls a backend makes for `frame`.
     static int drawCallsFor(const FrameData& frame);
 

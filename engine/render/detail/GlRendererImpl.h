@@ -64,7 +64,7 @@ struct GlRenderer::Impl {
     static constexpr int kBloomLevels = gl_detail::kBloomLevels;
 
     bool ready = false;
-    GLuint meshProg = 0, effectProg = 0, bgProg = 0, brightProg = 0, blurProg = 0, compositeProg = 0, overlayProg = 0;
+    GLuint meshProg = 0, effectProg = 0, bgProg = 0, glowRowsProg = 0, glowColumnsProg = 0, compositeProg = 0, overlayProg = 0;
     GLuint emptyVao = 0;
     GLuint instanceVbo = 0;
     size_t instanceCapacity = 0;
@@ -82,7 +82,16 @@ struct GlRenderer::Impl {
     GLuint msFbo = 0, msColor = 0, msDepth = 0;
     Target resolved;
     Target finalTarget;
-    Target bloomA[kBloomLevels], bloomB[kBloomLevels];
+    // The glow's four sizes side by side in one strip: along x first (glowRows, each size's columns
+    // at the height of the half-size picture), then along y (glow). The tables hold each output
+    // texel's weights (GlPostProcess.cpp).
+    Target glowRows, glow;
+    GLuint glowWeightsX = 0, glowWeightsY = 0;
+    struct GlowLayout {
+        int start[kBloomLevels]{}, width[kBloomLevels]{}, height[kBloomLevels]{};
+        int tapsX[kBloomLevels]{}, tapsY[kBloomLevels]{};
+        int stripWidth = 0, brightWidth = 0, brightHeight = 0, blockY = 0;
+    } glowLayout;
     int sizeW = 0, sizeH = 0;
     int samples = 4;
     int wantedSamples = 4;
@@ -105,7 +114,10 @@ struct GlRenderer::Impl {
     GLint effViewProj = -1, effBillboard = -1, effAdditive = -1, effBoost = -1;
     // The full-screen and overlay programs' locations, looked up once when they are built; their
     // samplers' units never change and are set then too.
-    GLint bgColor = -1, bgAspect = -1, brightThreshold = -1, blurStep = -1;
+    GLint bgColor = -1, bgAspect = -1;
+    GLint rowsThreshold = -1, rowsStart = -1, rowsTaps = -1, rowsBrightSize = -1;
+    GLint columnsStart = -1, columnsTaps = -1, columnsHeight = -1, columnsBlock = -1;
+    GLint compGlowSize = -1, compGlowX = -1, compGlowW = -1, compGlowH = -1;
     GLint bgBackdrop = -1, bgRidge = -1, bgSkyTop = -1, bgSkyHorizon = -1, bgSkyBottom = -1, bgStarColor = -1,
           bgRidgeColor = -1;
     GLint compBloomIntensity = -1, compExposure = -1, compVignette = -1, compAspect = -1, overlayScreen = -1;
@@ -131,6 +143,7 @@ struct GlRenderer::Impl {
     void freeTargets();
     bool buildTargets(int w, int h);
     bool fitTargets(int w, int h);
+    void buildGlowTables(int w, int h);
     void present(int w, int h);
 
     // Meshes and their vertices (GlMeshes.cpp)
@@ -150,7 +163,6 @@ struct GlRenderer::Impl {
     void drawEffects(const FrameData& f, const Mat4& viewProj);
     void fullscreen();  // GlPostProcess.cpp
     void drawGlow(const FrameData& f);
-    void blurInto(Target& dst, Target& tmp, GLuint srcTex);
     void composite(const FrameData& f);
     void drawOverlay(const FrameData& f);  // GlOverlayPass.cpp
 };
