@@ -48,6 +48,15 @@ const Mat4& Transform::worldMatrix() const {
     return w.matrix;
 }
 
+const Mat4& Transform::worldToLocalMatrix() const {
+    const Mat4& m = worldMatrix();
+    if (world_.inverseStamp != world_.stamp) {
+        world_.inverse = glm::inverse(m);
+        world_.inverseStamp = world_.stamp;
+    }
+    return world_.inverse;
+}
+
 uint64_t Transform::worldStamp() const {
     worldMatrix();
     return world_.stamp;

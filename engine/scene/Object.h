@@ -61,9 +61,12 @@ public:
     uint64_t worldStamp() const;
     // The same matrix without a copy; valid until this transform or a parent next changes.
     const Mat4& worldMatrix() const;
-    Mat4 worldToLocal() const { return glm::inverse(worldMatrix()); }
+    Mat4 worldToLocal() const { return worldToLocalMatrix(); }
+    // The inverse of worldMatrix(), kept beside it until it next changes: a child placed in world
+    // space every frame (a wiggling piece, the ghost) would otherwise invert its parent's each time.
+    const Mat4& worldToLocalMatrix() const;
     Vec3 transformPoint(const Vec3& p) const { return Vec3(worldMatrix() * Vec4(p, 1)); }
-    Vec3 inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocal() * Vec4(p, 1)); }
+    Vec3 inverseTransformPoint(const Vec3& p) const { return Vec3(worldToLocalMatrix() * Vec4(p, 1)); }
     Vec3 transformDirection(const Vec3& d) const { return rotation() * d; }
 
     Object& object() const { return owner_; }
@@ -79,6 +82,8 @@ private:
         uint64_t parentStamp = 0;  // 0: a root
         uint64_t stamp = 0;        // 0: not made yet
         Mat4 matrix{1};
+        uint64_t inverseStamp = 0;  // the stamp of the matrix `inverse` inverts; 0: none yet
+        Mat4 inverse{1};
     };
     Object& owner_;
     mutable WorldCache world_;
