@@ -2,6 +2,7 @@
 # Remakes the README pictures of a level in play, a failed level's summary and the level selector
 # with medals, each drawn by the game itself under a virtual screen.
 #   bash scripts/readme-shots.sh [BUILD_DIR [OUT_DIR]]    (defaults: build, docs)
+# The other README pictures in play and of the menu come from scripts/readme-scenes.sh.
 # A screenshot run plays every frame before the picture, so each one takes a minute or two.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
