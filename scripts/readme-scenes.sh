@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Remakes the README pictures of the demo, the tutorial, three campaign levels, the
+# Remakes the README pictures of the demo, the tutorial and a hint, three campaign levels, the
 # moving decoration and the free camera, Swarm and River, and the menu's free play, settings and
 # 800 x 600 screens, each drawn by the game itself under a virtual screen in its world.
 #   bash scripts/readme-scenes.sh [BUILD_DIR [OUT_DIR [NAME...]]]   (defaults: build, docs, all)
@@ -54,6 +54,15 @@ jobs_max; shot zgswarm 1280x720 --scene ZGSwarm --seed 1 --frames 380 &
 
 # The tutorial left alone: the sphere waits at the low ceiling under the shrink prompt.
 jobs_max; shot tutorial 1280x720 --scene Level0 --frames 760 &
+
+# Level12 after three failed attempts offers its hint; a tap on SHOW HINT (a timeline's taps
+# count y from the bottom) pauses the game with it.
+if wanted hint; then
+    mkdir -p "$work/hint"
+    for _ in 1 2 3; do "$bin" --headless --data-dir "$work/hint" --scene Level12 --frames 600 >/dev/null 2>&1; done
+    timeline "$work/hint.json" 1280 720 '{"frame": 80, "tap": [640, 72]}'
+    jobs_max; shot hint 1280x720 --scene Level12 --input "$work/hint.json" --frames 200 &
+fi
 
 # The free camera held back and to the right for a moment.
 timeline "$work/fly.json" 1280 720 '{"frame": 20, "keyDown": "s"}' '{"frame": 90, "keyUp": "s"}' \
