@@ -52,6 +52,12 @@ jobs_max; shot level20 1280x720 --scene Level20 --input "$sol/Level20.json" --fr
 jobs_max; shot deformers 1280x720 --scene Level2 --input "$sol/Level2.json" --frames 400 &
 jobs_max; shot zgswarm 1280x720 --scene ZGSwarm --seed 1 --frames 380 &
 
+# River at seed 6, its first four changes tapped at their planned moments: "Perfect!" at the
+# shrink marker of 8.2 s, the next grow marker ahead.
+timeline "$work/river.json" 1280 720 '{"frame": 106, "key": "up"}' '{"frame": 169, "key": "down"}' \
+    '{"frame": 257, "key": "down"}' '{"frame": 493, "key": "down"}'
+jobs_max; shot zgriver 1280x720 --scene ZGRiver --seed 6 --input "$work/river.json" --frames 497 &
+
 # The tutorial left alone: the sphere waits at the low ceiling under the shrink prompt.
 jobs_max; shot tutorial 1280x720 --scene Level0 --frames 760 &
 
