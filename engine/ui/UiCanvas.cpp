@@ -1,5 +1,6 @@
 #include "engine/ui/UiCanvas.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "engine/input/Input.h"
@@ -8,6 +9,11 @@
 #include "engine/ui/UiSystem.h"
 
 namespace tovrel {
+
+namespace {
+// The narrowest window the overlays were laid out for: 4:3.
+constexpr float kNarrowestHeightPerWidth = 3.0f / 4.0f;
+}  // namespace
 
 Vec2 UiCanvas::screenSize(const Engine& engine) {
     if (const Input* in = engine.system<Input>(); in && in->screenWidth() > 0 && in->screenHeight() > 0)
@@ -24,8 +30,10 @@ float UiCanvas::scaleFactor() const {
     if (referenceResolution.x <= 0 || referenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0) return 1;
     float m = std::isfinite(matchWidthOrHeight) ? clamp01(matchWidthOrHeight) : 0.5f;
     if (screen == factorScreen_ && referenceResolution == factorReference_ && m == factorMatch_) return factor_;
+    // A window narrower than 4:3 (a square one, a phone held upright) scales as a 4:3 one of its
+    // width would: matching more of its height would make the canvas narrower than a row of buttons.
     float lw = std::log2(screen.x / referenceResolution.x);
-    float lh = std::log2(screen.y / referenceResolution.y);
+    float lh = std::log2(std::min(screen.y, screen.x * kNarrowestHeightPerWidth) / referenceResolution.y);
     factorScreen_ = screen;
     factorReference_ = referenceResolution;
     factorMatch_ = m;

@@ -6,7 +6,8 @@
 namespace tovrel {
 
 // A screen-space overlay drawn over the 3D scene. Its children lay out in canvas units; the canvas
-// scales them to the screen from a reference resolution, matching width, height or a blend.
+// scales them to the screen from a reference resolution, matching width, height or a blend; a
+// window narrower than 4:3 scales as a 4:3 one of its width, so nothing laid out across runs off it.
 // The canvas object itself is placed at the screen's centre with the scale factor as its scale, so
 // a child's world position is in screen pixels (origin bottom left) and moving a child by
 // transform().setPosition(pixels) works.

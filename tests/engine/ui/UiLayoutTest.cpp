@@ -15,7 +15,10 @@ TEST(UiCanvasScale, ReferenceResolutionScalesToTheScreen) {
         float scale;
     } cases[] = {
         {1920, 1080, 0.5f, 1.0f},    {1280, 720, 0.5f, 2.0f / 3.0f}, {3840, 2160, 0.0f, 2.0f},
-        {1080, 1080, 0.0f, 0.5625f}, {1080, 1080, 1.0f, 1.0f},       {1080, 1080, 0.5f, 0.75f},
+        {800, 600, 0.5f, 0.481125f}, {800, 600, 1.0f, 600.0f / 1080}, {1080, 1080, 0.0f, 0.5625f},
+        // Narrower than 4:3: as the 4:3 window of the same width, 1080x810 and 390x292.5.
+        {1080, 1080, 1.0f, 0.75f},   {1080, 1080, 0.5f, 0.649519f},  {390, 844, 0.5f, 0.234548f},
+        {390, 844, 0.0f, 390.0f / 1920},
     };
     for (auto& c : cases) {
         Engine engine;
