@@ -9,7 +9,7 @@
 // untouched (a player who goes back to an older build finds them as they were).
 class ContentVersions {
 public:
-    // Version 1 is the layout the spec's keys were first written for: its keys carry no version.
+    // Version 1 is every level's first layout, whose keys carry no version.
     static std::int32_t of(std::int32_t level) {
         return level >= 0 && level < static_cast<std::int32_t>(kVersions.size()) ? current()[static_cast<std::size_t>(level)]
                                                                                  : 1;
