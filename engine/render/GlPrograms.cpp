@@ -16,27 +16,37 @@ using Impl = GlRenderer::Impl;
 
 namespace {
 
+// Shaders and programs report failure the same way: a status, then a log to read before the
+// object is let go.
+template <class GetIv, class GetLog, class Delete>
+GLuint checked(GLuint object, GLenum status, GetIv getIv, GetLog getLog, Delete del, std::string& error) {
+    GLint ok = 0;
+    getIv(object, status, &ok);
+    if (ok) return object;
+    char buf[2048];
+    getLog(object, sizeof buf, nullptr, buf);
+    error += buf;
+    del(object);
+    return 0;
+}
+
 GLuint compile(GLenum type, const char* src, std::string& error) {
     GLuint s = glCreateShader(type);
     const char* parts[] = {glsl::kHeader, src};
     glShaderSource(s, 2, parts, nullptr);
     glCompileShader(s);
-    GLint ok = 0;
-    glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char buf[2048];
-        glGetShaderInfoLog(s, sizeof buf, nullptr, buf);
-        error += buf;
-        glDeleteShader(s);
-        return 0;
-    }
-    return s;
+    return checked(s, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, glDeleteShader, error);
 }
 
 GLuint link(const char* vs, const char* fs, std::string& error, bool keepBinary) {
     GLuint v = compile(GL_VERTEX_SHADER, vs, error);
     GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);
-    if (!v || !f) return 0;
+    if (!v || !f) {
+        // The one that did compile is not needed either (deleting 0 does nothing).
+        glDeleteShader(v);
+        glDeleteShader(f);
+        return 0;
+    }
     GLuint p = glCreateProgram();
     glAttachShader(p, v);
     glAttachShader(p, f);
@@ -48,16 +58,7 @@ GLuint link(const char* vs, const char* fs, std::string& error, bool keepBinary)
     glLinkProgram(p);
     glDeleteShader(v);
     glDeleteShader(f);
-    GLint ok = 0;
-    glGetProgramiv(p, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char buf[2048];
-        glGetProgramInfoLog(p, sizeof buf, nullptr, buf);
-        error += buf;
-        glDeleteProgram(p);
-        return 0;
-    }
-    return p;
+    return checked(p, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, glDeleteProgram, error);
 }
 
 #ifndef __EMSCRIPTEN__
