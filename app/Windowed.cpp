@@ -122,6 +122,8 @@ int runWindowed(const AppOptions& o) {
             if (!saveScreenshot(engine, o.screenshotFile)) exitCode = 1;
         }
         window.swap();
+        // One line a start can be timed by from outside (scripts/bench.sh does).
+        if (run == 1) log::info("First frame shown");
     }
     if (recorder) {
         recorder->setOutcome(outcomeJson(scene, run).dump());

@@ -107,5 +107,43 @@ for level in $(awk '$1 ~ /^WindowedFrames\// { split($1, p, "/"); print p[2] }' 
   printf '%-56s %s\n' "windowed $level: allocations per frame, draw calls at most" "$(c allocs_per_frame), $(c draw_calls_max)"
 done
 printf '%-56s %s\n' "headless start-up, --frames 1: median / fastest of 21" "$(ms "$median") / $(ms "$best") ms"
+
+# Windowed start: from launch to the first frame on screen (the line each program writes after
+# its first swap), the game's menu beside a bare SDL/GL window that shows one cleared frame,
+# taking turns, 21 each, warm (one start of each first fills Mesa's and the game's caches).
+first_frame_us() {  # COMMAND...: microseconds from launch to its "First frame shown" line
+  local start=${EPOCHREALTIME/[.,]/} end=
+  while IFS= read -r line; do
+    [[ "$line" == *"First frame shown"* ]] && { end=${EPOCHREALTIME/[.,]/}; break; }
+  done < <("$@" 2>&1)
+  wait 2>/dev/null || true
+  [ -n "$end" ] && echo $((end - start)) || echo 0
+}
+window_starts() {
+  local data game=() floor=()
+  data="$(mktemp -d)"
+  local g=(build/app/tovrel --frames 1 --windowed 1280x720 --data-dir "$data" --verbose)
+  local f=(build/bench/bench_floor_window)
+  first_frame_us "${g[@]}" >/dev/null
+  first_frame_us "${f[@]}" >/dev/null
+  for _ in $(seq 21); do
+    game+=("$(first_frame_us "${g[@]}")")
+    floor+=("$(first_frame_us "${f[@]}")")
+  done
+  rm -rf "$data"
+  local gs fs
+  gs=($(printf '%s\n' "${game[@]}" | sort -n))
+  fs=($(printf '%s\n' "${floor[@]}" | sort -n))
+  echo "${gs[10]} ${fs[10]}"
+}
+if [ -n "${DISPLAY:-}" ]; then
+  read -r game_start floor_start <<<"$(window_starts)"
+  printf '%-56s %s\n' "windowed warm start to first frame, median of 21" \
+    "$(ms "$game_start") ms; a bare SDL/GL window $(ms "$floor_start") ms; ratio $(awk -v a="$game_start" -v b="$floor_start" 'BEGIN { printf "%.2f", b ? a / b : 0 }')"
+elif command -v xvfb-run >/dev/null; then
+  read -r game_start floor_start <<<"$(xvfb-run -a -s "-screen 0 1280x720x24" bash -c "$(declare -f first_frame_us window_starts); window_starts")"
+  printf '%-56s %s\n' "windowed warm start to first frame (Xvfb), median of 21" \
+    "$(ms "$game_start") ms; a bare SDL/GL window $(ms "$floor_start") ms; ratio $(awk -v a="$game_start" -v b="$floor_start" 'BEGIN { printf "%.2f", b ? a / b : 0 }')"
+fi
 echo
 echo "every benchmark's output: $out"

@@ -29,9 +29,9 @@ SdlMixerAudio::SdlMixerAudio(const std::string& appName) {
     if (!opened) opened = Mix_OpenAudio(44100, MIX_DEFAULT_FORMAT, 2, 1024) == 0;
     if (!opened) {
         log::info(std::string("No audio device (") + Mix_GetError() + "): the game plays without sound");
+        // The subsystem stays up until the end: closing it here waits about 0.1 s for its
+        // device search to wind down, in the middle of the start.
         Mix_Quit();
-        if (initedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        initedSubsystem_ = false;
         return;
     }
     open_ = true;
@@ -55,7 +55,10 @@ SdlMixerAudio::SdlMixerAudio(const std::string& appName) {
 
 SdlMixerAudio::~SdlMixerAudio() {
     stopAll();
-    if (!open_) return;
+    if (!open_) {
+        if (initedSubsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
+        return;
+    }
     Mix_SetPostMix(nullptr, nullptr);
     Mix_HaltChannel(-1);
     Mix_HaltMusic();
