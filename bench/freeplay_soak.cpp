@@ -18,6 +18,7 @@
 #include <ctime>
 #include <cstdlib>
 #include <fstream>
+#include <malloc.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -63,6 +64,9 @@ double rssMiB() {
     statm >> pages >> resident;
     return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
 }
+
+// Bytes the heap has handed out and not had back: what a leak grows, whatever the pages do.
+double heapInUseMiB() { return static_cast<double>(mallinfo2().uordblks) / (1024.0 * 1024.0); }
 
 std::uint64_t soakSeed() {
     const char* s = std::getenv("TOVREL_SOAK_SEED");
@@ -240,6 +244,10 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
         const bool trace = std::getenv("TOVREL_SOAK_TRACE") != nullptr;
         std::vector<tovrel::ScriptedInput::Event> timeline;
         double longestRun = 0, runStart = 0, bestScore = 0;
+        // Memory every five minutes of play, printed as it goes: RSS is the system's count of the
+        // process's pages, the heap what is allocated and not freed.
+        const int sampleEvery = std::min(5 * 60 * kFps, std::max(1, frames / 12));
+        double rssAtFiveMinutes = 0, rssMost = 0, heapAtFiveMinutes = 0, heapMost = 0;
         const auto wall0 = Clock::now();
         const std::clock_t cpu0 = std::clock();
         for (int f = 0; f < frames; ++f) {
@@ -262,6 +270,17 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
             if (f >= frames - minute) last.micros.push_back(us);
             if (f == minute - 1) first = {std::move(first.micros), countsOf(engine), rssMiB()};
             if (f == minute - 1) firstObstacles = liveObstacles(engine);
+            if ((f + 1) % sampleEvery == 0) {
+                const double rss = rssMiB(), heap = heapInUseMiB();
+                std::fprintf(stderr, "%s %6.1f min: rss %.2f MiB, heap in use %.2f MiB\n", scene.c_str(),
+                             (f + 1) / double(kFps) / 60.0, rss, heap);
+                if (f + 1 == sampleEvery) {
+                    rssAtFiveMinutes = rss;
+                    heapAtFiveMinutes = heap;
+                }
+                rssMost = std::max(rssMost, rss);
+                heapMost = std::max(heapMost, heap);
+            }
             bestScore = std::max(bestScore, double(RunOutcome::last().score));
             if (session.ended() && RunOutcome::last().frame + 30 < engine.frameCount()) {
                 longestRun = std::max(longestRun, f / double(kFps) - runStart);
@@ -289,6 +308,10 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
         state.counters["last_p99_us"] = pct(last.micros, 0.99);
         state.counters["first_rss_MiB"] = first.rss;
         state.counters["last_rss_MiB"] = last.rss;
+        // Growth after the first sample: caches and pools have filled by then.
+        state.counters["rss_growth_after_5min_MiB"] = rssMost - rssAtFiveMinutes;
+        state.counters["heap_first_MiB"] = heapAtFiveMinutes;
+        state.counters["heap_growth_after_5min_MiB"] = heapMost - heapAtFiveMinutes;
         state.counters["first_objects"] = first.counts.objects;
         state.counters["last_objects"] = last.counts.objects;
         state.counters["first_bodies"] = first.counts.bodies;
