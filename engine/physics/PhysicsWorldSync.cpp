@@ -41,7 +41,7 @@ void Impl::sync(bool forStep, float step) {
     // A fixed collider that nothing touched since the last step is where it was: most of a
     // level's colliders, registered once and passed over from then on.
     for (auto& c : colliders) {
-        c->skipThisStep = c->settled && c->print == printOf(*c);
+        c->skipThisStep = c->settled && stillAsPrinted(*c);
         if (!c->skipThisStep) syncCollider(*c);
     }
     for (auto& b : bodies) syncBody(*b, forStep, step);
@@ -64,6 +64,12 @@ ColliderPrint Impl::printOf(const ColliderState& cs) const {
     p.trigger = c.isTrigger;
     p.layer = layerOf(c.object());
     p.material = c.material;
+    p.shape = shapePrintOf(c);
+    return p;
+}
+
+ColliderPrint::Shape Impl::shapePrintOf(const Collider& c) {
+    ColliderPrint::Shape p;
     p.kind = c.shape();
     switch (p.kind) {
         case ColliderShape::Sphere: {
@@ -96,6 +102,41 @@ ColliderPrint Impl::printOf(const ColliderState& cs) const {
         }
     }
     return p;
+}
+
+// printOf(cs) == cs.print, asked every step of every fixed collider: the likeliest changes are
+// looked at first, and nothing is built.
+bool Impl::stillAsPrinted(const ColliderState& cs) const {
+    const ColliderPrint& p = cs.print;
+    const Collider& c = *cs.collider;
+    if (p.bodiesEpoch != bodiesEpoch || p.worldStamp != c.transform().worldStamp()) return false;
+    if (p.active != (c.isActiveAndEnabled() && !c.destroyPending()) || p.trigger != c.isTrigger ||
+        p.layer != layerOf(c.object()) || p.material.friction != c.material.friction ||
+        p.material.bounciness != c.material.bounciness)
+        return false;
+    const ColliderPrint::Shape& was = p.shape;
+    if (was.kind != c.shape()) return false;
+    switch (was.kind) {
+        case ColliderShape::Sphere: {
+            const auto& s = static_cast<const SphereCollider&>(c);
+            return was.radius == s.radius && was.center == s.center;
+        }
+        case ColliderShape::Box: {
+            const auto& b = static_cast<const BoxCollider&>(c);
+            return was.size == b.size && was.center == b.center;
+        }
+        case ColliderShape::Capsule: {
+            const auto& k = static_cast<const CapsuleCollider&>(c);
+            return was.radius == k.radius && was.height == k.height && was.direction == k.direction &&
+                   was.center == k.center;
+        }
+        case ColliderShape::Mesh: {
+            const auto& m = static_cast<const MeshCollider&>(c);
+            return was.meshVersion == m.meshVersion() && was.vertexCount == m.vertices.size() &&
+                   was.indexCount == m.indices.size() && was.convex == m.convex;
+        }
+    }
+    return false;
 }
 
 void Impl::syncCollider(ColliderState& cs) {

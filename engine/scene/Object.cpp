@@ -14,24 +14,47 @@ namespace tovrel {
 // ---- Transform ----
 
 namespace {
-template <class V>
-bool sameBits(const V& a, const V& b) {
-    return std::memcmp(&a, &b, sizeof(V)) == 0;
+std::uint64_t bits64(const void* p) {
+    std::uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+std::uint32_t bits32(const void* p) {
+    std::uint32_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+static_assert(sizeof(Vec3) == 12 && sizeof(Quat) == 16);
+// Non-zero when a vector's bits differ: two loads each side and no branch (a library compare per
+// field cost more than the rest of the check).
+std::uint64_t differs(const Vec3& a, const Vec3& b) {
+    const auto* x = reinterpret_cast<const char*>(&a);
+    const auto* y = reinterpret_cast<const char*>(&b);
+    return (bits64(x) ^ bits64(y)) | (bits32(x + 8) ^ bits32(y + 8));
+}
+std::uint64_t differs(const Quat& a, const Quat& b) {
+    const auto* x = reinterpret_cast<const char*>(&a);
+    const auto* y = reinterpret_cast<const char*>(&b);
+    return (bits64(x) ^ bits64(y)) | (bits64(x + 8) ^ bits64(y + 8));
 }
 }  // namespace
 
-const Mat4& Transform::worldMatrix() const {
-    const Mat4* parentMatrix = nullptr;
+// The stamp of the world matrix as it stands, made again first if anything it is made from changed:
+// asked for every collider and drawn object, mostly of things that never move, so the check stays
+// small and the making is kept apart.
+uint64_t Transform::validStamp() const {
     uint64_t parentStamp = 0;
-    if (const Object* p = owner_.parent()) {
-        parentMatrix = &p->transform().worldMatrix();
-        parentStamp = p->transform().world_.stamp;
-    }
-    WorldCache& w = world_;
+    if (const Object* p = owner_.parent()) parentStamp = p->transform().validStamp();
+    const WorldCache& w = world_;
     // Bits, not values: -0 and NaN must make the matrix they always made.
-    if (w.stamp != 0 && w.parentStamp == parentStamp && sameBits(w.position, localPosition) &&
-        sameBits(w.rotation, localRotation) && sameBits(w.scale, localScale))
-        return w.matrix;
+    if (w.stamp != 0 && w.parentStamp == parentStamp &&
+        (differs(w.position, localPosition) | differs(w.rotation, localRotation) | differs(w.scale, localScale)) == 0)
+        return w.stamp;
+    return remake(parentStamp);
+}
+
+[[gnu::noinline]] uint64_t Transform::remake(uint64_t parentStamp) const {
+    WorldCache& w = world_;
     // Translation * rotation * scale, composed directly: the products with the identity parts are
     // exact, so this equals the three-matrix product bit for bit at a fraction of its cost.
     Mat4 local = glm::mat4_cast(localRotation);
@@ -39,13 +62,19 @@ const Mat4& Transform::worldMatrix() const {
     local[1] *= localScale.y;
     local[2] *= localScale.z;
     local[3] = Vec4(localPosition, 1);
-    w.matrix = parentMatrix ? *parentMatrix * local : local;
+    const Object* p = owner_.parent();
+    w.matrix = p ? p->transform().world_.matrix * local : local;
     w.position = localPosition;
     w.rotation = localRotation;
     w.scale = localScale;
     w.parentStamp = parentStamp;
     w.stamp = owner_.engine().worldStamps_++;
-    return w.matrix;
+    return w.stamp;
+}
+
+const Mat4& Transform::worldMatrix() const {
+    validStamp();
+    return world_.matrix;
 }
 
 const Mat4& Transform::worldToLocalMatrix() const {
@@ -57,10 +86,7 @@ const Mat4& Transform::worldToLocalMatrix() const {
     return world_.inverse;
 }
 
-uint64_t Transform::worldStamp() const {
-    worldMatrix();
-    return world_.stamp;
-}
+uint64_t Transform::worldStamp() const { return validStamp(); }
 
 Vec3 Transform::position() const {
     if (Object* p = owner_.parent()) return p->transform().transformPoint(localPosition);

@@ -85,6 +85,8 @@ private:
         uint64_t inverseStamp = 0;  // the stamp of the matrix `inverse` inverts; 0: none yet
         Mat4 inverse{1};
     };
+    uint64_t validStamp() const;
+    uint64_t remake(uint64_t parentStamp) const;
     Object& owner_;
     mutable WorldCache world_;
 };

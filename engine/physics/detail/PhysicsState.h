@@ -59,21 +59,17 @@ struct ColliderPrint {
     bool trigger = false;
     int layer = 0;
     PhysicsMaterial material;
-    ColliderShape kind = ColliderShape::Sphere;
-    Vec3 size{0}, center{0};  // each kind's own dimensions
-    float radius = 0, height = 0;
-    int direction = 0;
-    uint64_t meshVersion = 0;
-    size_t vertexCount = 0, indexCount = 0;
-    bool convex = false;
-    bool operator==(const ColliderPrint& o) const {
-        return worldStamp == o.worldStamp && bodiesEpoch == o.bodiesEpoch && active == o.active &&
-               trigger == o.trigger && layer == o.layer && material.friction == o.material.friction &&
-               material.bounciness == o.material.bounciness && kind == o.kind && size == o.size &&
-               center == o.center && radius == o.radius && height == o.height && direction == o.direction &&
-               meshVersion == o.meshVersion && vertexCount == o.vertexCount && indexCount == o.indexCount &&
-               convex == o.convex;
-    }
+    // Each kind's own dimensions.
+    struct Shape {
+        ColliderShape kind = ColliderShape::Sphere;
+        Vec3 size{0}, center{0};
+        float radius = 0, height = 0;
+        int direction = 0;
+        uint64_t meshVersion = 0;
+        size_t vertexCount = 0, indexCount = 0;
+        bool convex = false;
+        bool operator==(const Shape&) const = default;
+    } shape;
 };
 
 struct ColliderState : bullet_memory::Kept {

@@ -122,6 +122,8 @@ struct PhysicsWorld::Impl {
     static btVector3 clampSpin(const btVector3& w, float maxSpin);
     void syncOwnObject(ColliderState& cs);
     ColliderPrint printOf(const ColliderState& cs) const;
+    static ColliderPrint::Shape shapePrintOf(const Collider& c);
+    bool stillAsPrinted(const ColliderState& cs) const;
 
     // After the step (PhysicsWorldWriteBack.cpp)
     static bool finite(const btVector3& v);
