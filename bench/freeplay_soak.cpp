@@ -242,6 +242,9 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
         double firstObstacles = 0;
         int restarts = 0, lastTap = -1000;
         const bool trace = std::getenv("TOVREL_SOAK_TRACE") != nullptr;
+        // Only when asked for: an hour-long first run's taps would be the soak's own growing memory.
+        const char* timelineDir = std::getenv("TOVREL_SOAK_TIMELINES");
+        const bool keepTimeline = timelineDir != nullptr;
         std::vector<tovrel::ScriptedInput::Event> timeline;
         double longestRun = 0, runStart = 0, bestScore = 0;
         // Memory every five minutes of play, printed as it goes: RSS is the system's count of the
@@ -255,7 +258,7 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
             if (tap != Tap::None) {
                 const auto event = levelcheck::tapEvent(tap, static_cast<int>(session.frames()) + 1);
                 session.addEvents({event});
-                if (restarts == 0) timeline.push_back(event);
+                if (restarts == 0 && keepTimeline) timeline.push_back(event);
                 lastTap = f;
             }
             if (trace && tap != Tap::None) std::printf("  %.2f %s\n", f / double(kFps), tap == Tap::Grow ? "grow" : "shrink");
@@ -292,7 +295,7 @@ void soak(benchmark::State& state, const std::string& scene, Tap (*pilot)(tovrel
         }
         const double wall = std::chrono::duration<double>(Clock::now() - wall0).count();
         const double cpu = static_cast<double>(std::clock() - cpu0) / CLOCKS_PER_SEC;
-        if (const char* dir = std::getenv("TOVREL_SOAK_TIMELINES")) writeTimeline(std::string(dir) + "/" + scene + ".json", timeline);
+        if (keepTimeline) writeTimeline(std::string(timelineDir) + "/" + scene + ".json", timeline);
         longestRun = std::max(longestRun, frames / double(kFps) - runStart);
         last.counts = countsOf(engine);
         const double lastObstacles = liveObstacles(engine);
