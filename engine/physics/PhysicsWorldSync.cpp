@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/math/Bits.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/detail/PhysicsWorldImpl.h"
 
@@ -105,13 +106,15 @@ ColliderPrint::Shape Impl::shapePrintOf(const Collider& c) {
 }
 
 // printOf(cs) == cs.print, asked every step of every fixed collider: the likeliest changes are
-// looked at first, and nothing is built.
+// looked at first, and nothing is built. The shape's own fields are compared as bits: a change
+// the print would call equal finds the same Bullet shape when synced, so the step is the same.
 bool Impl::stillAsPrinted(const ColliderState& cs) const {
     const ColliderPrint& p = cs.print;
     const Collider& c = *cs.collider;
-    if (p.bodiesEpoch != bodiesEpoch || p.worldStamp != c.transform().worldStamp()) return false;
-    if (p.active != (c.isActiveAndEnabled() && !c.destroyPending()) || p.trigger != c.isTrigger ||
-        p.layer != layerOf(c.object()) || p.material.friction != c.material.friction ||
+    const Object& o = c.object();
+    if (p.bodiesEpoch != bodiesEpoch || p.worldStamp != o.transform().worldStamp()) return false;
+    if (p.active != (c.enabled && o.activeInHierarchy() && !c.destroyPending()) || p.trigger != c.isTrigger ||
+        p.layer != layerOf(o) || p.material.friction != c.material.friction ||
         p.material.bounciness != c.material.bounciness)
         return false;
     const ColliderPrint::Shape& was = p.shape;
@@ -119,16 +122,16 @@ bool Impl::stillAsPrinted(const ColliderState& cs) const {
     switch (was.kind) {
         case ColliderShape::Sphere: {
             const auto& s = static_cast<const SphereCollider&>(c);
-            return was.radius == s.radius && was.center == s.center;
+            return sameBits(was.radius, s.radius) && sameBits(was.center, s.center);
         }
         case ColliderShape::Box: {
             const auto& b = static_cast<const BoxCollider&>(c);
-            return was.size == b.size && was.center == b.center;
+            return sameBits(was.size, b.size) && sameBits(was.center, b.center);
         }
         case ColliderShape::Capsule: {
             const auto& k = static_cast<const CapsuleCollider&>(c);
-            return was.radius == k.radius && was.height == k.height && was.direction == k.direction &&
-                   was.center == k.center;
+            return sameBits(was.radius, k.radius) && sameBits(was.height, k.height) && was.direction == k.direction &&
+                   sameBits(was.center, k.center);
         }
         case ColliderShape::Mesh: {
             const auto& m = static_cast<const MeshCollider&>(c);

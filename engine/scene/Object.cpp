@@ -7,37 +7,13 @@
 #include <typeindex>
 #include <unordered_map>
 
+#include "engine/math/Bits.h"
 #include "engine/scene/Engine.h"
 
 namespace tovrel {
 
 // ---- Transform ----
 
-namespace {
-std::uint64_t bits64(const void* p) {
-    std::uint64_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-std::uint32_t bits32(const void* p) {
-    std::uint32_t v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-static_assert(sizeof(Vec3) == 12 && sizeof(Quat) == 16);
-// Non-zero when a vector's bits differ: two loads each side and no branch (a library compare per
-// field cost more than the rest of the check).
-std::uint64_t differs(const Vec3& a, const Vec3& b) {
-    const auto* x = reinterpret_cast<const char*>(&a);
-    const auto* y = reinterpret_cast<const char*>(&b);
-    return (bits64(x) ^ bits64(y)) | (bits32(x + 8) ^ bits32(y + 8));
-}
-std::uint64_t differs(const Quat& a, const Quat& b) {
-    const auto* x = reinterpret_cast<const char*>(&a);
-    const auto* y = reinterpret_cast<const char*>(&b);
-    return (bits64(x) ^ bits64(y)) | (bits64(x + 8) ^ bits64(y + 8));
-}
-}  // namespace
 
 // The stamp of the world matrix as it stands, made again first if anything it is made from changed:
 // asked for every collider and drawn object, mostly of things that never move, so the check stays
@@ -48,7 +24,8 @@ uint64_t Transform::validStamp() const {
     const WorldCache& w = world_;
     // Bits, not values: -0 and NaN must make the matrix they always made.
     if (w.stamp != 0 && w.parentStamp == parentStamp &&
-        (differs(w.position, localPosition) | differs(w.rotation, localRotation) | differs(w.scale, localScale)) == 0)
+        (bitDifference(w.position, localPosition) | bitDifference(w.rotation, localRotation) |
+         bitDifference(w.scale, localScale)) == 0)
         return w.stamp;
     return remake(parentStamp);
 }
