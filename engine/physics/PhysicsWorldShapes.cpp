@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/math/Bits.h"
 #include "engine/physics/Physics.h"
 #include "engine/physics/detail/PhysicsWorldImpl.h"
 #include "engine/services/Log.h"
@@ -143,13 +144,44 @@ void Impl::buildMesh(ColliderState& cs, const ShapeKey& k) {
 
 // The collider's pose relative to its body, from the local transforms between them, so it does
 // not drift while the body moves.
+// A part's pose in its body is worked out from the collider's centre, the local poses of the
+// objects between it and the body, and the body's scale: it is kept with those, bit for bit, and
+// given again while they hold (a turning gear's teeth ask for it every step and never change it).
 btTransform Impl::localPoseIn(const ColliderState& cs, const BodyState& owner) const {
+    using Cache = physics_detail::LocalPoseCache;
+    Cache& k = cs.localPoseCache;
     const Object& o = cs.collider->object();
     const Object& bodyObj = owner.rb->object();
-    Vec3 center = centerOf(*cs.collider);
+    const Vec3 center = centerOf(*cs.collider);
+    const Vec3 bodyScale = bodyObj.transform().lossyScale();
+    std::uint64_t differ = bitDifference(k.center, center) | bitDifference(k.bodyScale, bodyScale);
+    int depth = 0;
+    for (const Object* x = &o; x && x != &bodyObj; x = x->parent(), ++depth) {
+        if (depth >= Cache::kDepth) {
+            k.valid = false;
+            return poseInBody(o, bodyObj, center, bodyScale);
+        }
+        const Transform& t = x->transform();
+        const Cache::Local& l = k.locals[depth];
+        differ |= bitDifference(l.position, t.localPosition) | bitDifference(l.rotation, t.localRotation) |
+                  bitDifference(l.scale, t.localScale);
+    }
+    if (k.valid && k.depth == depth && differ == 0) return k.pose;
+    k.center = center;
+    k.bodyScale = bodyScale;
+    k.depth = depth;
+    depth = 0;
+    for (const Object* x = &o; x && x != &bodyObj; x = x->parent(), ++depth)
+        k.locals[depth] = {x->transform().localPosition, x->transform().localRotation, x->transform().localScale};
+    k.pose = poseInBody(o, bodyObj, center, bodyScale);
+    k.valid = true;
+    return k.pose;
+}
+
+btTransform Impl::poseInBody(const Object& o, const Object& bodyObj, const Vec3& center, const Vec3& bodyScale) {
     if (&o == &bodyObj) {
         if (center == Vec3(0)) return btTransform::getIdentity();
-        return btTransform(btQuaternion::getIdentity(), toBt(center * bodyObj.transform().lossyScale()));
+        return btTransform(btQuaternion::getIdentity(), toBt(center * bodyScale));
     }
     Mat4 chain(1);
     Quat rot(1, 0, 0, 0);
@@ -157,7 +189,7 @@ btTransform Impl::localPoseIn(const ColliderState& cs, const BodyState& owner) c
         chain = localTrs(*x) * chain;
         rot = x->transform().localRotation * rot;
     }
-    Mat4 m = glm::scale(Mat4(1), bodyObj.transform().lossyScale()) * chain;
+    Mat4 m = glm::scale(Mat4(1), bodyScale) * chain;
     Vec3 origin = Vec3(m * Vec4(center, 1));
     return btTransform(toBt(glm::normalize(rot)), toBt(origin));
 }

@@ -72,6 +72,21 @@ struct ColliderPrint {
     } shape;
 };
 
+// What a part's pose in its body was last worked out from (see Impl::localPoseIn), and the pose.
+struct LocalPoseCache {
+    static constexpr int kDepth = 4;  // objects between the collider and its body; deeper is not kept
+    struct Local {
+        Vec3 position{0};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 scale{1};
+    };
+    Local locals[kDepth];
+    Vec3 center{0}, bodyScale{0};
+    int depth = 0;
+    bool valid = false;
+    btTransform pose = btTransform::getIdentity();
+};
+
 struct ColliderState : bullet_memory::Kept {
     Collider* collider = nullptr;
     Handle<Collider> handle;
@@ -86,6 +101,7 @@ struct ColliderState : bullet_memory::Kept {
     // Part of a body's shape (solid collider under a Rigidbody).
     BodyState* owner = nullptr;
     btTransform localPose = btTransform::getIdentity();  // relative to the owner's pose
+    mutable LocalPoseCache localPoseCache;
     // Own object, for static colliders and triggers.
     std::unique_ptr<btCollisionObject> object;
     bool objectInWorld = false;

@@ -110,6 +110,7 @@ struct PhysicsWorld::Impl {
     void buildShape(ColliderState& cs, const ShapeKey& k);
     void buildMesh(ColliderState& cs, const ShapeKey& k);
     btTransform localPoseIn(const ColliderState& cs, const BodyState& owner) const;
+    static btTransform poseInBody(const Object& o, const Object& bodyObj, const Vec3& center, const Vec3& bodyScale);
     btTransform worldPoseOf(const ColliderState& cs) const;
     BodyState* findOwner(const Object& o) const;
 

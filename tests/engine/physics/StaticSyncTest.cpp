@@ -79,4 +79,54 @@ TEST_F(StaticSyncTest, ABallLandsOnAFloorMovedAfterItSettled) {
     EXPECT_NEAR(b.transform().position().y, -4.0f, 0.05f);
 }
 
+// A part of a moving body keeps its pose in the body from step to step until something it is made
+// from changes: every such change must reach the body's shape.
+TEST_F(StaticSyncTest, EveryChangeToAPartOfAMovingBodyReachesItsShape) {
+    struct PartChange {
+        const char* what;
+        std::function<void(Object& piece, Object& middle, Object& part)> apply;
+        Vec3 now;  // a point on the part after the change and off it before
+    };
+    const PartChange changes[] = {
+        {"part moved", [](Object&, Object&, Object& p) { p.transform().localPosition = {4, 0, 0}; }, {4, 0, 0}},
+        {"part turned about an offset centre",
+         [](Object&, Object&, Object& p) {
+             p.getComponent<BoxCollider>()->center = {3, 0, 0};
+             p.transform().localRotation = quatFromEuler({0, 90, 0});
+         },
+         {0, 0, -3}},
+        {"part scaled", [](Object&, Object&, Object& p) { p.transform().localScale = {1, 1, 9}; }, {0, 0, 4}},
+        {"object between moved", [](Object&, Object& m, Object&) { m.transform().localPosition = {0, 0, -4}; }, {0, 0, -4}},
+        {"body scaled",
+         [](Object& b, Object&, Object& p) {
+             p.transform().localPosition = {1, 0, 0};
+             b.transform().localScale = {5, 1, 1};
+         },
+         {5, 0, 0}},
+        {"centre moved", [](Object&, Object&, Object& p) { p.getComponent<BoxCollider>()->center = {-4, 0, 0}; }, {-4, 0, 0}},
+    };
+    auto hits = [&](const Vec3& at) {
+        RaycastHit hit;
+        return world->raycast(at + Vec3(0, 5, 0), {0, -1, 0}, hit, 10.0f);
+    };
+    for (const PartChange& c : changes) {
+        engine->resetScene("physics-test");
+        Object& piece = engine->createObject("piece");
+        piece.addComponent<Rigidbody>().isKinematic = true;
+        Object& middle = engine->createObject("middle");
+        middle.setParent(&piece, false);
+        // Two parts, so the body's shape is a compound with each part at its pose.
+        box("other", {0, 0, 20}, {1, 1, 1}, &piece);
+        Object& part = box("part", {0, 0, 0}, {1, 1, 1}, &middle);
+        steps(3);
+        ASSERT_FALSE(hits(c.now)) << c.what;
+        ASSERT_TRUE(hits({0, 0, 20})) << c.what;
+        c.apply(piece, middle, part);
+        steps(1);
+        EXPECT_TRUE(hits(c.now)) << c.what;
+        steps(2);
+        EXPECT_TRUE(hits(c.now)) << c.what << ", steps later";
+    }
+}
+
 }  // namespace
