@@ -51,6 +51,7 @@ const std::map<std::string, std::string>& pieceNames() {
         {"ZGLevel4", "instruction panel"},        {"MovingPlatform", "moving platform"},
         {"Conveyor", "conveyor"},                 {"BouncePad", "bounce pad"},
         {"TiltingFloor", "tilting floor"},        {"Wind", "wind"},
+        {"Piston", "stamps"},
     };
     return m;
 }
