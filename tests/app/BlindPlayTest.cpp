@@ -19,7 +19,7 @@ namespace {
 // yet; each leaves the list when its chapter is rebuilt.
 const std::set<std::string>& notYetRebuilt() {
     static const std::set<std::string> s{"Level9",  "Level18",
-                                         "Level22", "ZGLevel7", "ZGLevel10",
+                                         "ZGLevel7", "ZGLevel10",
                                          // The finale was made fair (one world for every seed) before its band was set.
                                          "ZGLevel29"};
     return s;
