@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <memory>
+#include <vector>
 
 #include "engine/backends/Backends.h"
 #include "engine/math/Random.h"
@@ -388,59 +389,106 @@ TEST_F(Pieces, TheInstructionPanelHidesAtSixSeconds) {
 
 // ---- ball shower ----
 
-TEST_F(Pieces, TheShowerIsQuietThenRainsEveryHalfSecondThenDropsTheGoalAndStops) {
-    Random::seed(7);
-    Object& red = add("RedTemplate");
-    red.setActive(false);
-    Object& goal = add("GoalTemplate");
-    goal.setActive(false);
-    auto& shower = add("Script").addComponent<ZGLevel29>();
-    shower.redSphere = &red;
-    shower.goalSphere = &goal;
-    auto copies = [&](const std::string& name) {
-        int n = 0;
+class Shower : public Pieces {
+protected:
+    Shower() {
+        Random::seed(7);
+        red.setActive(false);
+        red.addComponent<Rigidbody>();
+        goal.setActive(false);
+        shower.redSphere = &red;
+        shower.goalSphere = &goal;
+        frames(1, kStep);  // the script starts here; its clock runs from the next frame
+    }
+    // Plays on in short frames until the script's own clock stands at `seconds`.
+    void runTo(double seconds) {
+        while (clock + kStep / 2 < seconds) {
+            frames(1, kStep);
+            clock += kStep;
+        }
+    }
+    std::vector<Object*> falling(const std::string& name) {
+        std::vector<Object*> out;
         for (const auto& root : engine->scene().roots())
             if (root->name == name && root.get() != &red && root.get() != &goal && !root->destroyPending() &&
                 root->activeSelf())
-                ++n;
-        return n;
-    };
-    // The script starts in the first frame, a quarter second in; its clock runs from there.
-    frames(4, kQuarter);  // 0.75 s of its own: quiet
-    EXPECT_EQ(copies("RedTemplate"), 0);
-    frames(1, kQuarter);  // 1 s: the first ball
-    EXPECT_EQ(copies("RedTemplate"), 1);
-    frames(2, kQuarter);  // 1.5 s: the next one
-    EXPECT_EQ(copies("RedTemplate"), 2);
-    frames(14, kQuarter);  // 5 s: the goal, and the chain is cancelled
-    const int reds = copies("RedTemplate");
-    EXPECT_GE(reds, 8);  // 1 s to 4.5 s, and maybe the one due with the goal
-    EXPECT_LE(reds, 9);
-    EXPECT_EQ(copies("GoalTemplate"), 1);
-    frames(40, kQuarter);
-    EXPECT_EQ(copies("RedTemplate"), reds);
-    EXPECT_EQ(copies("GoalTemplate"), 1);
-
-    for (const auto& root : engine->scene().roots()) {
-        // Copies made ahead that never dropped stay switched off.
-        if (root.get() == &red || root.get() == &goal || !root->activeSelf()) continue;
-        const Transform& t = root->transform();
-        if (root->name == "RedTemplate") {
-            EXPECT_EQ(t.position().y, 0);
-            EXPECT_EQ(t.position().z, 0);
-            EXPECT_EQ(t.localScale.x, t.localScale.y);
-            EXPECT_EQ(t.localScale.x, t.localScale.z);
-            EXPECT_EQ(t.rotation(), Quat(1, 0, 0, 0));
-            EXPECT_GE(t.position().x, ZGLevel29::RED_MIN_X);
-            EXPECT_LE(t.position().x, ZGLevel29::RED_MAX_X);
-            EXPECT_GE(t.localScale.x, 0.5f);
-            EXPECT_LE(t.localScale.x, 5);
-        } else if (root->name == "GoalTemplate") {
-            // The same place for every seed.
-            EXPECT_EQ(t.localScale, Vec3(8));
-            EXPECT_EQ(t.position(), Vec3(ZGLevel29::GOAL_X, 0, 0));
-        }
+                out.push_back(root.get());
+        return out;
     }
+    static constexpr float kStep = 0.01f;
+    // Seconds from the first ball of a burst to the first of the next.
+    static constexpr double kCycle = (ZGLevel29::BURST - 1) * ZGLevel29::BALL_INTERVAL + ZGLevel29::LULL;
+    Object& red = add("RedTemplate");
+    Object& goal = add("GoalTemplate");
+    ZGLevel29& shower = add("Script").addComponent<ZGLevel29>();
+    double clock = 0;
+};
+
+TEST_F(Shower, RainsInBurstsWithLullsBetweenForAsLongAsTheLevelLasts) {
+    const double first = ZGLevel29::FIRST_BALL, gap = ZGLevel29::BALL_INTERVAL;
+    const auto burst = static_cast<std::size_t>(ZGLevel29::BURST);
+    runTo(first - 0.05);
+    EXPECT_TRUE(falling("RedTemplate").empty());
+    runTo(first + 0.05);
+    EXPECT_EQ(falling("RedTemplate").size(), 1u);
+    runTo(first + gap + 0.05);
+    EXPECT_EQ(falling("RedTemplate").size(), 2u);
+    // The goal is in by now, and the rain goes on past it: burst after burst, each as long.
+    for (int cycle = 0; cycle < 3; ++cycle) {
+        const double start = first + cycle * kCycle;
+        runTo(start + (burst - 1) * gap + 0.05);
+        EXPECT_EQ(falling("RedTemplate").size(), (cycle + 1) * burst) << "burst " << cycle;
+        runTo(start + kCycle - 0.05);  // the lull
+        EXPECT_EQ(falling("RedTemplate").size(), (cycle + 1) * burst) << "lull " << cycle;
+    }
+    ASSERT_EQ(falling("GoalTemplate").size(), 1u);
+    const Transform& g = falling("GoalTemplate").front()->transform();
+    // The same place for every seed.
+    EXPECT_EQ(g.localScale, Vec3(ZGLevel29::GOAL_SCALE));
+    EXPECT_EQ(g.position(), Vec3(ZGLevel29::GOAL_X, 0, 0));
+    for (Object* ball : falling("RedTemplate")) {
+        const Transform& t = ball->transform();
+        EXPECT_EQ(t.position().y, 0);
+        EXPECT_EQ(t.position().z, 0);
+        EXPECT_EQ(t.rotation(), Quat(1, 0, 0, 0));
+        EXPECT_GE(t.position().x, ZGLevel29::RED_MIN_X);
+        EXPECT_LE(t.position().x, ZGLevel29::RED_MAX_X);
+        EXPECT_EQ(t.localScale, Vec3(t.localScale.x));
+        EXPECT_GE(t.localScale.x, ZGLevel29::MIN_SCALE);
+        EXPECT_LE(t.localScale.x, ZGLevel29::MAX_SCALE);
+    }
+}
+
+TEST_F(Shower, ABallThatFellAwayIsSwitchedOffAndDroppedAgainFromRest) {
+    const double first = ZGLevel29::FIRST_BALL;
+    runTo(first + 0.05);
+    ASSERT_EQ(falling("RedTemplate").size(), 1u);
+    Object* ball = falling("RedTemplate").front();
+    const int spare = shower.spareBalls();
+    // Fallen past everything, and still spinning.
+    ball->transform().setPosition(Vec3(0, ZGLevel29::FALLEN_Y - 1, 0));
+    ball->getComponent<Rigidbody>()->setVelocity(Vec3(3, -40, 0));
+    ball->getComponent<Rigidbody>()->setAngularVelocity(Vec3(0, 0, 5));
+    runTo(first + ZGLevel29::BALL_INTERVAL - 0.05);
+    EXPECT_FALSE(ball->activeSelf());
+    EXPECT_EQ(shower.liveBalls(), 0);
+    EXPECT_EQ(shower.spareBalls(), spare + 1);
+    runTo(first + ZGLevel29::BALL_INTERVAL + 0.05);
+    // The last one back is the next to drop, at the top and at rest.
+    ASSERT_EQ(falling("RedTemplate"), std::vector<Object*>{ball});
+    EXPECT_EQ(ball->transform().position().y, 0);
+    EXPECT_EQ(ball->getComponent<Rigidbody>()->velocity(), Vec3(0));
+    EXPECT_EQ(ball->getComponent<Rigidbody>()->angularVelocity(), Vec3(0));
+    falling("RedTemplate").front()->setActive(false);  // as the world's bounds switch a ball off
+    runTo(first + 2 * ZGLevel29::BALL_INTERVAL - 0.05);
+    EXPECT_EQ(shower.liveBalls(), 0);
+    // However long it rains, balls that fall away keep the count of copies where it was.
+    const std::size_t copies = engine->scene().roots().size();
+    for (int i = 0; i < 40; ++i) {
+        runTo(clock + 0.5);
+        for (Object* b : falling("RedTemplate")) b->transform().setPosition(Vec3(0, ZGLevel29::FALLEN_Y - 1, 0));
+    }
+    EXPECT_EQ(engine->scene().roots().size(), copies);
 }
 
 // ---- animators ----
