@@ -9,6 +9,7 @@
 #include "game/levels/MovingPlatform.h"
 #include "game/levels/OncomingBars.h"
 #include "game/levels/Piston.h"
+#include "game/levels/Pendulum.h"
 #include "game/levels/Pulse.h"
 #include "game/levels/RisingRamps.h"
 #include "game/levels/SwingingClaw.h"
@@ -42,6 +43,7 @@ void registerLevelComponents(tovrel::ComponentRegistry& registry) {
     registry.add<Conveyor>();
     registry.add<BouncePad>();
     registry.add<TiltingFloor>();
+    registry.add<Pendulum>();
     registry.add<Wind>();
     registry.add<Piston>();
     registry.add<Wiggle>();

@@ -52,6 +52,7 @@ const std::map<std::string, std::string>& pieceNames() {
         {"Conveyor", "conveyor"},                 {"BouncePad", "bounce pad"},
         {"TiltingFloor", "tilting floor"},        {"Wind", "wind"},
         {"Piston", "stamps"},
+        {"Pendulum", "pendulum"},
     };
     return m;
 }

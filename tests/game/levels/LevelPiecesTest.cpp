@@ -20,6 +20,7 @@
 #include "game/levels/Level17.h"
 #include "game/levels/MovingPlatform.h"
 #include "game/levels/OncomingBars.h"
+#include "game/levels/Pendulum.h"
 #include "game/levels/Pulse.h"
 #include "game/levels/Ramp.h"
 #include "game/levels/RisingRamps.h"
@@ -371,6 +372,45 @@ TEST_F(SurfacePieces, AGustLiftsASmallBallAndLetsALargeOneFall) {
     frames(30);
     EXPECT_FALSE(wind.sphereInside());
     EXPECT_NEAR(s.body->velocity().y, -9.81f * 0.5f, 0.3f);
+}
+
+TEST_F(SurfacePieces, APendulumSwingsItsWeightOnTheArcAndKnocksABallInItsWay) {
+    // A pivot 6 m up with a weight of radius 1 m hanging 5 m below it, starting at its left end and
+    // swinging through the bottom after a second; a floating ball waits at the bottom, another
+    // far above the pivot, out of its reach.
+    Object& pivot = add("Pivot", Vec3(0, 6, 0));
+    auto& hinge = pivot.addComponent<Rigidbody>();
+    hinge.isKinematic = true;
+    hinge.useGravity = false;
+    Object& weight = engine->createObject("Weight");
+    weight.setParent(&pivot, false);
+    weight.transform().localPosition = Vec3(0, -5, 0);
+    weight.addComponent<SphereCollider>().radius = 1;
+    auto& pendulum = pivot.addComponent<Pendulum>();
+    pendulum.swing = 50;
+    pendulum.period = 4;
+    pendulum.phase = 0.75f;
+    auto floating = [&](const std::string& name, Vec3 at) -> Rigidbody& {
+        Object& ball = add(name, at);
+        ball.addComponent<SphereCollider>().radius = 0.5f;
+        auto& body = ball.addComponent<Rigidbody>();
+        body.useGravity = false;
+        return body;
+    };
+    Rigidbody& inTheWay = floating("InTheWay", Vec3(0, 1, 0));
+    Rigidbody& outOfReach = floating("OutOfReach", Vec3(0, 12.5f, 0));
+
+    frames(30);  // half a second: still on the way down from the left
+    const float a = glm::radians(pendulum.angleAt(0.5f));
+    EXPECT_NEAR(glm::degrees(a), -50 * std::cos(3.14159265f / 4), 1e-3) << "it starts at its left end";
+    EXPECT_NEAR(glm::length(weight.transform().position() - Vec3(5 * std::sin(a), 6 - 5 * std::cos(a), 0)), 0, 0.02f);
+    EXPECT_NEAR(glm::length(pivot.transform().position() - Vec3(0, 6, 0)), 0, 1e-4) << "it turns about the pivot";
+    EXPECT_NEAR(glm::length(inTheWay.velocity()), 0, 1e-4) << "not reached yet";
+
+    frames(60);  // through the bottom: the weight has struck the ball and sent it off to the right
+    EXPECT_GT(inTheWay.velocity().x, 1.0f);
+    EXPECT_GT(inTheWay.position().x, 0.5f);
+    EXPECT_NEAR(glm::length(outOfReach.velocity()), 0, 1e-4);
 }
 
 // ---- instruction panel ----

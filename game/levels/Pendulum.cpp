@@ -1,0 +1,6 @@
+#include "game/levels/Pendulum.h"
+
+void Pendulum::describe(tovrel::Describer& d) {
+    d.field("swing", swing);
+    describeTiming(d);
+}

@@ -1,0 +1,31 @@
+#include "game/levels/Swing.h"
+
+#include <cmath>
+
+#include "engine/scene/Engine.h"
+
+using namespace tovrel;
+
+float SwingingPiece::angleAt(float seconds) const {
+    if (!(period > 0)) return 0;
+    return amplitude() * std::sin((seconds / period + phase) * 2.0f * 3.14159265f);
+}
+
+void SwingingPiece::describeTiming(Describer& d) {
+    d.field("period", period);
+    d.field("phase", phase);
+}
+
+void SwingingPiece::onStart() {
+    rest = object().transform().rotation();
+    turnTo(angleAt(0));
+}
+
+void SwingingPiece::onPhysicsStep() {
+    elapsed += engine().time().deltaTime();
+    turnTo(angleAt(elapsed));
+}
+
+void SwingingPiece::turnTo(float degrees) {
+    object().transform().setRotation(rest * glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1)));
+}
