@@ -344,6 +344,7 @@ void Engine::resetScene(const std::string& name) {
     scene_ = std::make_unique<Scene>(name);
     shiftTotal_ = pendingShift_ = Vec3(0);
     time_.physicsStep = Time::kDefaultPhysicsStep;
+    time_.restartPhysicsSteps();
     for (auto& s : systems_) s->sceneLoaded(*this);
 }
 
@@ -380,6 +381,7 @@ bool Engine::buildAndSwap(const std::string& name) {
     scene_ = std::move(next);
     shiftTotal_ = pendingShift_ = Vec3(0);
     time_.physicsStep = scene_->physicsStep.value_or(Time::kDefaultPhysicsStep);
+    time_.restartPhysicsSteps();
     createPending(created);
     for (auto& s : systems_) s->sceneLoaded(*this);
     return true;

@@ -45,6 +45,9 @@ public:
     // Runs every call that is due at the current game time.
     void runDueCalls();
     void reset();
+    // A new scene's first physics step falls where a fresh engine's would: what the scene before
+    // left in the step accumulator would otherwise shift every step of the next one.
+    void restartPhysicsSteps() { physicsAccumulator_ = 0; }
 
 private:
     struct Call {

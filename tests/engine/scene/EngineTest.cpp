@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -355,6 +356,31 @@ TEST_F(EngineFixture, SceneLoadReplacesAtFrameEndAndKeepsPersistentObjects) {
     EXPECT_EQ(engine.activeSceneName(), "A");
     EXPECT_EQ(engine.pendingSceneLoad(), "");
     EXPECT_NE(engine.findRoot("inA"), nullptr);
+}
+
+// A level played after another must step its physics as it does when it is the first scene: the
+// stored runs are found that way. A frame of 1/60 s leaves 1/60 s short of a 0.02 s step behind.
+TEST_F(EngineFixture, ASceneLoadedAfterAnotherStepsItsPhysicsAsAFreshEngineDoes) {
+    auto physicsStepsPerFrame = [](Engine& e, int playedBefore) {
+        e.scenes().add("A", [](Engine& en, Scene&) { en.createObject("a").addComponent<Recorder>().label = "A"; });
+        e.scenes().add("B", [](Engine& en, Scene&) { en.createObject("b").addComponent<Recorder>().label = "B"; });
+        EXPECT_TRUE(e.loadSceneNow("A"));
+        for (int f = 0; f < playedBefore; ++f) e.frame(1.0f / 60.0f);
+        EXPECT_TRUE(e.loadSceneNow("B"));
+        std::vector<int> steps;
+        for (int f = 0; f < 6; ++f) {
+            gCalls.clear();
+            e.frame(1.0f / 60.0f);
+            steps.push_back(static_cast<int>(std::count(gCalls.begin(), gCalls.end(), "B.physics")));
+        }
+        return steps;
+    };
+    const auto fresh = physicsStepsPerFrame(engine, 0);
+    EXPECT_EQ(fresh, (std::vector<int>{0, 1, 1, 1, 1, 1}));
+    for (int before : {1, 2, 5}) {
+        Engine other;
+        EXPECT_EQ(physicsStepsPerFrame(other, before), fresh) << before << " frames of the scene before";
+    }
 }
 
 namespace {
