@@ -17,6 +17,21 @@ public:
 
     Vec3 worldCenter() const;
     Vec3 worldHalfExtents() const;
+
+private:
+    // The box in the world as last worked out, kept while the world matrix (by its stamp), the
+    // size and the centre stay bit for bit: the nearby queries ask again and again of boxes that
+    // never move.
+    struct WorldBox {
+        uint64_t stamp = 0;  // 0: none yet
+        Vec3 size{0};
+        Vec3 center{0};
+        Vec3 worldCenter{0};
+        Quat rotation{1, 0, 0, 0};
+        Vec3 halfExtents{0};
+    };
+    const WorldBox& worldBox() const;
+    mutable WorldBox box_;
 };
 
 }  // namespace tovrel

@@ -40,7 +40,9 @@ void Impl::sync(bool forStep, float step) {
         b->active = active;
     }
     // A fixed collider that nothing touched since the last step is where it was: most of a
-    // level's colliders, registered once and passed over from then on.
+    // level's colliders, registered once and passed over from then on. Nothing here writes a
+    // transform, so the pieces' shared parents are looked at once.
+    stampSweep = Transform::beginSweep();
     for (auto& c : colliders) {
         c->skipThisStep = c->settled && stillAsPrinted(*c);
         if (!c->skipThisStep) syncCollider(*c);
@@ -112,7 +114,7 @@ bool Impl::stillAsPrinted(const ColliderState& cs) const {
     const ColliderPrint& p = cs.print;
     const Collider& c = *cs.collider;
     const Object& o = c.object();
-    if (p.bodiesEpoch != bodiesEpoch || p.worldStamp != o.transform().worldStamp()) return false;
+    if (p.bodiesEpoch != bodiesEpoch || p.worldStamp != o.transform().worldStampInSweep(stampSweep)) return false;
     if (p.active != (c.enabled && o.activeInHierarchy() && !c.destroyPending()) || p.trigger != c.isTrigger ||
         p.layer != layerOf(o) || p.material.friction != c.material.friction ||
         p.material.bounciness != c.material.bounciness)

@@ -15,19 +15,21 @@ namespace tovrel {
 // ---- Transform ----
 
 
+// Bits, not values: -0 and NaN must make the matrix they always made.
+[[gnu::always_inline]] inline bool Transform::madeFrom(uint64_t parentStamp) const {
+    const WorldCache& w = world_;
+    return w.stamp != 0 && w.parentStamp == parentStamp &&
+           (bitDifference(w.position, localPosition) | bitDifference(w.rotation, localRotation) |
+            bitDifference(w.scale, localScale)) == 0;
+}
+
 // The stamp of the world matrix as it stands, made again first if anything it is made from changed:
 // asked for every collider and drawn object, mostly of things that never move, so the check stays
 // small and the making is kept apart.
 uint64_t Transform::validStamp() const {
     uint64_t parentStamp = 0;
     if (const Object* p = owner_.parent()) parentStamp = p->transform().validStamp();
-    const WorldCache& w = world_;
-    // Bits, not values: -0 and NaN must make the matrix they always made.
-    if (w.stamp != 0 && w.parentStamp == parentStamp &&
-        (bitDifference(w.position, localPosition) | bitDifference(w.rotation, localRotation) |
-         bitDifference(w.scale, localScale)) == 0)
-        return w.stamp;
-    return remake(parentStamp);
+    return madeFrom(parentStamp) ? world_.stamp : remake(parentStamp);
 }
 
 [[gnu::noinline]] uint64_t Transform::remake(uint64_t parentStamp) const {
@@ -64,6 +66,21 @@ const Mat4& Transform::worldToLocalMatrix() const {
 }
 
 uint64_t Transform::worldStamp() const { return validStamp(); }
+
+uint64_t Transform::beginSweep() {
+    static std::atomic<uint64_t> sweeps{0};
+    return ++sweeps;
+}
+
+uint64_t Transform::worldStampInSweep(uint64_t sweep) const {
+    WorldCache& w = world_;
+    if (w.sweep == sweep) return w.stamp;
+    uint64_t parentStamp = 0;
+    if (const Object* p = owner_.parent()) parentStamp = p->transform().worldStampInSweep(sweep);
+    const uint64_t stamp = madeFrom(parentStamp) ? w.stamp : remake(parentStamp);
+    w.sweep = sweep;
+    return stamp;
+}
 
 Vec3 Transform::position() const {
     if (Object* p = owner_.parent()) return p->transform().transformPoint(localPosition);

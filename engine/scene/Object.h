@@ -59,6 +59,10 @@ public:
     // parent's position, rotation or scale, or a new parent), and only then: what a system that
     // mirrors the scene compares to know nothing moved.
     uint64_t worldStamp() const;
+    // worldStamp() for a pass over many objects that writes no transform from beginSweep() to its
+    // end: a parent shared by many is looked at once in the pass, not once for each child.
+    static uint64_t beginSweep();
+    uint64_t worldStampInSweep(uint64_t sweep) const;
     // The same matrix without a copy; valid until this transform or a parent next changes.
     const Mat4& worldMatrix() const;
     Mat4 worldToLocal() const { return worldToLocalMatrix(); }
@@ -81,11 +85,13 @@ private:
         Vec3 scale{1, 1, 1};
         uint64_t parentStamp = 0;  // 0: a root
         uint64_t stamp = 0;        // 0: not made yet
+        uint64_t sweep = 0;        // the last sweep that looked at `stamp`
         Mat4 matrix{1};
         uint64_t inverseStamp = 0;  // the stamp of the matrix `inverse` inverts; 0: none yet
         Mat4 inverse{1};
     };
     uint64_t validStamp() const;
+    bool madeFrom(uint64_t parentStamp) const;  // the matrix held is the one these values make
     uint64_t remake(uint64_t parentStamp) const;
     Object& owner_;
     mutable WorldCache world_;

@@ -64,6 +64,7 @@ struct PhysicsWorld::Impl {
     bool pristine = false;  // nothing was ever added to the Bullet world nor stepped in it
     // Changes whenever a body joins, leaves, or is switched on or off: which body owns a collider.
     uint64_t bodiesEpoch = 1;
+    uint64_t stampSweep = 0;  // the sync's pass over the fixed colliders (Transform::beginSweep)
 
     struct Event {
         bool trigger = false;

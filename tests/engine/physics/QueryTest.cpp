@@ -1,3 +1,4 @@
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -101,6 +102,50 @@ TEST_F(QueryTest, ClosestPointOnABoxRotatedAndScaled) {
         SCOPED_TRACE(k.what);
         Vec3 got = c->closestPoint(k.query);
         EXPECT_NEAR(glm::length(got - k.expected), 0, 1e-4f);
+    }
+}
+
+// A box keeps its world shape between questions; each way it can change is asked about right after,
+// with the answer from before still held.
+TEST_F(QueryTest, ClosestPointOnABoxFollowsEveryChange) {
+    struct Change {
+        const char* what;
+        std::function<void(Object& parent, Object& box)> apply;
+        Vec3 expected;  // closest to (10, 0.2, 0.3) after the change
+    };
+    const Change changes[] = {
+        {"moved by code", [](Object&, Object& b) { b.transform().localPosition = {5, 0, 0}; }, {5.5f, 0.2f, 0.3f}},
+        {"moved by its parent", [](Object& p, Object&) { p.transform().localPosition = {0, 5, 0}; }, {0.5f, 4.5f, 0.3f}},
+        {"turned by its parent",
+         [](Object& p, Object& b) {
+             b.transform().localPosition = {3, 0, 0};
+             p.transform().localRotation = quatFromEuler({0, 0, 90});
+         },
+         {0.5f, 2.5f, 0.3f}},
+        {"scaled", [](Object&, Object& b) { b.transform().localScale = {8, 1, 1}; }, {4, 0.2f, 0.3f}},
+        {"scaled by its parent", [](Object& p, Object&) { p.transform().localScale = {8, 1, 1}; }, {4, 0.2f, 0.3f}},
+        {"resized", [](Object&, Object& b) { b.getComponent<BoxCollider>()->size = {2, 1, 1}; }, {1, 0.2f, 0.3f}},
+        {"centre moved", [](Object&, Object& b) { b.getComponent<BoxCollider>()->center = {0, 0, -4}; },
+         {0.5f, 0.2f, -3.5f}},
+        {"given a parent elsewhere",
+         [](Object& p, Object& b) {
+             p.transform().localPosition = {0, 0, 7};
+             b.setParent(&p, false);
+         },
+         {0.5f, 0.2f, 6.5f}},
+    };
+    const Vec3 query{10, 0.2f, 0.3f};
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        engine->resetScene("physics-test");
+        Object& parent = engine->createObject("parent");
+        Object& b = box("box", {0, 0, 0}, {1, 1, 1}, c.what == std::string("given a parent elsewhere") ? nullptr : &parent);
+        const auto* collider = b.getComponent<BoxCollider>();
+        ASSERT_NEAR(glm::length(collider->closestPoint(query) - Vec3(0.5f, 0.2f, 0.3f)), 0, 1e-5f);
+        c.apply(parent, b);
+        EXPECT_NEAR(glm::length(collider->closestPoint(query) - c.expected), 0, 1e-5f);
+        const Aabb bounds = collider->bounds();
+        EXPECT_TRUE(bounds.contains(c.expected)) << "bounds follow too";
     }
 }
 

@@ -69,6 +69,24 @@ TEST_F(StaticSyncTest, ASettledColliderSwitchedOffAndOnLeavesAndComesBack) {
     EXPECT_TRUE(world->overlapSphere({0, 0, 0}, 0.1f).empty());
 }
 
+// A parent is looked at once in a step however many settled colliders hang from it: each of them
+// still follows it, step after step.
+TEST_F(StaticSyncTest, SettledCollidersSharingAParentAllFollowIt) {
+    Object& parent = engine->createObject("parent");
+    const float xs[] = {-3, 0, 3};
+    for (float x : xs) box("box", {x, 0, 0}, {1, 1, 1}, &parent);
+    steps(3);
+    std::vector<Collider*> found;
+    for (float y : {5.0f, -2.0f, 7.0f}) {
+        parent.transform().localPosition = {0, y, 0};
+        steps(1);
+        for (float x : xs) {
+            world->overlapSphereAsStepped({x, y, 0}, 0.1f, found);
+            EXPECT_EQ(found.size(), 1u) << "the box at x " << x << " with its parent at y " << y;
+        }
+    }
+}
+
 TEST_F(StaticSyncTest, ABallLandsOnAFloorMovedAfterItSettled) {
     Object& floor = box("floor", {0, 0, 0}, {10, 1, 10});
     steps(3);
