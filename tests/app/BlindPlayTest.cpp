@@ -18,7 +18,7 @@ namespace {
 // Levels built before blind play was measured, that its sample finishes too often, and not rebuilt
 // yet; each leaves the list when its chapter is rebuilt.
 const std::set<std::string>& notYetRebuilt() {
-    static const std::set<std::string> s{"Level18", "ZGLevel10"};
+    static const std::set<std::string> s{"Level18"};
     return s;
 }
 
