@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <set>
 #include <string>
 
 #include "engine/services/Log.h"
@@ -14,13 +13,6 @@
 #include "tools/levelcheck/Solution.h"
 
 namespace {
-
-// Levels built before blind play was measured, that its sample finishes too often, and not rebuilt
-// yet; each leaves the list when its chapter is rebuilt.
-const std::set<std::string>& notYetRebuilt() {
-    static const std::set<std::string> s{"Level18"};
-    return s;
-}
 
 class BlindPlay : public ::testing::TestWithParam<std::filesystem::path> {
 protected:
@@ -34,8 +26,6 @@ TEST_P(BlindPlay, FinishesNoFamilyMoreThanNowAndThen) {
     ASSERT_TRUE(s) << error;
     const auto id = LevelCatalogue::parseSceneName(s->scene);
     if (!id.level || *id.level < 2) GTEST_SKIP() << s->scene << ": blind play is only held from level 2 on";
-    if (notYetRebuilt().count(s->scene))
-        GTEST_SKIP() << s->scene << " is finished blind too often and waits for its chapter's rebuild (docs/levels.md)";
     levelcheck::SearchOptions o;
     o.scene = s->scene;
     o.workers = 4;  // the ball shower's runs are long; the rest hardly notice
