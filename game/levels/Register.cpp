@@ -8,8 +8,9 @@
 #include "game/levels/Level17.h"
 #include "game/levels/MovingPlatform.h"
 #include "game/levels/OncomingBars.h"
-#include "game/levels/Piston.h"
+#include "game/levels/Orbiter.h"
 #include "game/levels/Pendulum.h"
+#include "game/levels/Piston.h"
 #include "game/levels/Pulse.h"
 #include "game/levels/RisingRamps.h"
 #include "game/levels/SwingingClaw.h"
@@ -46,6 +47,7 @@ void registerLevelComponents(tovrel::ComponentRegistry& registry) {
     registry.add<Pendulum>();
     registry.add<Wind>();
     registry.add<Piston>();
+    registry.add<Orbiter>();
     registry.add<Wiggle>();
     registry.add<Pulse>();
     registry.add<Velocimeter>();

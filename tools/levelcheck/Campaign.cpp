@@ -53,6 +53,7 @@ const std::map<std::string, std::string>& pieceNames() {
         {"TiltingFloor", "tilting floor"},        {"Wind", "wind"},
         {"Piston", "stamps"},
         {"Pendulum", "pendulum"},
+        {"Orbiter", "orbiters"},
     };
     return m;
 }

@@ -20,6 +20,7 @@
 #include "game/levels/Level17.h"
 #include "game/levels/MovingPlatform.h"
 #include "game/levels/OncomingBars.h"
+#include "game/levels/Orbiter.h"
 #include "game/levels/Pendulum.h"
 #include "game/levels/Pulse.h"
 #include "game/levels/Ramp.h"
@@ -411,6 +412,63 @@ TEST_F(SurfacePieces, APendulumSwingsItsWeightOnTheArcAndKnocksABallInItsWay) {
     EXPECT_GT(inTheWay.velocity().x, 1.0f);
     EXPECT_GT(inTheWay.position().x, 0.5f);
     EXPECT_NEAR(glm::length(outOfReach.velocity()), 0, 1e-4);
+}
+
+TEST_F(SurfacePieces, OrbitersCircleTheirHubKeepingTheirRotationAndShoveABallInTheirPath) {
+    Orbiter o;
+    struct Case {
+        float period, phase, seconds, degrees;
+    };
+    for (const Case& c : {Case{8, 0, 0, 0}, Case{8, 0, 2, 90}, Case{8, 0, 10, 90}, Case{8, 0.5f, 0, 180},
+                          Case{-8, 0, 2, 270}, Case{-8, 0.25f, 0, 270}, Case{0, 0.5f, 3, 0}}) {
+        o.period = c.period;
+        o.phase = c.phase;
+        EXPECT_NEAR(o.angleAt(c.seconds), c.degrees, 1e-3) << c.seconds << " s, period " << c.period << ", phase " << c.phase;
+    }
+
+    // A hub with two red balls 3 m either side, one of them turned; a free ball floats at the top
+    // of their circle, where the right one arrives after a quarter turn.
+    Object& hub = add("Hub", Vec3(10, 2, 0));
+    auto& orbiter = hub.addComponent<Orbiter>();
+    orbiter.period = 8;
+    std::vector<Object*> bodies;
+    for (float side : {1.0f, -1.0f}) {
+        Object& b = add(side > 0 ? "Right" : "Left", Vec3(10 + 3 * side, 2, 0), Vec3(0, 0, side > 0 ? 30 : 0));
+        b.setParent(&hub);
+        b.addComponent<SphereCollider>().radius = 0.5f;
+        auto& kinematic = b.addComponent<Rigidbody>();
+        kinematic.isKinematic = true;
+        kinematic.useGravity = false;
+        bodies.push_back(&b);
+    }
+    const Quat turned = bodies[0]->transform().rotation();
+    Object& ball = add("Ball", Vec3(10, 5, 0));
+    ball.addComponent<SphereCollider>().radius = 0.5f;
+    auto& body = ball.addComponent<Rigidbody>();
+    body.useGravity = false;
+
+    frames(60);  // an eighth of a turn: not there yet
+    const float a = glm::radians(45.0f);
+    EXPECT_NEAR(glm::length(bodies[0]->transform().position() - Vec3(10 + 3 * std::cos(a), 2 + 3 * std::sin(a), 0)), 0, 1e-3);
+    EXPECT_NEAR(glm::length(bodies[1]->transform().position() - Vec3(10 - 3 * std::cos(a), 2 - 3 * std::sin(a), 0)), 0, 1e-3);
+    EXPECT_NEAR(glm::length(body.velocity()), 0, 1e-4);
+    frames(60);  // a quarter: the right one stands where the ball was and has shoved it aside
+    EXPECT_NEAR(glm::length(bodies[0]->transform().position() - Vec3(10, 5, 0)), 0, 1e-3);
+    EXPECT_NEAR(turnedAboutForward(*bodies[0], turned), 0, 1e-3) << "a body does not spin as it circles";
+    EXPECT_NEAR(glm::length(hub.transform().position() - Vec3(10, 2, 0)), 0, 1e-5);
+    EXPECT_GT(glm::length(body.velocity()), 0.5f);
+    EXPECT_GT(glm::length(ball.transform().position() - Vec3(10, 5, 0)), 0.5f);
+
+    engine->destroy(*bodies[1]);  // a body taken away mid-level is no longer placed
+    frames(30);
+    const Vec3 onCircle(-3 * std::sin(glm::radians(22.5f)), 3 * std::cos(glm::radians(22.5f)), 0);
+    EXPECT_NEAR(glm::length(bodies[0]->transform().position() - (Vec3(10, 2, 0) + onCircle)), 0, 1e-3);
+
+    // A hub that is carried along takes its circle with it.
+    hub.transform().setPosition(Vec3(4, -1, 0));
+    frames(120);  // a quarter turn on
+    const Vec3 quarterOn(-onCircle.y, onCircle.x, 0);
+    EXPECT_NEAR(glm::length(bodies[0]->transform().position() - (Vec3(4, -1, 0) + quarterOn)), 0, 1e-3);
 }
 
 // ---- instruction panel ----
