@@ -1,7 +1,8 @@
 #pragma once
 #include "engine/scene/Component.h"
 
-// Three gears turning one way and a fourth, faster one the other way.
+// Three gears turning one way and a fourth, faster one the other way; any the scene leaves out is
+// skipped (Level18 sets only the first three).
 class FourGears : public tovrel::Component {
     TOVREL_COMPONENT(FourGears)
 public:
