@@ -47,6 +47,6 @@ private:
         2, 2, 1, 2, 2, 1,  // GLASS GARDEN
         2, 2, 2, 2, 1, 1,  // FOUNDRY
         2, 2, 2, 2, 2, 1,  // DEEP ORBIT
-        2, 1, 2, 2, 2, 2,  // STORM CROWN
+        2, 2, 2, 2, 2, 2,  // STORM CROWN
     };
 };
