@@ -18,22 +18,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-struct Shell {
-    int code = -1;
-    std::string out;
-};
-
-Shell sh(const std::string& cmd) {
-    Shell r;
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    if (!p) return r;
-    std::array<char, 4096> buf{};
-    size_t n;
-    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
-    const int status = pclose(p);
-    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return r;
-}
+using Shell = test_support::CommandRun;
+Shell sh(const std::string& cmd) { return test_support::runCommand(cmd); }
 
 bool have(const char* tool) { return sh(std::string("command -v ") + tool + " >/dev/null").code == 0; }
 

@@ -1,5 +1,10 @@
 #include "support/TestSupport.h"
 
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
@@ -45,6 +50,18 @@ std::vector<Match> Pattern::allIn(const std::string& text) const {
         out.push_back(std::move(m));
     }
     return out;
+}
+
+CommandRun runCommand(const std::string& command) {
+    CommandRun r;
+    FILE* p = popen((command + " 2>&1").c_str(), "r");
+    if (!p) return r;
+    std::array<char, 4096> buf{};
+    size_t n;
+    while ((n = fread(buf.data(), 1, buf.size(), p)) > 0) r.out.append(buf.data(), n);
+    const int status = pclose(p);
+    r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return r;
 }
 
 }  // namespace test_support

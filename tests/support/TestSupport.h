@@ -20,6 +20,13 @@ nlohmann::json parseJsonFile(const std::filesystem::path& path);
 nlohmann::json parseJsonOrDiscarded(const std::string& text);
 std::string dumpJson(const nlohmann::json& document);
 
+// A shell command's exit code and what it printed, standard error included.
+struct CommandRun {
+    int code = -1;
+    std::string out;
+};
+CommandRun runCommand(const std::string& command);
+
 // One match: where it starts, the whole match then each group.
 struct Match {
     std::size_t position = 0;

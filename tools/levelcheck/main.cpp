@@ -17,6 +17,7 @@
 #include "tools/levelcheck/LevelSession.h"
 #include "tools/levelcheck/Campaign.h"
 #include "tools/levelcheck/Measures.h"
+#include "tools/levelcheck/PlayedTimeline.h"
 #include "tools/levelcheck/Softlocks.h"
 #include "tools/levelcheck/Solution.h"
 
@@ -129,19 +130,28 @@ bool runLevel(const std::string& scene, Mode mode, bool centre, SearchOptions o,
         return store(outDir, *found, o.maxSeconds);
     }
     std::string error;
-    auto stored = readSolution(timelinePath(outDir, scene), error);
-    if (!stored) {
-        std::cerr << "tovrel_levelcheck: " << error << "\n";
-        return false;
-    }
     if (mode == Mode::Verify) {
+        auto stored = readSolution(timelinePath(outDir, scene), error);
+        if (!stored) {
+            std::cerr << "tovrel_levelcheck: " << error << "\n";
+            return false;
+        }
         Replay r = replay(scene, stored->seed, stored->events, o.maxSeconds, false);
         say(scene + ": " + (r.completed ? "completes" : "does NOT complete") + " in " + fixed2(r.score) +
             " s (stored " + fixed2(stored->completionTime) + " s)");
         return r.completed;
     }
-    o.seed = stored->seed;
-    auto measured = measureSolution(o, tapsOf(*stored), centre, say);
+    // Measuring writes the outcome, so a timeline without one that fits it (played by hand, or kept
+    // from an older layout) is measured as it is.
+    auto timeline = readTimelineToMeasure(timelinePath(outDir, scene), o.seed, error);
+    if (!timeline) {
+        std::cerr << "tovrel_levelcheck: " << error << "\n";
+        return false;
+    }
+    if (!timeline->outcomeSetAside.empty())
+        say(scene + ": no outcome that fits the timeline (" + timeline->outcomeSetAside + "); measuring it afresh");
+    o.seed = timeline->seed;
+    auto measured = measureSolution(o, timeline->taps, centre, say);
     if (!measured) {
         say(scene + ": the stored timeline does NOT complete");
         return false;
