@@ -1,6 +1,7 @@
 // The store as players really meet it: two games on one data folder, values the game never wrote,
 // files it may not write, a disk that fills up, and files that are not a store at all.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sqlite3.h>
 #include <sys/resource.h>
@@ -100,8 +101,12 @@ TEST_F(SharedStoreTest, AnUpdateBlockedPastTheTimeoutIsSavedLaterNeverLost) {
         SCOPED_TRACE("trial " + std::to_string(trial));
         sql("DELETE FROM prefs");
         // A process of its own: SQLite's locks are per process, and a forked game would share ours.
-        int locked[2];
+        // It holds the lock until both games have made both updates and found them still waiting,
+        // however slowly a loaded machine runs them, and lets them quit only once it has let go.
+        int locked[2], updated[2], released[2];
         ASSERT_EQ(::pipe(locked), 0);
+        ASSERT_EQ(::pipe(updated), 0);
+        ASSERT_EQ(::pipe(released), 0);
         const pid_t holder = ::fork();
         if (holder == 0) {
             sqlite3* db = nullptr;
@@ -109,16 +114,20 @@ TEST_F(SharedStoreTest, AnUpdateBlockedPastTheTimeoutIsSavedLaterNeverLost) {
                 sqlite3_exec(db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK)
                 ::_exit(1);
             if (::write(locked[1], "x", 1) != 1) ::_exit(2);
-            // Past two busy timeouts of the game: both updates of each game wait for its quitting.
-            std::this_thread::sleep_for(std::chrono::milliseconds(2500));
+            for (int reported = 0; reported < 2;) {
+                pollfd in{updated[0], POLLIN, 0};
+                if (::poll(&in, 1, 30000) != 1) ::_exit(5);  // a game that never reports
+                char b = 0;
+                if (::read(updated[0], &b, 1) != 1) ::_exit(6);
+                ++reported;
+            }
             sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
             sqlite3_close(db);
+            if (::write(released[1], "xx", 2) != 2) ::_exit(7);
             ::_exit(0);
         }
         char byte = 0;
         ASSERT_EQ(::read(locked[0], &byte, 1), 1);
-        ::close(locked[0]);
-        ::close(locked[1]);
         std::vector<pid_t> games{holder};
         for (const float freePlayScore : {13.12f, 2.88f}) {
             const pid_t pid = ::fork();
@@ -130,10 +139,16 @@ TEST_F(SharedStoreTest, AnUpdateBlockedPastTheTimeoutIsSavedLaterNeverLost) {
                     if (Saver::getNumberOfFailedAttemptsForLevel(1) != 1) code = 3;  // what the summary shows
                     Saver::saveRunProgress({-1, false, freePlayScore});
                     if (PreferenceStore::global().pendingWrites() == 0) code = 4;  // still blocked
+                    char b = 0;
+                    if (::write(updated[1], "x", 1) != 1 || ::read(released[0], &b, 1) != 1) code = 8;
                 }
                 ::_exit(code);
             }
             games.push_back(pid);
+        }
+        for (int* p : {locked, updated, released}) {
+            ::close(p[0]);
+            ::close(p[1]);
         }
         for (pid_t pid : games) {
             int status = 0;
