@@ -13,6 +13,7 @@
 #include "game/levels/Piston.h"
 #include "game/levels/Pulse.h"
 #include "game/levels/RisingRamps.h"
+#include "game/levels/RotatingArm.h"
 #include "game/levels/SwingingClaw.h"
 #include "game/levels/TiltingFloor.h"
 #include "game/levels/Velocimeter.h"
@@ -44,6 +45,7 @@ void registerLevelComponents(tovrel::ComponentRegistry& registry) {
     registry.add<Conveyor>();
     registry.add<BouncePad>();
     registry.add<TiltingFloor>();
+    registry.add<RotatingArm>();
     registry.add<Pendulum>();
     registry.add<Wind>();
     registry.add<Piston>();

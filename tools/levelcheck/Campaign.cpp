@@ -54,6 +54,7 @@ const std::map<std::string, std::string>& pieceNames() {
         {"Piston", "stamps"},
         {"Pendulum", "pendulum"},
         {"Orbiter", "orbiters"},
+        {"RotatingArm", "rotating arm"},
     };
     return m;
 }
