@@ -5,18 +5,19 @@
 
 // The ball shower: red balls rain down one column in bursts, a ball every BALL_INTERVAL, BURST
 // balls at a time, with a lull of LULL seconds between bursts, for as long as the level lasts.
-// Where each ball falls in the column and how big it is are drawn from the level's stream; when
-// the bursts and lulls pass any height is the same for every seed, so the lull is what a player
-// times. The goal ball drops at GOAL_TIME to the same place for every seed.
+// Where each ball falls in the column and how big it is are drawn from the level's stream, but the
+// column is narrow and the sizes close, so when the bursts and lulls pass any height, and where,
+// is all but the same for every seed: the lull is what a player times, and the timing that works
+// in one world works in every other. The goal ball drops at GOAL_TIME to the same place for every seed.
 class ZGLevel29 : public tovrel::Component {
     TOVREL_COMPONENT(ZGLevel29)
 public:
     static constexpr float FIRST_BALL = 0.5f;         // seconds of game time
     static constexpr float BALL_INTERVAL = 0.3f;   // seconds between the balls of a burst
     static constexpr int BURST = 6;                // balls per burst
-    static constexpr float LULL = 2.9f;            // seconds from a burst's last ball to the next burst
-    static constexpr float RED_MIN_X = -2, RED_MAX_X = 2;  // red balls appear at x in this range
-    static constexpr float MIN_SCALE = 1, MAX_SCALE = 2;
+    static constexpr float LULL = 2.8f;            // seconds from a burst's last ball to the next burst
+    static constexpr float RED_MIN_X = -0.25f, RED_MAX_X = 0.25f;  // red balls appear at x in this range
+    static constexpr float MIN_SCALE = 1.1f, MAX_SCALE = 1.3f;
     static constexpr float GOAL_TIME = 0.5f;       // seconds
     // The goal drops here, onto the floor beyond the shower, and rolls to the end wall.
     static constexpr float GOAL_X = 23;

@@ -166,6 +166,18 @@ TEST_P(SolutionReplay, TheGameAndTheCheckerEndInTheSameFrameForEachSeed) {
     }
 }
 
+// A numbered level is one level in every world: the draws a seed makes (where the shower's balls
+// fall, how big they are) may change how it looks, never whether the stored taps finish it.
+TEST_P(SolutionReplay, CompletesInEveryWorld) {
+    StoredSolution s = load(GetParam());
+    if (!LevelCatalogue::parseSceneName(s.scene).level) GTEST_SKIP() << s.scene << " is no numbered level";
+    const int limit = static_cast<int>(s.endFrame) + kSlackFrames;
+    for (std::uint64_t seed : {2, 3, 4, 7, 11}) {
+        const Outcome o = play(s.scene, seed, s.events, limit);
+        EXPECT_TRUE(o.completed) << s.scene << " seed " << seed << (o.ended ? " failed" : " did not end");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Stored, SolutionReplay, ::testing::ValuesIn(solutionFiles()),
                          [](const ::testing::TestParamInfo<std::filesystem::path>& info) {
                              std::string name = info.param.stem().string();
