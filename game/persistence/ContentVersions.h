@@ -44,7 +44,7 @@ private:
     // Levels 0 to 29; raise a level's number when its layout changes.
     static constexpr std::array<std::int32_t, 30> kVersions{
         1, 2, 2, 2, 2, 2,  // FIRST LIGHT
-        2, 2, 2, 2, 2, 1,  // GLASS GARDEN
+        2, 2, 2, 2, 2, 2,  // GLASS GARDEN
         2, 2, 2, 2, 1, 2,  // FOUNDRY
         2, 2, 2, 2, 2, 1,  // DEEP ORBIT
         2, 2, 2, 2, 2, 2,  // STORM CROWN
