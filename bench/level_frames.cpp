@@ -186,11 +186,11 @@ void realTime(benchmark::State& state, levelcheck::StoredSolution s) {
     if (wall > 0) state.counters["realtime_factor"] = game / wall;
 }
 
-// The busiest scripted level: the ball shower just before its goal drops in, with every red ball
-// of the run alive. One second of frames, and the same second of the same world stepped by the
-// physics world alone.
+// The busiest scripted level: the ball shower in the middle of its stored run, bursts falling and
+// the sphere still on its way. One second of frames, and the same second of the same world stepped
+// by the physics world alone.
 constexpr const char* kShowerScene = "ZGLevel29";
-constexpr float kShowerPeakSeconds = 44.4f;  // the last red balls are out, the goal is not yet
+constexpr float kShowerPeakSeconds = 12.0f;  // the run ends at about 25 s
 
 // Frames and physics steps differ in length; what one second of game time costs compares them.
 void reportGameSecond(benchmark::State& state, const std::vector<double>& micros) {
