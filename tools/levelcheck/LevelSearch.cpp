@@ -10,6 +10,7 @@
 #include <set>
 
 #include "engine/services/Log.h"
+#include "tools/levelcheck/Centring.h"
 
 namespace levelcheck {
 
@@ -159,43 +160,13 @@ RunStats evaluate(const SearchOptions& o, const FrameTimeline& taps) {
 
 namespace {
 
-std::string seconds(float s) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%.2f s", s);
-    return buf;
+std::string seconds(float s) { return secondsText(s); }
+
+PlayRuns playsOf(const SearchOptions& o) {
+    return [o](const std::vector<FrameTimeline>& timelines) { return evaluateAll(o, timelines); };
 }
 
-// The last frame of `side` (+1 later, -1 earlier) that still completes, scanning outward from
-// `frame` in batches that keep every worker busy; stops at the first frame that does not.
-int slideEdge(const SearchOptions& o, const FrameTimeline& taps, size_t i, int side, int limitFrame) {
-    const int batch = std::max(1, o.workers) * 2;
-    int edge = taps[i].first;
-    while (edge != limitFrame) {
-        std::vector<FrameTimeline> batchTimelines;
-        for (int f = edge + side; batchTimelines.size() < static_cast<size_t>(batch); f += side) {
-            FrameTimeline t = taps;
-            t[i].first = f;
-            batchTimelines.push_back(std::move(t));
-            if (f == limitFrame) break;
-        }
-        auto results = evaluateAll(o, batchTimelines);
-        for (const auto& r : results) {
-            if (!r.completed) return edge;
-            edge += side;
-        }
-    }
-    return edge;
-}
-
-TapWindow measureOne(const SearchOptions& o, const FrameTimeline& taps, size_t i) {
-    const int slide = framesOf(o.slideSeconds);
-    const int frame = taps[i].first;
-    // Never onto a neighbouring tap: that would be another timeline, not this tap moved.
-    int lo = std::max(1, frame - slide), hi = frame + slide;
-    if (i > 0) lo = std::max(lo, taps[i - 1].first + 1);
-    if (i + 1 < taps.size()) hi = std::min(hi, taps[i + 1].first - 1);
-    return {slideEdge(o, taps, i, -1, lo), slideEdge(o, taps, i, +1, hi)};
-}
+WindowRules windowRulesOf(const SearchOptions& o) { return {framesOf(o.slideSeconds), std::max(1, o.workers) * 2}; }
 
 // Narrowest window first, in whole frames; then the faster run.
 bool roomier(const std::vector<TapWindow>& a, float scoreA, const std::vector<TapWindow>& b, float scoreB) {
@@ -204,90 +175,33 @@ bool roomier(const std::vector<TapWindow>& a, float scoreA, const std::vector<Ta
     return scoreA < scoreB;
 }
 
-std::string describeWindows(const std::vector<TapWindow>& w) {
-    std::string out;
-    for (const auto& x : w) out += (out.empty() ? "" : " ") + seconds(x.seconds());
-    return out.empty() ? "none" : out;
-}
-
-// Moves each tap, one at a time, to the middle of the longest run of decision frames between its
-// neighbours at which the level completes: out of a one-frame island onto the widest ground.
-FrameTimeline spread(const SearchOptions& o, FrameTimeline taps, int endFrame) {
-    for (size_t i = 0; i < taps.size(); ++i) {
-        const int lo = i > 0 ? taps[i - 1].first + kDecisionFrames : 1;
-        const int hi = i + 1 < taps.size() ? taps[i + 1].first - kDecisionFrames : endFrame;
-        std::vector<int> frames;
-        for (int f = lo; f <= hi; f += kDecisionFrames) frames.push_back(f);
-        if (frames.size() < 2) continue;
-        std::vector<FrameTimeline> timelines;
-        for (int f : frames) {
-            FrameTimeline t = taps;
-            t[i].first = f;
-            timelines.push_back(std::move(t));
-        }
-        auto results = evaluateAll(o, timelines);
-        size_t bestStart = 0, bestLength = 0;
-        for (size_t a = 0; a < frames.size();) {
-            if (!results[a].completed) {
-                ++a;
-                continue;
-            }
-            size_t b = a;
-            while (b < frames.size() && results[b].completed) ++b;
-            if (b - a > bestLength) {
-                bestStart = a;
-                bestLength = b - a;
-            }
-            a = b;
-        }
-        if (bestLength > 1) taps[i].first = frames[bestStart + (bestLength - 1) / 2];
-    }
-    return taps;
-}
-
 }  // namespace
 
 std::vector<TapWindow> measureWindows(const SearchOptions& o, const FrameTimeline& taps) {
-    std::vector<TapWindow> out;
-    for (size_t i = 0; i < taps.size(); ++i) out.push_back(measureOne(o, taps, i));
-    return out;
+    return windowsOf(taps, windowRulesOf(o), playsOf(o));
 }
 
-std::optional<Solution> measureSolution(const SearchOptions& o, FrameTimeline taps, bool centre,
+std::optional<Solution> measureSolution(const SearchOptions& o, FrameTimeline taps, Centring how,
                                         const std::function<void(const std::string&)>& progress) {
     tovrel::log::setStderr(false);
     RunStats stats = evaluate(o, taps);
     if (!stats.completed) return std::nullopt;
     auto windows = measureWindows(o, taps);
     progress(o.scene + ": windows " + describeWindows(windows) + ", completes in " + seconds(stats.score));
-    // Each pass first moves every tap onto the widest ground between its neighbours, then to the
-    // middle of its window as it is with the others where they are then; kept only while the
-    // narrowest window does not shrink.
-    for (int pass = 0; centre && pass < 3; ++pass) {
-        FrameTimeline moved = spread(o, taps, stats.endFrame + framesOf(1.0f));
-        for (size_t i = 0; i < moved.size(); ++i) {
-            TapWindow w = measureOne(o, moved, i);
-            moved[i].first = (w.earliest + w.latest) / 2;
-        }
-        RunStats movedStats = evaluate(o, moved);
-        if (!movedStats.completed) break;
-        auto movedWindows = measureWindows(o, moved);
-        progress(o.scene + ": centred pass " + std::to_string(pass + 1) + ": windows " +
-                 describeWindows(movedWindows) + ", completes in " + seconds(movedStats.score));
-        if (moved == taps || std::lround(narrowestWindow(movedWindows) / kFrameSeconds) <
-                                 std::lround(narrowestWindow(windows) / kFrameSeconds))
-            break;
-        taps = std::move(moved);
-        windows = std::move(movedWindows);
-        stats = movedStats;
-    }
+    CentringRules rules;
+    rules.how = how;
+    rules.windows = windowRulesOf(o);
+    rules.groundAfterEnd = framesOf(1.0f);
+    rules.longestWaitFrames = longestWaitFramesOf(o.scene);
+    const CentredTimeline c = centreTaps({std::move(taps), stats, std::move(windows)}, rules, playsOf(o), o.scene, progress);
+    for (const auto& note : c.notes) progress(o.scene + ": " + note);
     Solution s;
     s.scene = o.scene;
     s.seed = o.seed;
-    s.taps = taps;
-    s.completionTime = stats.score;
-    s.endFrame = static_cast<std::uint64_t>(stats.endFrame);
-    s.windows = std::move(windows);
+    s.taps = c.measured.taps;
+    s.completionTime = c.measured.stats.score;
+    s.endFrame = static_cast<std::uint64_t>(c.measured.stats.endFrame);
+    s.windows = c.measured.windows;
     return s;
 }
 
@@ -362,7 +276,7 @@ std::optional<Solution> search(const SearchOptions& o, const std::function<void(
             best = s;
         }
     }
-    return measureSolution(o, best->taps, true, progress);
+    return measureSolution(o, best->taps, Centring::WidestGround, progress);
 }
 
 }  // namespace levelcheck

@@ -60,9 +60,22 @@ std::vector<TapWindow> measureWindows(const SearchOptions& o, const FrameTimelin
 // `progress` gets one line per round, prefixed with the scene's name.
 std::optional<Solution> search(const SearchOptions& o, const std::function<void(const std::string&)>& progress);
 
-// A stored timeline's windows, with each tap first moved to the middle of its window when `centre`
-// is set (a centred tap leaves its neighbours more room). Empty when it does not complete.
-std::optional<Solution> measureSolution(const SearchOptions& o, FrameTimeline taps, bool centre,
+// How taps are moved to the middle of their windows (a centred tap leaves its neighbours more room).
+enum class Centring {
+    Off,
+    // Each tap to the middle of the window it is in, never out of it: a timeline a person played
+    // (or one stored) keeps the moments it was played at.
+    InWindow,
+    // Each tap first onto the longest run of decision frames between its neighbours at which the
+    // level completes, then to the middle of its window: a found timeline's taps may sit on a
+    // one-frame island.
+    WidestGround,
+};
+
+// A stored timeline's windows, its taps first centred as `how` says; on a numbered level outside
+// the tutorial centring makes no wait for a tap longer than the campaign's longest, nor than it was.
+// Empty when it does not complete.
+std::optional<Solution> measureSolution(const SearchOptions& o, FrameTimeline taps, Centring how,
                                         const std::function<void(const std::string&)>& progress);
 
 }  // namespace levelcheck

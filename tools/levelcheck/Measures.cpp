@@ -7,6 +7,7 @@
 
 #include "game/core/LevelCatalogue.h"
 #include "tools/levelcheck/Campaign.h"
+#include "tools/levelcheck/Centring.h"
 
 namespace levelcheck {
 
@@ -141,10 +142,15 @@ bool measureTolerance(SearchOptions o, const std::filesystem::path& solutions, T
         auto c = centreJointly(taps, 0.10f, {.set = TrialSet::Tuning, .trials = t.trials}, play, progress);
         const auto id = LevelCatalogue::parseSceneName(o.scene);
         if (c.taps != taps) {
-            // Kept only where every tap still leaves a person its floor on its own.
-            auto measured = measureSolution(o, c.taps, false, say);
+            // Kept only where every tap still leaves a person its floor on its own, and no tap is
+            // left waiting longer than the campaign allows.
+            const int longerWait = lengthenedWait(taps, c.taps, longestWaitFramesOf(o.scene));
+            auto measured = longerWait < 0 ? measureSolution(o, c.taps, Centring::Off, say) : std::nullopt;
             const float floor = id.level ? windowFloor(*id.level) : 0.0f;
-            if (measured && narrowestWindow(measured->windows) + 1e-4f >= floor) {
+            if (longerWait >= 0) {
+                say(o.scene + ": joint centring would keep tap " + std::to_string(longerWait + 1) + " waiting over " +
+                    std::to_string(std::lround(kLongestWaitSeconds)) + " s; stored taps kept");
+            } else if (measured && narrowestWindow(measured->windows) + 1e-4f >= floor) {
                 std::string error;
                 if (!writeSolution(solutions, *measured, error)) {
                     say(o.scene + ": " + error);

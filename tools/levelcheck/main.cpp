@@ -151,7 +151,7 @@ bool runLevel(const std::string& scene, Mode mode, bool centre, SearchOptions o,
     if (!timeline->outcomeSetAside.empty())
         say(scene + ": no outcome that fits the timeline (" + timeline->outcomeSetAside + "); measuring it afresh");
     o.seed = timeline->seed;
-    auto measured = measureSolution(o, timeline->taps, centre, say);
+    auto measured = measureSolution(o, timeline->taps, centre ? Centring::InWindow : Centring::Off, say);
     if (!measured) {
         say(scene + ": the stored timeline does NOT complete");
         return false;
