@@ -46,7 +46,7 @@ private:
         1, 2, 2, 2, 2, 2,  // FIRST LIGHT
         2, 2, 2, 2, 2, 2,  // GLASS GARDEN
         2, 2, 2, 2, 1, 2,  // FOUNDRY
-        2, 2, 2, 2, 2, 1,  // DEEP ORBIT
+        2, 2, 2, 2, 2, 2,  // DEEP ORBIT
         2, 2, 2, 2, 2, 2,  // STORM CROWN
     };
 };
