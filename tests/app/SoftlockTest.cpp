@@ -7,7 +7,10 @@
 #include <iterator>
 #include <string>
 
+#include "TempDir.h"
 #include "engine/services/Log.h"
+#include "support/TestSupport.h"
+#include "tools/levelcheck/SoftlockSection.h"
 #include "tools/levelcheck/Softlocks.h"
 #include "tools/levelcheck/Solution.h"
 
@@ -49,4 +52,65 @@ TEST(SoftlockTable, DocsLevelsKeepsTheSectionWithEveryLevel) {
     const size_t at = text.find(levelcheck::kSoftlockSection);
     ASSERT_NE(at, std::string::npos) << "run tovrel_levelcheck --softlocks 300 on every level and put its table back";
     for (const auto& level : levels()) EXPECT_NE(text.find("| " + level + " |", at), std::string::npos) << level;
+}
+
+namespace {
+
+levelcheck::SoftlockReport report(const std::string& scene, int runs, int ended, int stuck) {
+    levelcheck::SoftlockReport r;
+    r.scene = scene;
+    r.runs = runs;
+    r.ended = ended;
+    r.neverEnded = stuck;
+    return r;
+}
+
+}  // namespace
+
+// The lead regenerates the section at the end of a stop from the runs of the scenes named: their
+// rows change where they stand, a new scene's row is added, everything else stays word for word.
+TEST(SoftlockTable, NewRunsReplaceTheirRowsAndKeepTheRestOfTheSection) {
+    const std::string before =
+        "# The campaign\n\nA table.\n\n## Soft-locks\n\nEvery run must end.\n\n"
+        "| Level | Runs | Ended | Waiting | Stuck or unended | Unrecoverable |\n|---|---|---|---|---|---|\n"
+        "| Level0 | 300 | 178 | 122 | 0 | 0 |\n| Level1 | 300 | 259 | 0 | 41 | 0 |\n| Wave | 300 | 243 | 0 | 57 | 0 |\n"
+        "\nLevel0, the tutorial, waits for its shrinks.\n\n## After\n\nMore.\n";
+    const std::string after = levelcheck::withSoftlockRows(before, {report("Level1", 300, 300, 0), report("Level9", 300, 298, 2)});
+    const std::string expected =
+        "# The campaign\n\nA table.\n\n## Soft-locks\n\nEvery run must end.\n\n"
+        "| Level | Runs | Ended | Waiting | Stuck or unended | Unrecoverable |\n|---|---|---|---|---|---|\n"
+        "| Level0 | 300 | 178 | 122 | 0 | 0 |\n| Level1 | 300 | 300 | 0 | 0 | 0 |\n| Wave | 300 | 243 | 0 | 57 | 0 |\n"
+        "| Level9 | 300 | 298 | 0 | 2 | 0 |\n"
+        "\nLevel0, the tutorial, waits for its shrinks.\n\n## After\n\nMore.\n";
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(levelcheck::withSoftlockRows(after, {report("Level1", 300, 300, 0)}), after) << "the same runs change nothing";
+
+    // A section of prose alone gets the table at its end; a text without the section gets one.
+    const std::string prose = levelcheck::withSoftlockRows("## Soft-locks\n\nEvery run must end.\n\n## After\n",
+                                                           {report("Level1", 20, 20, 0)});
+    EXPECT_EQ(prose,
+              "## Soft-locks\n\nEvery run must end.\n\n| Level | Runs | Ended | Waiting | Stuck or unended | Unrecoverable |\n"
+              "|---|---|---|---|---|---|\n| Level1 | 20 | 20 | 0 | 0 | 0 |\n\n## After\n");
+    const std::string none = levelcheck::withSoftlockRows("# The campaign\n", {report("Level1", 20, 20, 0)});
+    EXPECT_EQ(none.rfind("# The campaign\n\n## Soft-locks\n", 0), 0u) << none;
+    EXPECT_NE(none.find("| Level1 | 20 | 20 | 0 | 0 | 0 |\n"), std::string::npos) << none;
+}
+
+// `--softlocks N --table FILE` writes the runs into the file's section (and the level table, as
+// --table always does).
+TEST(SoftlockTable, TheSearchWritesItsRowsIntoTheTableFile) {
+    TestTempDir folder("softlock-table");
+    const auto file = folder / "levels.md";
+    std::ofstream(file) << "old\n\n" << levelcheck::kSoftlockSection
+                        << "\n\nHand-written.\n\n| Level | Runs | Ended | Waiting | Stuck or unended | Unrecoverable |\n"
+                           "|---|---|---|---|---|---|\n| Level0 | 300 | 178 | 122 | 0 | 0 |\n| Level1 | 300 | 259 | 0 | 41 | 0 |\n";
+    const auto run = test_support::runCommand(std::string(TOVREL_BUILD_DIR) + "/tools/tovrel_levelcheck --softlocks 2 --table " +
+                                              file.string() + " Level1");
+    EXPECT_EQ(run.code, 0) << run.out;
+    const std::string text = test_support::readFile(file);
+    EXPECT_NE(text.find("# The campaign, measured"), std::string::npos);
+    EXPECT_NE(text.find("Hand-written."), std::string::npos) << text;
+    EXPECT_NE(text.find("| Level0 | 300 | 178 | 122 | 0 | 0 |"), std::string::npos) << text;
+    EXPECT_NE(text.find("| Level1 | 2 | "), std::string::npos) << text;
+    EXPECT_EQ(text.find("| Level1 | 300 |"), std::string::npos) << text;
 }

@@ -16,6 +16,7 @@
 #include "game/core/LevelCatalogue.h"
 #include "game/core/StuckWatch.h"
 #include "game/core/sphereControl.h"
+#include "tools/levelcheck/SoftlockSection.h"
 #include "tools/levelcheck/Solution.h"
 
 namespace levelcheck {
@@ -262,7 +263,8 @@ SoftlockReport searchSoftlocks(const SoftlockOptions& o) {
     return r;
 }
 
-int runSoftlocks(const std::vector<std::string>& scenes, const SoftlockOptions& o, int atOnce) {
+int runSoftlocks(const std::vector<std::string>& scenes, const SoftlockOptions& o, int atOnce,
+                 const std::filesystem::path& tableFile) {
     std::vector<SoftlockReport> reports(scenes.size());
     struct Child {
         size_t index;
@@ -320,11 +322,18 @@ int runSoftlocks(const std::vector<std::string>& scenes, const SoftlockOptions& 
     while (!running.empty() && reapOne()) {
     }
     int unrecoverable = 0;
-    std::cout << "\n| Level | Runs | Ended | Waiting | Stuck or unended | Unrecoverable |\n|---|---|---|---|---|---|\n";
+    std::cout << "\n" << softlockTableHead();
     for (const auto& r : reports) {
-        std::cout << "| " << r.scene << " | " << r.runs << " | " << r.ended << " | " << r.waiting << " | "
-                  << r.neverEnded << " | " << r.unrecoverable << " |\n";
+        std::cout << softlockRow(r);
         unrecoverable += r.unrecoverable;
+    }
+    if (!tableFile.empty()) {
+        std::string error;
+        if (!writeSoftlockRows(tableFile, reports, error)) {
+            std::cerr << "tovrel_levelcheck: " << error << "\n";
+            return 2;
+        }
+        std::cout << "soft-lock table of " << tableFile.string() << " updated" << std::endl;
     }
     return unrecoverable == 0 ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,9 @@ SoftlockReport searchSoftlocks(const SoftlockOptions& o);
 inline constexpr const char* kSoftlockSection = "## Soft-locks";
 
 // Every scene in a process of its own, `atOnce` side by side; prints one line per scene as it
-// finishes and the table of all of them at the end. 0 when no run was unrecoverable.
-int runSoftlocks(const std::vector<std::string>& scenes, const SoftlockOptions& o, int atOnce);
+// finishes and the table of all of them at the end, and with `tableFile` puts their rows into the
+// table of its soft-lock section. 0 when no run was unrecoverable.
+int runSoftlocks(const std::vector<std::string>& scenes, const SoftlockOptions& o, int atOnce,
+                 const std::filesystem::path& tableFile = {});
 
 }  // namespace levelcheck

@@ -218,7 +218,9 @@ int main(int argc, char** argv) {
     app.add_flag("--sample", sample, "With --blind: the suite's sample (every 10th frame of one tap, 100 streams)");
     app.add_option("--table", tableFile, "Write the table of every numbered level from the stored data (e.g. docs/levels.md)");
     int softlocks = 0;
-    app.add_option("--softlocks", softlocks, "Play this many runs of each scene looking for soft-locks, and report them")
+    app.add_option("--softlocks", softlocks,
+                   "Play this many runs of each scene looking for soft-locks, and report them (with --table: also "
+                   "in the table file's soft-lock section, replacing the rows of the scenes run)")
         ->check(CLI::Range(1, 100000));
     CLI11_PARSE(app, argc, argv);
     tovrel::log::setStderr(false);
@@ -240,7 +242,7 @@ int main(int argc, char** argv) {
         SoftlockOptions so;
         so.seed = o.seed;
         so.runs = softlocks;
-        return runSoftlocks(scenes, so, levelsAtOnce);
+        return runSoftlocks(scenes, so, levelsAtOnce, tableFile);
     }
     if (!traceFile.empty()) {
         std::string error;
