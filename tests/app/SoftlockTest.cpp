@@ -75,7 +75,9 @@ TEST(SoftlockTable, NewRunsReplaceTheirRowsAndKeepTheRestOfTheSection) {
         "| Level | Runs | Ended | Waiting | Stuck or unended | Unrecoverable |\n|---|---|---|---|---|---|\n"
         "| Level0 | 300 | 178 | 122 | 0 | 0 |\n| Level1 | 300 | 259 | 0 | 41 | 0 |\n| Wave | 300 | 243 | 0 | 57 | 0 |\n"
         "\nLevel0, the tutorial, waits for its shrinks.\n\n## After\n\nMore.\n";
-    const std::string after = levelcheck::withSoftlockRows(before, {report("Level1", 300, 300, 0), report("Level9", 300, 298, 2)});
+    // A search that played no run (a scene that does not load) has no row to give.
+    const std::string after = levelcheck::withSoftlockRows(
+        before, {report("Level1", 300, 300, 0), report("Bogus", 0, 0, 0), report("Level9", 300, 298, 2)});
     const std::string expected =
         "# The campaign\n\nA table.\n\n## Soft-locks\n\nEvery run must end.\n\n"
         "| Level | Runs | Ended | Waiting | Stuck or unended | Unrecoverable |\n|---|---|---|---|---|---|\n"

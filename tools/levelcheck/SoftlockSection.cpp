@@ -42,7 +42,10 @@ std::string softlockRow(const SoftlockReport& r) {
            " |\n";
 }
 
-std::string withSoftlockRows(const std::string& text, const std::vector<SoftlockReport>& reports) {
+std::string withSoftlockRows(const std::string& text, const std::vector<SoftlockReport>& all) {
+    // A search that played no run (its scene did not load, or it failed) has no row to give.
+    std::vector<SoftlockReport> reports;
+    std::copy_if(all.begin(), all.end(), std::back_inserter(reports), [](const auto& r) { return r.runs > 0; });
     std::vector<std::string> lines = linesOf(text);
     auto heading = std::find(lines.begin(), lines.end(), std::string(kSoftlockSection));
     if (heading == lines.end()) {

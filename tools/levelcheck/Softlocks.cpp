@@ -224,6 +224,12 @@ SoftlockReport searchSoftlocks(const SoftlockOptions& o) {
     r.scene = o.scene;
     FrameTimeline solution;
     std::string error;
+    // A scene that does not load has no runs to count, and is no soft-lock.
+    if (LevelSession probe(o.scene, o.seed); !probe.start(error)) {
+        r.unrecoverable = 1;
+        r.examples.push_back("no search: " + error);
+        return r;
+    }
     if (auto stored = readSolution(timelinePath(solutionsDir(), o.scene), error))
         for (const auto& e : stored->events)
             solution.emplace_back(static_cast<int>(e.at), e.pos.x >= kScreenWidth / 2.0f ? Tap::Grow : Tap::Shrink);

@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
     app.add_flag("--verify", verify, "Replay the stored solutions of the scenes instead of searching");
     app.add_flag("--measure", measure, "Measure the tap windows of the stored solutions and store them");
     app.add_flag("--centre", centre,
-                 "With --measure: first move each tap to the middle of its window; with --tolerance: to the middle "
+                 "With --measure: first move each tap to the middle of the window it is in; with --tolerance: to the middle "
                  "of the room it has together with its neighbours");
     bool toleranceMode = false, judge = false, blindMode = false, sample = false;
     int trials = 0;
