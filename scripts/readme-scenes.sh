@@ -47,8 +47,9 @@ jobs_max() { while [ "$(jobs -rp | wc -l)" -ge 4 ]; do wait -n || true; done; }
 
 # In play, each by its stored run.
 jobs_max; shot demo 1280x720 --scene Demo --frames 300 &
-jobs_max; shot zglevel7 1280x720 --scene ZGLevel7 --input "$sol/ZGLevel7.json" --frames 250 &
-jobs_max; shot level20 1280x720 --scene Level20 --input "$sol/Level20.json" --frames 595 &
+jobs_max; shot level8 1280x720 --scene Level8 --input "$sol/Level8.json" --frames 300 &
+jobs_max; shot level12 1280x720 --scene Level12 --input "$sol/Level12.json" --frames 300 &
+jobs_max; shot zglevel21 1280x720 --scene ZGLevel21 --input "$sol/ZGLevel21.json" --frames 300 &
 jobs_max; shot deformers 1280x720 --scene Level2 --input "$sol/Level2.json" --frames 400 &
 jobs_max; shot zgswarm 1280x720 --scene ZGSwarm --seed 1 --frames 380 &
 
