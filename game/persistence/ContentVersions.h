@@ -45,7 +45,7 @@ private:
     static constexpr std::array<std::int32_t, 30> kVersions{
         1, 2, 2, 2, 2, 2,  // FIRST LIGHT
         2, 2, 2, 2, 2, 2,  // GLASS GARDEN
-        2, 2, 2, 2, 1, 2,  // FOUNDRY
+        2, 2, 2, 2, 2, 2,  // FOUNDRY
         2, 2, 2, 2, 2, 2,  // DEEP ORBIT
         2, 2, 2, 2, 2, 2,  // STORM CROWN
     };
