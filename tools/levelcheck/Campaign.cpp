@@ -106,6 +106,25 @@ std::vector<std::string> piecesOf(const std::filesystem::path& file) {
     return out;
 }
 
+std::vector<std::string> overusedPieces(const std::vector<CampaignLevel>& levels) {
+    std::vector<std::pair<std::string, std::vector<std::string>>> uses;  // in the order first met
+    for (const auto& l : levels)
+        for (const auto& p : l.pieces) {
+            auto it = std::find_if(uses.begin(), uses.end(), [&](const auto& u) { return u.first == p; });
+            if (it == uses.end()) it = uses.insert(uses.end(), {p, {}});
+            if (std::find(it->second.begin(), it->second.end(), l.scene) == it->second.end())
+                it->second.push_back(l.scene);
+        }
+    std::vector<std::string> out;
+    for (const auto& [piece, scenes] : uses) {
+        if (static_cast<int>(scenes.size()) <= kMostLevelsPerPiece) continue;
+        std::string line = piece + ":";
+        for (size_t i = 0; i < scenes.size(); ++i) line += (i ? ", " : " ") + scenes[i];
+        out.push_back(line);
+    }
+    return out;
+}
+
 float difficultyOf(const std::vector<TapWindow>& windows) {
     float d = 0;
     for (const auto& w : windows) d += 1.0f / std::max(w.seconds(), kFrameSeconds);
@@ -224,7 +243,10 @@ bool writeLevelTable(const std::filesystem::path& file, const std::filesystem::p
        << "Every level inside its band at 100 ms with no dip over " << fixed(100 * kLargestDip, 0)
        << " points, blind play at most " << fixed(100 * kBlindCeiling, 0) << " % from level 2, no wait over "
        << fixed(kLongestWaitSeconds, 0) << " s and a run of " << fixed(kShortestRunSeconds, 0) << " to "
-       << fixed(kLongestRunSeconds, 0) << " s outside the tutorial.\n\n";
+       << fixed(kLongestRunSeconds, 0) << " s outside the tutorial, and no set piece in more than "
+       << kMostLevelsPerPiece << " levels.\n\n";
+    for (const auto& o : overusedPieces(levels))
+        faults.push_back("a set piece in more than " + std::to_string(kMostLevelsPerPiece) + " levels, " + o);
     if (faults.empty()) md << "Nothing.\n";
     for (const auto& f : faults) md << "- " << f << "\n";
     md << blind.str();

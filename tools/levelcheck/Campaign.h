@@ -46,6 +46,12 @@ std::vector<std::string> piecesOf(const std::filesystem::path& sceneFile);
 std::vector<CampaignLevel> campaignLevels(const std::filesystem::path& scenesDir);
 std::filesystem::path scenesDir();  // content/scenes of the source tree
 
+// No set piece may carry more than this many levels, so each keeps the feel of a new thing.
+constexpr int kMostLevelsPerPiece = 2;
+// Each set piece that more than kMostLevelsPerPiece levels use, with those levels' scenes in
+// level order: "claw: Level6, Level25, Level27".
+std::vector<std::string> overusedPieces(const std::vector<CampaignLevel>& levels);
+
 // How hard a stored solution is for a person: each tap counts the more the less room it leaves
 // (one over its window in seconds), so four taps with a second each weigh as one with a quarter.
 float difficultyOf(const std::vector<TapWindow>& windows);
