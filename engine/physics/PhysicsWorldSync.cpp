@@ -43,8 +43,10 @@ void Impl::sync(bool forStep, float step) {
     // level's colliders, registered once and passed over from then on. Nothing here writes a
     // transform, so the pieces' shared parents are looked at once.
     stampSweep = Transform::beginSweep();
+    // So is a part of a moving body that nothing but the body's motion touched: the sphere's own
+    // ball, a piece's arms.
     for (auto& c : colliders) {
-        c->skipThisStep = c->settled && stillAsPrinted(*c);
+        c->skipThisStep = c->settled ? stillAsPrinted(*c) : c->partSettled && partAsPrinted(*c);
         if (!c->skipThisStep) syncCollider(*c);
     }
     for (auto& b : bodies) syncBody(*b, forStep, step);
@@ -53,6 +55,8 @@ void Impl::sync(bool forStep, float step) {
         syncOwnObject(*c);
         c->settled = c->objectInWorld && !c->owner && !c->follows;
         if (c->settled) c->print = printOf(*c);
+        c->partSettled = !c->settled && c->active && c->owner && !c->follows && !c->objectInWorld &&
+                         partPrintOf(*c, c->partPrint);
     }
     retired.clear();
     retiredCompounds.clear();
@@ -119,7 +123,10 @@ bool Impl::stillAsPrinted(const ColliderState& cs) const {
         p.layer != layerOf(o) || p.material.friction != c.material.friction ||
         p.material.bounciness != c.material.bounciness)
         return false;
-    const ColliderPrint::Shape& was = p.shape;
+    return sameShape(p.shape, c);
+}
+
+bool Impl::sameShape(const ColliderPrint::Shape& was, const Collider& c) {
     if (was.kind != c.shape()) return false;
     switch (was.kind) {
         case ColliderShape::Sphere: {
@@ -142,6 +149,41 @@ bool Impl::stillAsPrinted(const ColliderState& cs) const {
         }
     }
     return false;
+}
+
+bool Impl::partPrintOf(const ColliderState& cs, PartPrint& p) const {
+    const Collider& c = *cs.collider;
+    const Object* bodyObject = &cs.owner->rb->object();
+    p.depth = 0;
+    for (const Object* x = &c.object(); x != bodyObject; x = x->parent()) {
+        if (!x || p.depth == PartPrint::kDepth) return false;
+        p.parents[p.depth++] = x->parent();
+    }
+    p.bodiesEpoch = bodiesEpoch;
+    p.owner = cs.owner;
+    p.kinematic = cs.owner->rb->isKinematic;
+    p.scale = c.transform().lossyScale();
+    p.shape = shapePrintOf(c);
+    return true;
+}
+
+// What syncCollider reads of a part, compared with what it read last: the owner it would find, its
+// flags, its shape and scale, and its pose in the body.
+bool Impl::partAsPrinted(const ColliderState& cs) const {
+    const PartPrint& p = cs.partPrint;
+    const Collider& c = *cs.collider;
+    const Object& o = c.object();
+    if (p.bodiesEpoch != bodiesEpoch || p.owner != cs.owner || !cs.owner) return false;
+    if (!c.enabled || !o.activeInHierarchy() || c.destroyPending() || c.isTrigger ||
+        p.kinematic != cs.owner->rb->isKinematic)
+        return false;
+    const Object* x = &o;
+    for (int d = 0; d < p.depth; ++d) {
+        if (x->parent() != p.parents[d]) return false;
+        x = x->parent();
+    }
+    if (!sameBits(p.scale, o.transform().lossyScale()) || !sameShape(p.shape, c)) return false;
+    return localPoseIn(cs, *cs.owner) == cs.localPose;
 }
 
 void Impl::syncCollider(ColliderState& cs) {

@@ -72,6 +72,20 @@ struct ColliderPrint {
     } shape;
 };
 
+// Everything a part of a moving body is synced from but the body's own pose: while it stays the
+// same, the sync has nothing to do for the part (its owner, shape and pose in the body would come
+// out as they are).
+struct PartPrint {
+    static constexpr int kDepth = 4;  // objects between the collider and its body; deeper is not kept
+    uint64_t bodiesEpoch = 0;
+    const void* owner = nullptr;
+    bool kinematic = false;  // the owner's: a dynamic body carries a surface as its hull
+    const Object* parents[kDepth]{};  // from the collider's object up to the body's
+    int depth = 0;
+    Vec3 scale{1};  // the collider object's, through every parent
+    ColliderPrint::Shape shape;
+};
+
 // What a part's pose in its body was last worked out from (see Impl::localPoseIn), and the pose.
 struct LocalPoseCache {
     static constexpr int kDepth = 4;  // objects between the collider and its body; deeper is not kept
@@ -113,6 +127,9 @@ struct ColliderState : bullet_memory::Kept {
     // A fixed collider in the world as `print` describes it: skipped while that holds.
     ColliderPrint print;
     bool settled = false;
+    // A part of a moving body as `partPrint` describes it: skipped while that holds.
+    PartPrint partPrint;
+    bool partSettled = false;
     bool skipThisStep = false;
 };
 

@@ -40,6 +40,7 @@ struct PhysicsWorld::Impl {
     using ShapeData = physics_detail::ShapeData;
     using ShapeKey = physics_detail::ShapeKey;
     using ColliderPrint = physics_detail::ColliderPrint;
+    using PartPrint = physics_detail::PartPrint;
 
     std::unique_ptr<btDefaultCollisionConfiguration> config;
     std::unique_ptr<btCollisionDispatcher> dispatcher;
@@ -126,6 +127,10 @@ struct PhysicsWorld::Impl {
     ColliderPrint printOf(const ColliderState& cs) const;
     static ColliderPrint::Shape shapePrintOf(const Collider& c);
     bool stillAsPrinted(const ColliderState& cs) const;
+    static bool sameShape(const ColliderPrint::Shape& was, const Collider& c);
+    // A part's print, false when it cannot have one (too deep under its body).
+    bool partPrintOf(const ColliderState& cs, PartPrint& p) const;
+    bool partAsPrinted(const ColliderState& cs) const;
 
     // After the step (PhysicsWorldWriteBack.cpp)
     static bool finite(const btVector3& v);

@@ -105,6 +105,7 @@ TEST_F(StaticSyncTest, EveryChangeToAPartOfAMovingBodyReachesItsShape) {
         std::function<void(Object& piece, Object& middle, Object& part)> apply;
         Vec3 now;  // a point on the part after the change and off it before
     };
+    Object* second = nullptr;  // a body standing by, so taking a part over registers nothing new
     const PartChange changes[] = {
         {"part moved", [](Object&, Object&, Object& p) { p.transform().localPosition = {4, 0, 0}; }, {4, 0, 0}},
         {"part turned about an offset centre",
@@ -122,6 +123,11 @@ TEST_F(StaticSyncTest, EveryChangeToAPartOfAMovingBodyReachesItsShape) {
          },
          {5, 0, 0}},
         {"centre moved", [](Object&, Object&, Object& p) { p.getComponent<BoxCollider>()->center = {-4, 0, 0}; }, {-4, 0, 0}},
+        {"part resized", [](Object&, Object&, Object& p) { p.getComponent<BoxCollider>()->size = {1, 1, 9}; }, {0, 0, 4}},
+        {"scaled above the body", [](Object& b, Object&, Object&) { b.parent()->transform().localScale = {1, 1, 9}; },
+         {0, 0, 4}},
+        {"carried over to another body", [&second](Object&, Object& m, Object&) { m.setParent(second, false); },
+         {6, 0, 0}},
     };
     auto hits = [&](const Vec3& at) {
         RaycastHit hit;
@@ -129,8 +135,13 @@ TEST_F(StaticSyncTest, EveryChangeToAPartOfAMovingBodyReachesItsShape) {
     };
     for (const PartChange& c : changes) {
         engine->resetScene("physics-test");
+        Object& root = engine->createObject("root");
         Object& piece = engine->createObject("piece");
+        piece.setParent(&root, false);
         piece.addComponent<Rigidbody>().isKinematic = true;
+        second = &engine->createObject("second");
+        second->transform().localPosition = {6, 0, 0};
+        second->addComponent<Rigidbody>().isKinematic = true;
         Object& middle = engine->createObject("middle");
         middle.setParent(&piece, false);
         // Two parts, so the body's shape is a compound with each part at its pose.
