@@ -345,6 +345,7 @@ void Engine::resetScene(const std::string& name) {
     shiftTotal_ = pendingShift_ = Vec3(0);
     time_.physicsStep = Time::kDefaultPhysicsStep;
     time_.restartPhysicsSteps();
+    time_.timeScale = 1;
     for (auto& s : systems_) s->sceneLoaded(*this);
 }
 
@@ -382,6 +383,9 @@ bool Engine::buildAndSwap(const std::string& name) {
     shiftTotal_ = pendingShift_ = Vec3(0);
     time_.physicsStep = scene_->physicsStep.value_or(Time::kDefaultPhysicsStep);
     time_.restartPhysicsSteps();
+    // A new scene starts at normal speed: a level left slowed (its end) or paused would otherwise
+    // run the next one's first frame at that speed, before any of its own code could set it.
+    time_.timeScale = 1;
     createPending(created);
     for (auto& s : systems_) s->sceneLoaded(*this);
     return true;

@@ -383,6 +383,28 @@ TEST_F(EngineFixture, ASceneLoadedAfterAnotherStepsItsPhysicsAsAFreshEngineDoes)
     }
 }
 
+// A level ends slowed down (or is left paused); the next one must not take its first frame at
+// that speed.
+TEST_F(EngineFixture, ASceneLoadedFromASlowedOrPausedOneStartsAtNormalSpeed) {
+    for (float left : {0.05f, 0.0f}) {
+        Engine e;
+        e.scenes().add("A", [](Engine& en, Scene&) { en.createObject("a").addComponent<Recorder>().label = "A"; });
+        e.scenes().add("B", [](Engine& en, Scene&) { en.createObject("b").addComponent<Recorder>().label = "B"; });
+        ASSERT_TRUE(e.loadSceneNow("A"));
+        for (int f = 0; f < 3; ++f) e.frame(1.0f / 60.0f);
+        e.time().timeScale = left;
+        ASSERT_TRUE(e.loadSceneNow("B"));
+        EXPECT_EQ(e.time().timeScale, 1.0f) << "left at " << left;
+        std::vector<int> steps;
+        for (int f = 0; f < 4; ++f) {
+            gCalls.clear();
+            e.frame(1.0f / 60.0f);
+            steps.push_back(static_cast<int>(std::count(gCalls.begin(), gCalls.end(), "B.physics")));
+        }
+        EXPECT_EQ(steps, (std::vector<int>{0, 1, 1, 1})) << "left at " << left;
+    }
+}
+
 namespace {
 class Spawner : public Component {
     TOVREL_COMPONENT(Spawner)
