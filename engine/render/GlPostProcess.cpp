@@ -16,7 +16,8 @@ namespace {
 // taps, every read clamped at the edges of the picture it reads. All of that is linear and
 // splits by axis, so a size is a sum along x and then along y over the bright half-size picture;
 // the weights of those sums are worked out here, once per window size, by making the same reads
-// on the weights themselves. Two passes then make every size at once.
+// on the weights themselves. Two passes then make every size at once, from the scene at half size
+// (a blit between its texels, no pass): along x four weights a read, along y a read for two rows.
 constexpr int kBlurTaps = 5;
 constexpr double kBlurOffsets[kBlurTaps] = {0, 1.3846153846, -1.3846153846, 3.2307692308, -3.2307692308};
 constexpr double kBlurWeights[kBlurTaps] = {0.2270270270, 0.3162162162, 0.3162162162, 0.0702702703, 0.0702702703};
@@ -77,22 +78,49 @@ int widest(const Rows& rows) {
     return static_cast<int>(most);
 }
 
-// Row `r` as `taps` weights from a first texel that keeps every read inside the `n` bright texels.
-void writeRow(const Row& r, int taps, int n, float* first, float* weights, size_t stride) {
+// Row `r` as `taps` weights (a multiple of four) from a first texel that keeps every read inside
+// the `n` bright texels; the first texel goes into the column's top texel.
+std::vector<double> placeRow(const Row& r, int taps, int n, Vec4* column) {
     const int start = std::clamp(r.first, 0, std::max(n - taps, 0));
-    *first = static_cast<float>(start);
+    column[0] = Vec4(static_cast<float>(start), 0, 0, 0);
+    std::vector<double> w(static_cast<size_t>(taps), 0.0);
     for (int t = 0; t < taps; ++t) {
         const int k = start + t - r.first;
-        weights[static_cast<size_t>(t) * stride] =
-            k >= 0 && k < static_cast<int>(r.w.size()) ? static_cast<float>(r.w[static_cast<size_t>(k)]) : 0.0f;
+        if (k >= 0 && k < static_cast<int>(r.w.size())) w[static_cast<size_t>(t)] = r.w[static_cast<size_t>(k)];
+    }
+    return w;
+}
+
+// Along x a texel holds the weights of four texels in turn.
+void writeQuads(const Row& r, int taps, int n, Vec4* column, size_t stride) {
+    const std::vector<double> w = placeRow(r, taps, n, column);
+    for (size_t q = 0; q < w.size() / 4; ++q)
+        column[(q + 1) * stride] = Vec4(static_cast<float>(w[4 * q]), static_cast<float>(w[4 * q + 1]),
+                                        static_cast<float>(w[4 * q + 2]), static_cast<float>(w[4 * q + 3]));
+}
+
+// Along y two neighbouring rows are read as one: a bilinear read between them, as far from the
+// first as the second's share of their weight, gives the same sum. A texel holds two such pairs
+// (offset from the first row, weight).
+void writePairs(const Row& r, int taps, int n, Vec4* column, size_t stride) {
+    const std::vector<double> w = placeRow(r, taps, n, column);
+    const auto pair = [&w](size_t k, float& offset, float& weight) {
+        const double sum = w[k] + w[k + 1];
+        offset = static_cast<float>(static_cast<double>(k) + (sum > 0 ? w[k + 1] / sum : 0.0));
+        weight = static_cast<float>(sum);
+    };
+    for (size_t q = 0; q < w.size() / 4; ++q) {
+        Vec4& t = column[(q + 1) * stride];
+        pair(4 * q, t.x, t.y);
+        pair(4 * q + 2, t.z, t.w);
     }
 }
 
-GLuint floatTable(int w, int h, const std::vector<float>& texels) {
+GLuint floatTable(int w, int h, const std::vector<Vec4>& texels) {
     GLuint tex = 0;
     glGenTextures(1, &tex);
     glBindTexture(GL_TEXTURE_2D, tex);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_R32F, w, h, 0, GL_RED, GL_FLOAT, texels.data());
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA32F, w, h, 0, GL_RGBA, GL_FLOAT, texels.data());
     // Read with texelFetch; a float texture must not ask for filtering to be complete.
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
@@ -125,30 +153,32 @@ void Impl::buildGlowTables(int w, int h) {
         ys[i] = resample(resample(ys[i - 1], g.height[i], kCentre, kWhole, 1), g.height[i], kBlurOffsets,
                          kBlurWeights, kBlurTaps);
     }
-    int tallestX = 0;
+    int mostQuadsX = 0;
     for (int i = 0; i < kBloomLevels; ++i) {
-        g.tapsX[i] = std::min(widest(xs[i]), g.brightWidth);
-        g.tapsY[i] = std::min(widest(ys[i]), g.brightHeight);
-        tallestX = std::max(tallestX, g.tapsX[i]);
-        g.blockY = std::max(g.blockY, g.tapsY[i] + 1);
+        const int tapsX = std::min(widest(xs[i]), g.brightWidth);
+        const int tapsY = std::min(widest(ys[i]), g.brightHeight);
+        g.quadsX[i] = (tapsX + 3) / 4;
+        g.quadsY[i] = (tapsY + 3) / 4;
+        mostQuadsX = std::max(mostQuadsX, g.quadsX[i]);
+        g.blockY = std::max(g.blockY, g.quadsY[i] + 1);
     }
     // x: a column per strip column, its first texel in row 0 and its weights below.
     const size_t sw = static_cast<size_t>(g.stripWidth);
-    std::vector<float> tx(sw * static_cast<size_t>(tallestX + 1), 0.0f);
+    std::vector<Vec4> tx(sw * static_cast<size_t>(mostQuadsX + 1), Vec4(0));
     for (int i = 0; i < kBloomLevels; ++i)
         for (int m = 0; m < g.width[i]; ++m) {
             const size_t col = static_cast<size_t>(g.start[i] + m);
-            writeRow(xs[i][static_cast<size_t>(m)], g.tapsX[i], g.brightWidth, &tx[col], &tx[sw + col], sw);
+            writeQuads(xs[i][static_cast<size_t>(m)], g.quadsX[i] * 4, g.brightWidth, &tx[col], sw);
         }
     // y: a column per output row, a block of rows per size.
     const size_t bh0 = static_cast<size_t>(g.brightHeight);
-    std::vector<float> ty(bh0 * static_cast<size_t>(g.blockY * kBloomLevels), 0.0f);
+    std::vector<Vec4> ty(bh0 * static_cast<size_t>(g.blockY * kBloomLevels), Vec4(0));
     for (int i = 0; i < kBloomLevels; ++i)
         for (int m = 0; m < g.height[i]; ++m) {
             const size_t at = static_cast<size_t>(i * g.blockY) * bh0 + static_cast<size_t>(m);
-            writeRow(ys[i][static_cast<size_t>(m)], g.tapsY[i], g.brightHeight, &ty[at], &ty[at + bh0], bh0);
+            writePairs(ys[i][static_cast<size_t>(m)], g.quadsY[i] * 4, g.brightHeight, &ty[at], bh0);
         }
-    glowWeightsX = floatTable(g.stripWidth, tallestX + 1, tx);
+    glowWeightsX = floatTable(g.stripWidth, mostQuadsX + 1, tx);
     glowWeightsY = floatTable(g.brightHeight, g.blockY * kBloomLevels, ty);
 }
 
@@ -157,13 +187,17 @@ void Impl::fullscreen() {
     drawArrays(0, 3);
 }
 
-// Resolve, then the glow: every size along x straight from the scene, then along y.
+// Resolve, halve, then the glow: every size along x from the half-size scene, then along y.
 void Impl::drawGlow(const FrameData& f) {
     const int w = f.viewportWidth, h = f.viewportHeight;
     const GlowLayout& g = glowLayout;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, msFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolved.fbo);
     glBlitFramebuffer(0, 0, w, h, 0, 0, w, h, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    // Each half-size texel the scene read between its four texels, as every glow term reads it.
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, resolved.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, half.fbo);
+    glBlitFramebuffer(0, 0, w, h, 0, 0, g.brightWidth, g.brightHeight, GL_COLOR_BUFFER_BIT, GL_LINEAR);
     glViewport(0, 0, g.stripWidth, g.brightHeight);
     const auto pass = [this](const Target& into, GLuint weights, GLuint source) {
         glBindFramebuffer(GL_FRAMEBUFFER, into.fbo);
@@ -177,15 +211,16 @@ void Impl::drawGlow(const FrameData& f) {
     glUseProgram(glowRowsProg);
     glUniform1f(rowsThreshold, f.look.bloomThreshold);
     glUniform4i(rowsStart, g.start[0], g.start[1], g.start[2], g.start[3]);
-    glUniform4i(rowsTaps, g.tapsX[0], g.tapsX[1], g.tapsX[2], g.tapsX[3]);
-    glUniform2f(rowsBrightSize, static_cast<float>(g.brightWidth), static_cast<float>(g.brightHeight));
-    pass(glowRows, glowWeightsX, resolved.tex);
+    glUniform4i(rowsQuads, g.quadsX[0], g.quadsX[1], g.quadsX[2], g.quadsX[3]);
+    glUniform1i(rowsLast, g.brightWidth - 1);
+    pass(glowRows, glowWeightsX, half.tex);
 
     glUseProgram(glowColumnsProg);
     glUniform4i(columnsStart, g.start[0], g.start[1], g.start[2], g.start[3]);
-    glUniform4i(columnsTaps, g.tapsY[0], g.tapsY[1], g.tapsY[2], g.tapsY[3]);
+    glUniform4i(columnsQuads, g.quadsY[0], g.quadsY[1], g.quadsY[2], g.quadsY[3]);
     glUniform4i(columnsHeight, g.height[0], g.height[1], g.height[2], g.height[3]);
     glUniform1i(columnsBlock, g.blockY);
+    glUniform2f(columnsRowsSize, static_cast<float>(g.stripWidth), static_cast<float>(g.brightHeight));
     pass(glow, glowWeightsY, glowRows.tex);
 }
 

@@ -206,12 +206,13 @@ bool Impl::buildPrograms(std::string& error) {
     bgRidgeColor = glGetUniformLocation(bgProg, "uRidgeColor");
     rowsThreshold = glGetUniformLocation(glowRowsProg, "uThreshold");
     rowsStart = glGetUniformLocation(glowRowsProg, "uStart");
-    rowsTaps = glGetUniformLocation(glowRowsProg, "uTaps");
-    rowsBrightSize = glGetUniformLocation(glowRowsProg, "uBrightSize");
+    rowsQuads = glGetUniformLocation(glowRowsProg, "uQuads");
+    rowsLast = glGetUniformLocation(glowRowsProg, "uLast");
     columnsStart = glGetUniformLocation(glowColumnsProg, "uStart");
-    columnsTaps = glGetUniformLocation(glowColumnsProg, "uTaps");
+    columnsQuads = glGetUniformLocation(glowColumnsProg, "uQuads");
     columnsHeight = glGetUniformLocation(glowColumnsProg, "uHeight");
     columnsBlock = glGetUniformLocation(glowColumnsProg, "uBlock");
+    columnsRowsSize = glGetUniformLocation(glowColumnsProg, "uRowsSize");
     compGlowSize = glGetUniformLocation(compositeProg, "uGlowSize");
     compGlowX = glGetUniformLocation(compositeProg, "uGlowX");
     compGlowW = glGetUniformLocation(compositeProg, "uGlowW");
@@ -225,7 +226,7 @@ bool Impl::buildPrograms(std::string& error) {
         glUseProgram(prog);
         glUniform1i(glGetUniformLocation(prog, name), unit);
     };
-    sampler(glowRowsProg, "uScene", 0);
+    sampler(glowRowsProg, "uHalf", 0);
     sampler(glowRowsProg, "uWeights", 1);
     sampler(glowColumnsProg, "uRows", 0);
     sampler(glowColumnsProg, "uWeights", 1);

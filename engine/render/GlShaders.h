@@ -237,21 +237,22 @@ void main() {
 )";
 
 // The glow in two passes over one strip that holds its four sizes side by side, each size's
-// columns after the one before: first along x, straight from the scene (each term the bright part
-// of the scene at a texel of the half-size picture), then along y over those rows. Each output
-// texel's weights come from a table, column by column: row 0 the first texel it reads, then one
-// weight per texel (see GlPostProcess.cpp).
+// columns after the one before: first along x over the scene at half size (each term the bright
+// part of one of its texels), then along y over those rows. Each output texel's weights come from
+// a table, column by column: row 0 the first texel it reads, then the weights (see
+// GlPostProcess.cpp).
+// uWeights: four weights a texel, for four texels in turn.
 inline const char* const kGlowRowsFragment = R"(
-uniform sampler2D uScene;
+uniform sampler2D uHalf;
 uniform sampler2D uWeights;
 uniform float uThreshold;
 uniform ivec4 uStart;
-uniform ivec4 uTaps;
-uniform vec2 uBrightSize;
+uniform ivec4 uQuads;
+uniform int uLast;
 out vec4 frag;
 
-vec3 bright(vec2 uv) {
-    vec3 c = texture(uScene, uv).rgb;
+vec3 bright(int x, int y) {
+    vec3 c = texelFetch(uHalf, ivec2(min(x, uLast), y), 0).rgb;
     float b = max(c.r, max(c.g, c.b));
     float knee = uThreshold * 0.5 + 1e-4;
     float soft = clamp(b - uThreshold + knee, 0.0, 2.0 * knee);
@@ -262,26 +263,29 @@ vec3 bright(vec2 uv) {
 
 void main() {
     int x = int(gl_FragCoord.x);
+    int y = int(gl_FragCoord.y);
     int level = x >= uStart.w ? 3 : x >= uStart.z ? 2 : x >= uStart.y ? 1 : 0;
     int first = int(texelFetch(uWeights, ivec2(x, 0), 0).r);
-    float v = gl_FragCoord.y / uBrightSize.y;
     vec3 c = vec3(0.0);
-    for (int t = 0; t < uTaps[level]; ++t) {
-        float w = texelFetch(uWeights, ivec2(x, t + 1), 0).r;
-        c += w * bright(vec2((float(first + t) + 0.5) / uBrightSize.x, v));
+    for (int q = 0; q < uQuads[level]; ++q) {
+        vec4 w = texelFetch(uWeights, ivec2(x, q + 1), 0);
+        int k = first + 4 * q;
+        c += w.x * bright(k, y) + w.y * bright(k + 1, y) + w.z * bright(k + 2, y) + w.w * bright(k + 3, y);
     }
     frag = vec4(c, 1.0);
 }
 )";
 
-// uWeights: a block of rows per size (uBlock rows each), a column per output row.
+// uWeights: a block of rows per size (uBlock rows each), a column per output row; each texel two
+// pairs of neighbouring rows read as one, an offset from the first row and the pair's weight.
 inline const char* const kGlowColumnsFragment = R"(
 uniform sampler2D uRows;
 uniform sampler2D uWeights;
 uniform ivec4 uStart;
-uniform ivec4 uTaps;
+uniform ivec4 uQuads;
 uniform ivec4 uHeight;
 uniform int uBlock;
+uniform vec2 uRowsSize;
 out vec4 frag;
 void main() {
     int x = int(gl_FragCoord.x);
@@ -292,10 +296,14 @@ void main() {
         return;
     }
     int row = level * uBlock;
-    int first = int(texelFetch(uWeights, ivec2(y, row), 0).r);
+    float first = texelFetch(uWeights, ivec2(y, row), 0).r + 0.5;
+    float u = gl_FragCoord.x / uRowsSize.x;
     vec3 c = vec3(0.0);
-    for (int t = 0; t < uTaps[level]; ++t)
-        c += texelFetch(uWeights, ivec2(y, row + 1 + t), 0).r * texelFetch(uRows, ivec2(x, first + t), 0).rgb;
+    for (int q = 0; q < uQuads[level]; ++q) {
+        vec4 p = texelFetch(uWeights, ivec2(y, row + 1 + q), 0);
+        c += p.y * textureLod(uRows, vec2(u, (first + p.x) / uRowsSize.y), 0.0).rgb;
+        c += p.w * textureLod(uRows, vec2(u, (first + p.z) / uRowsSize.y), 0.0).rgb;
+    }
     frag = vec4(c, 1.0);
 }
 )";

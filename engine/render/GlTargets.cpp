@@ -39,6 +39,7 @@ void Impl::freeTargets() {
     msFbo = msColor = msDepth = 0;
     freeTarget(resolved);
     freeTarget(finalTarget);
+    freeTarget(half);
     freeTarget(glowRows);
     freeTarget(glow);
     GLuint tables[] = {glowWeightsX, glowWeightsY};
@@ -70,6 +71,7 @@ bool Impl::buildTargets(int w, int h) {
     resolved = makeTarget(w, h, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
     finalTarget = makeTarget(w, h, GL_RGBA8, GL_RGBA, GL_UNSIGNED_BYTE);
     buildGlowTables(w, h);
+    half = makeTarget(glowLayout.brightWidth, glowLayout.brightHeight, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
     glowRows = makeTarget(glowLayout.stripWidth, glowLayout.brightHeight, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
     glow = makeTarget(glowLayout.stripWidth, glowLayout.brightHeight, GL_RGBA16F, GL_RGBA, GL_HALF_FLOAT);
     sizeW = w;
