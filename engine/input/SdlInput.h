@@ -42,7 +42,6 @@ private:
 
     SDL_Window* window_ = nullptr;
     float scaleX_ = 1, scaleY_ = 1;  // drawable pixels per window coordinate
-    bool quit_ = false, lost_ = false, gained_ = false, resized_ = false;
     bool mouseTouching_ = false;
     static constexpr long long kFreeSlot = -1;
     std::vector<long long> fingerIds_;  // SDL finger ids; index + 1 is our finger id
