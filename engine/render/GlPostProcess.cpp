@@ -78,12 +78,12 @@ int widest(const Rows& rows) {
     return static_cast<int>(most);
 }
 
-// Row `r` as `taps` weights (a multiple of four) from a first texel that keeps every read inside
-// the `n` bright texels; the first texel goes into the column's top texel.
+// Row `r` as `taps` weights from a first texel that keeps every read inside the `n` bright texels,
+// then zeros to a multiple of four; the first texel goes into the column's top texel.
 std::vector<double> placeRow(const Row& r, int taps, int n, Vec4* column) {
     const int start = std::clamp(r.first, 0, std::max(n - taps, 0));
     column[0] = Vec4(static_cast<float>(start), 0, 0, 0);
-    std::vector<double> w(static_cast<size_t>(taps), 0.0);
+    std::vector<double> w(static_cast<size_t>((taps + 3) / 4 * 4), 0.0);
     for (int t = 0; t < taps; ++t) {
         const int k = start + t - r.first;
         if (k >= 0 && k < static_cast<int>(r.w.size())) w[static_cast<size_t>(t)] = r.w[static_cast<size_t>(k)];
@@ -155,10 +155,10 @@ void Impl::buildGlowTables(int w, int h) {
     }
     int mostQuadsX = 0;
     for (int i = 0; i < kBloomLevels; ++i) {
-        const int tapsX = std::min(widest(xs[i]), g.brightWidth);
-        const int tapsY = std::min(widest(ys[i]), g.brightHeight);
-        g.quadsX[i] = (tapsX + 3) / 4;
-        g.quadsY[i] = (tapsY + 3) / 4;
+        g.tapsX[i] = std::min(widest(xs[i]), g.brightWidth);
+        g.tapsY[i] = std::min(widest(ys[i]), g.brightHeight);
+        g.quadsX[i] = (g.tapsX[i] + 3) / 4;
+        g.quadsY[i] = (g.tapsY[i] + 3) / 4;
         mostQuadsX = std::max(mostQuadsX, g.quadsX[i]);
         g.blockY = std::max(g.blockY, g.quadsY[i] + 1);
     }
@@ -168,7 +168,7 @@ void Impl::buildGlowTables(int w, int h) {
     for (int i = 0; i < kBloomLevels; ++i)
         for (int m = 0; m < g.width[i]; ++m) {
             const size_t col = static_cast<size_t>(g.start[i] + m);
-            writeQuads(xs[i][static_cast<size_t>(m)], g.quadsX[i] * 4, g.brightWidth, &tx[col], sw);
+            writeQuads(xs[i][static_cast<size_t>(m)], g.tapsX[i], g.brightWidth, &tx[col], sw);
         }
     // y: a column per output row, a block of rows per size.
     const size_t bh0 = static_cast<size_t>(g.brightHeight);
@@ -176,7 +176,7 @@ void Impl::buildGlowTables(int w, int h) {
     for (int i = 0; i < kBloomLevels; ++i)
         for (int m = 0; m < g.height[i]; ++m) {
             const size_t at = static_cast<size_t>(i * g.blockY) * bh0 + static_cast<size_t>(m);
-            writePairs(ys[i][static_cast<size_t>(m)], g.quadsY[i] * 4, g.brightHeight, &ty[at], bh0);
+            writePairs(ys[i][static_cast<size_t>(m)], g.tapsY[i], g.brightHeight, &ty[at], bh0);
         }
     glowWeightsX = floatTable(g.stripWidth, mostQuadsX + 1, tx);
     glowWeightsY = floatTable(g.brightHeight, g.blockY * kBloomLevels, ty);
@@ -211,7 +211,7 @@ void Impl::drawGlow(const FrameData& f) {
     glUseProgram(glowRowsProg);
     glUniform1f(rowsThreshold, f.look.bloomThreshold);
     glUniform4i(rowsStart, g.start[0], g.start[1], g.start[2], g.start[3]);
-    glUniform4i(rowsQuads, g.quadsX[0], g.quadsX[1], g.quadsX[2], g.quadsX[3]);
+    glUniform4i(rowsTaps, g.tapsX[0], g.tapsX[1], g.tapsX[2], g.tapsX[3]);
     glUniform1i(rowsLast, g.brightWidth - 1);
     pass(glowRows, glowWeightsX, half.tex);
 

@@ -206,7 +206,7 @@ bool Impl::buildPrograms(std::string& error) {
     bgRidgeColor = glGetUniformLocation(bgProg, "uRidgeColor");
     rowsThreshold = glGetUniformLocation(glowRowsProg, "uThreshold");
     rowsStart = glGetUniformLocation(glowRowsProg, "uStart");
-    rowsQuads = glGetUniformLocation(glowRowsProg, "uQuads");
+    rowsTaps = glGetUniformLocation(glowRowsProg, "uTaps");
     rowsLast = glGetUniformLocation(glowRowsProg, "uLast");
     columnsStart = glGetUniformLocation(glowColumnsProg, "uStart");
     columnsQuads = glGetUniformLocation(glowColumnsProg, "uQuads");

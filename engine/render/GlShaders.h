@@ -241,13 +241,13 @@ void main() {
 // part of one of its texels), then along y over those rows. Each output texel's weights come from
 // a table, column by column: row 0 the first texel it reads, then the weights (see
 // GlPostProcess.cpp).
-// uWeights: four weights a texel, for four texels in turn.
+// uWeights: four weights a texel, for four texels in turn; uTaps of them are read.
 inline const char* const kGlowRowsFragment = R"(
 uniform sampler2D uHalf;
 uniform sampler2D uWeights;
 uniform float uThreshold;
 uniform ivec4 uStart;
-uniform ivec4 uQuads;
+uniform ivec4 uTaps;
 uniform int uLast;
 out vec4 frag;
 
@@ -266,11 +266,18 @@ void main() {
     int y = int(gl_FragCoord.y);
     int level = x >= uStart.w ? 3 : x >= uStart.z ? 2 : x >= uStart.y ? 1 : 0;
     int first = int(texelFetch(uWeights, ivec2(x, 0), 0).r);
+    int taps = uTaps[level];
+    int whole = taps / 4;
     vec3 c = vec3(0.0);
-    for (int q = 0; q < uQuads[level]; ++q) {
+    for (int q = 0; q < whole; ++q) {
         vec4 w = texelFetch(uWeights, ivec2(x, q + 1), 0);
         int k = first + 4 * q;
         c += w.x * bright(k, y) + w.y * bright(k + 1, y) + w.z * bright(k + 2, y) + w.w * bright(k + 3, y);
+    }
+    // The last texel's weights, as far as the taps go.
+    if (4 * whole < taps) {
+        vec4 w = texelFetch(uWeights, ivec2(x, whole + 1), 0);
+        for (int j = 0; j < taps - 4 * whole; ++j) c += w[j] * bright(first + 4 * whole + j, y);
     }
     frag = vec4(c, 1.0);
 }

@@ -90,6 +90,7 @@ struct GlRenderer::Impl {
     GLuint glowWeightsX = 0, glowWeightsY = 0;
     struct GlowLayout {
         int start[kBloomLevels]{}, width[kBloomLevels]{}, height[kBloomLevels]{};
+        int tapsX[kBloomLevels]{}, tapsY[kBloomLevels]{};
         int quadsX[kBloomLevels]{}, quadsY[kBloomLevels]{};  // weight texels of an output texel
         int stripWidth = 0, brightWidth = 0, brightHeight = 0, blockY = 0;
     } glowLayout;
@@ -116,7 +117,7 @@ struct GlRenderer::Impl {
     // The full-screen and overlay programs' locations, looked up once when they are built; their
     // samplers' units never change and are set then too.
     GLint bgColor = -1, bgAspect = -1;
-    GLint rowsThreshold = -1, rowsStart = -1, rowsQuads = -1, rowsLast = -1;
+    GLint rowsThreshold = -1, rowsStart = -1, rowsTaps = -1, rowsLast = -1;
     GLint columnsStart = -1, columnsQuads = -1, columnsHeight = -1, columnsBlock = -1, columnsRowsSize = -1;
     GLint compGlowSize = -1, compGlowX = -1, compGlowW = -1, compGlowH = -1;
     GLint bgBackdrop = -1, bgRidge = -1, bgSkyTop = -1, bgSkyHorizon = -1, bgSkyBottom = -1, bgStarColor = -1,
