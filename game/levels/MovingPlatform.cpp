@@ -20,13 +20,3 @@ Vec3 MovingPlatform::offsetAt(float seconds) const {
     const float out = 0.5f - 0.5f * std::cos(fraction * 2.0f * 3.14159265f);
     return travel * out;
 }
-
-void MovingPlatform::onStart() {
-    home = object().transform().position();
-    object().transform().setPosition(home + offsetAt(0));
-}
-
-void MovingPlatform::onPhysicsStep() {
-    elapsed += engine().time().deltaTime();
-    object().transform().setPosition(home + offsetAt(elapsed));
-}

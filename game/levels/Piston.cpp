@@ -40,13 +40,3 @@ float Piston::depthAt(float seconds) const {
     if (t < up) return stroke * (0.5f + 0.5f * std::cos(t / up * 3.14159265f));
     return 0;
 }
-
-void Piston::onStart() {
-    home = object().transform().position();
-    object().transform().setPosition(home - Vec3(0, depthAt(0), 0));
-}
-
-void Piston::onPhysicsStep() {
-    elapsed += engine().time().deltaTime();
-    object().transform().setPosition(home - Vec3(0, depthAt(elapsed), 0));
-}

@@ -1,13 +1,12 @@
 #pragma once
-#include "engine/math/Math.h"
-#include "engine/scene/Component.h"
+#include "game/levels/TimedPiece.h"
 
 // A stamp (a kinematic body, red in the scenes) that slams down `stroke` metres from its scene
 // position, holds there, lifts slowly and waits at the top, once every `period` seconds of game
 // time. `phase` (0 to 1) is how far into its cycle it starts. The slam speeds up as it falls, as
 // a dropped weight does; the lift eases out and in. Phases that add up to more than the period
 // are shortened in proportion, so a stamp always comes back up within its period.
-class Piston : public tovrel::Component {
+class Piston : public SlidingPiece {
     TOVREL_COMPONENT(Piston)
 public:
     float stroke = 3;    // metres from the top (its scene position) down to the stamped position
@@ -19,12 +18,7 @@ public:
 
     // How far below its scene position it is at `seconds` into the level, 0 to `stroke`.
     float depthAt(float seconds) const;
+    tovrel::Vec3 offsetAt(float seconds) const override { return tovrel::Vec3(0, -depthAt(seconds), 0); }
 
     void describe(tovrel::Describer& d) override;
-    void onStart() override;
-    void onPhysicsStep() override;
-
-private:
-    tovrel::Vec3 home{0};
-    float elapsed = 0;
 };

@@ -17,17 +17,3 @@ float RotatingArm::angleAt(float seconds) const {
     if (a < 0) a += 360.0f;
     return a >= 360.0f ? 0.0f : a;
 }
-
-void RotatingArm::turnTo(float seconds) {
-    object().transform().setRotation(home * glm::angleAxis(glm::radians(angleAt(seconds)), Vec3(0, 0, 1)));
-}
-
-void RotatingArm::onStart() {
-    home = object().transform().rotation();
-    turnTo(0);
-}
-
-void RotatingArm::onPhysicsStep() {
-    elapsed += engine().time().deltaTime();
-    turnTo(elapsed);
-}

@@ -15,17 +15,3 @@ void SwingingPiece::describeTiming(Describer& d) {
     d.field("period", period);
     d.field("phase", phase);
 }
-
-void SwingingPiece::onStart() {
-    rest = object().transform().rotation();
-    turnTo(angleAt(0));
-}
-
-void SwingingPiece::onPhysicsStep() {
-    elapsed += engine().time().deltaTime();
-    turnTo(angleAt(elapsed));
-}
-
-void SwingingPiece::turnTo(float degrees) {
-    object().transform().setRotation(rest * glm::angleAxis(glm::radians(degrees), Vec3(0, 0, 1)));
-}
