@@ -2,14 +2,10 @@
 // stopped while it is down and passes under it while it is up.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "engine/backends/Backends.h"
+#include "PieceWorld.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/scene/Engine.h"
-#include "engine/services/Log.h"
 #include "game/levels/Piston.h"
 
 namespace {
@@ -42,32 +38,18 @@ TEST(PistonCycle, SlamsFasterAsItFallsHoldsLiftsEasedAndWaitsAtTheTop) {
     EXPECT_EQ(p.depthAt(1), 0) << "no period, no motion";
 }
 
-class PistonPhysics : public ::testing::Test {
+class PistonPhysics : public PieceWorld {
 protected:
-    PistonPhysics() {
-        log::setStderr(false);
-        engine = std::make_unique<Engine>();
-        installHeadlessBackends(*engine, {});
-        engine->resetScene("Piston");
-    }
-    ~PistonPhysics() override {
-        engine.reset();
-        log::setStderr(true);
-    }
+    PistonPhysics() : PieceWorld("Piston") {}
     // A floor with its top at y = 0, a 2 m stamp over x = 0 whose face is 2 m up at the top of
     // its stroke and on the floor at the bottom, and a ball of radius 0.5 rolling at it from x = -5.
     Object& build(float phase) {
-        Object& floor = engine->createObject("Floor");
-        floor.transform().setPosition(Vec3(0, -0.5f, 0));
-        floor.transform().localScale = Vec3(40, 1, 4);
-        floor.addComponent<BoxCollider>();
+        floor();
         Object& stamp = engine->createObject("Stamp");
         stamp.transform().setPosition(Vec3(0, 3, 0));
         stamp.transform().localScale = Vec3(2, 2, 4);
         stamp.addComponent<BoxCollider>();
-        auto& kinematic = stamp.addComponent<Rigidbody>();
-        kinematic.isKinematic = true;
-        kinematic.useGravity = false;
+        kinematic(stamp);
         auto& piston = stamp.addComponent<Piston>();
         piston.stroke = 2;
         piston.period = 10;
@@ -82,10 +64,6 @@ protected:
         this->stamp = &stamp;
         return ball;
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
-    }
-    std::unique_ptr<Engine> engine;
     Object* stamp = nullptr;
 };
 

@@ -2,14 +2,10 @@
 // over the floor that strikes a ball too tall for the room under it and passes over a small one.
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "engine/backends/Backends.h"
+#include "PieceWorld.h"
 #include "engine/physics/BoxCollider.h"
 #include "engine/physics/Rigidbody.h"
 #include "engine/physics/SphereCollider.h"
-#include "engine/scene/Engine.h"
-#include "engine/services/Log.h"
 #include "game/levels/RotatingArm.h"
 
 namespace {
@@ -33,31 +29,17 @@ TEST(RotatingArmTurn, TurnsSteadilyFromItsStartAngleAndStaysWithinOneTurn) {
     }
 }
 
-class RotatingArmPhysics : public ::testing::Test {
+class RotatingArmPhysics : public PieceWorld {
 protected:
-    RotatingArmPhysics() {
-        log::setStderr(false);
-        engine = std::make_unique<Engine>();
-        installHeadlessBackends(*engine, {});
-        engine->resetScene("RotatingArm");
-    }
-    ~RotatingArmPhysics() override {
-        engine.reset();
-        log::setStderr(true);
-    }
+    RotatingArmPhysics() : PieceWorld("RotatingArm") {}
     // A floor with its top at y = 0; a hub 3 m above x = 0 with a blade 2.4 m long hanging off it,
     // so its tip passes 0.6 m over the floor at the bottom of its sweep. It starts pointing along +x
     // and turns clockwise, down over the ball at rest under the hub, at 90 degrees a second.
     Object& build(float ballRadius) {
-        Object& floor = engine->createObject("Floor");
-        floor.transform().setPosition(Vec3(0, -0.5f, 0));
-        floor.transform().localScale = Vec3(40, 1, 4);
-        floor.addComponent<BoxCollider>();
+        floor();
         Object& hub = engine->createObject("Hub");
         hub.transform().setPosition(Vec3(0, 3, 0));
-        auto& kinematic = hub.addComponent<Rigidbody>();
-        kinematic.isKinematic = true;
-        kinematic.useGravity = false;
+        kinematic(hub);
         auto& arm = hub.addComponent<RotatingArm>();
         arm.speed = -90;
         arm.startAngle = 90;
@@ -74,10 +56,6 @@ protected:
         this->blade = &blade;
         return ball;
     }
-    void frames(int n) {
-        for (int i = 0; i < n; ++i) engine->frame(1.0f / 60.0f);
-    }
-    std::unique_ptr<Engine> engine;
     Object* hub = nullptr;
     Object* blade = nullptr;
     Rigidbody* body = nullptr;
