@@ -136,13 +136,15 @@ window_starts() {
   fs=($(printf '%s\n' "${floor[@]}" | sort -n))
   echo "${gs[10]} ${fs[10]}"
 }
+starts=""
 if [ -n "${DISPLAY:-}" ]; then
-  read -r game_start floor_start <<<"$(window_starts)"
-  printf '%-56s %s\n' "windowed warm start to first frame, median of 21" \
-    "$(ms "$game_start") ms; a bare SDL/GL window $(ms "$floor_start") ms; ratio $(awk -v a="$game_start" -v b="$floor_start" 'BEGIN { printf "%.2f", b ? a / b : 0 }')"
+  starts="$(window_starts)"
 elif command -v xvfb-run >/dev/null; then
-  read -r game_start floor_start <<<"$(xvfb-run -a -s "-screen 0 1280x720x24" bash -c "$(declare -f first_frame_us window_starts); window_starts")"
-  printf '%-56s %s\n' "windowed warm start to first frame (Xvfb), median of 21" \
+  starts="$(xvfb-run -a -s "-screen 0 1280x720x24" bash -c "$(declare -f first_frame_us window_starts); window_starts")"
+fi
+if [ -n "$starts" ]; then
+  read -r game_start floor_start <<<"$starts"
+  printf '%-56s %s\n' "windowed warm start to first frame, median of 21" \
     "$(ms "$game_start") ms; a bare SDL/GL window $(ms "$floor_start") ms; ratio $(awk -v a="$game_start" -v b="$floor_start" 'BEGIN { printf "%.2f", b ? a / b : 0 }')"
 fi
 echo

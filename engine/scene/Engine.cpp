@@ -344,8 +344,7 @@ void Engine::resetScene(const std::string& name) {
     scene_ = std::make_unique<Scene>(name);
     shiftTotal_ = pendingShift_ = Vec3(0);
     time_.physicsStep = Time::kDefaultPhysicsStep;
-    time_.restartPhysicsSteps();
-    time_.timeScale = 1;
+    time_.startScene();
     for (auto& s : systems_) s->sceneLoaded(*this);
 }
 
@@ -382,10 +381,7 @@ bool Engine::buildAndSwap(const std::string& name) {
     scene_ = std::move(next);
     shiftTotal_ = pendingShift_ = Vec3(0);
     time_.physicsStep = scene_->physicsStep.value_or(Time::kDefaultPhysicsStep);
-    time_.restartPhysicsSteps();
-    // A new scene starts at normal speed: a level left slowed (its end) or paused would otherwise
-    // run the next one's first frame at that speed, before any of its own code could set it.
-    time_.timeScale = 1;
+    time_.startScene();
     createPending(created);
     for (auto& s : systems_) s->sceneLoaded(*this);
     return true;

@@ -45,9 +45,14 @@ public:
     // Runs every call that is due at the current game time.
     void runDueCalls();
     void reset();
-    // A new scene's first physics step falls where a fresh engine's would: what the scene before
-    // left in the step accumulator would otherwise shift every step of the next one.
-    void restartPhysicsSteps() { physicsAccumulator_ = 0; }
+    // A new scene starts as in a fresh engine: its first physics step falls where a fresh engine's
+    // would (what the scene before left in the step accumulator would shift every step of the next
+    // one), at normal speed (a level left slowed at its end, or paused, would otherwise run the
+    // next one's first frame at that speed, before any of its own code could set it).
+    void startScene() {
+        physicsAccumulator_ = 0;
+        timeScale = 1;
+    }
 
 private:
     struct Call {
